@@ -1,0 +1,24 @@
+// Base of every data asset: shared by reference, loaded once per path, and
+// never changed at run time (apart from the few the game says it changes).
+#pragma once
+
+#include "engine/core/Ref.h"
+
+#include <string>
+
+namespace Engine {
+
+class Asset : public Referable {
+public:
+    ~Asset() override = default;
+    // Path relative to assets/, as scenes name it; empty for assets made in code.
+    const std::string& Path() const { return m_path; }
+    void SetPath(std::string path) { m_path = std::move(path); }
+    // Display name: the file name without folder and extension.
+    std::string Name() const;
+
+private:
+    std::string m_path;
+};
+
+} // namespace Engine

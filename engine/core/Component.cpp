@@ -1,0 +1,65 @@
+#include "engine/core/Component.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+
+namespace Engine {
+
+Component::~Component() = default;
+
+Transform& Component::GetTransform() const { return m_object->GetTransform(); }
+World& Component::GetWorld() const { return m_object->GetWorld(); }
+
+void Component::SetEnabled(bool enabled) {
+    if (m_enabled == enabled) return;
+    m_enabled = enabled;
+    m_object->UpdateLive(*this);
+}
+
+bool Component::IsActiveAndEnabled() const { return m_live; }
+
+std::string Component::TypeName() const { return m_type ? m_type->name : DemangledName(typeid(*this)); }
+
+std::string Component::Describe() const { return m_object->Path() + " (" + TypeName() + ")"; }
+
+void Component::StartRoutine(Routine routine) {
+    if (!routine.Valid()) return;
+    if (!m_object->ActiveInHierarchy() || m_destroying) {
+        Log::Warning("cannot start a routine on " + Describe() + ": its object is inactive");
+        return;
+    }
+    GetWorld().GetScheduler().Start(*this, std::move(routine));
+}
+
+void Component::StopAllRoutines() {
+    if (!m_routines.empty()) GetWorld().GetScheduler().StopAll(*this);
+}
+
+void Component::CallLater(std::string_view method, float delay) { CallRepeating(method, delay, 0.0f); }
+
+void Component::CallRepeating(std::string_view method, float delay, float period) {
+    if (period < 0.0f) return;
+    const MethodInfo* info = m_type ? m_type->FindMethod(method) : nullptr;
+    if (!info || info->arg != ArgKind::None) {
+        Log::Error("cannot call '" + std::string(method) + "' later on " + Describe() +
+                   ": no registered method of that name without arguments");
+        return;
+    }
+    GetWorld().GetScheduler().AddCall(*this, *info, delay, period);
+}
+
+void Component::CancelCalls() { ++m_callGeneration; }
+
+void ReportCallbackError(const Referable* owner, const char* callback, const std::exception& error) {
+    std::string who = "an object";
+    if (const auto* c = dynamic_cast<const Component*>(owner)) who = c->Describe();
+    else if (const auto* o = dynamic_cast<const SceneObject*>(owner)) who = o->Path();
+    Log::Error(std::string(callback) + " of " + who + " failed: " + error.what());
+}
+
+void ReportCallbackError(const Referable* owner, const char* callback) {
+    ReportCallbackError(owner, callback, std::runtime_error("unknown exception"));
+}
+
+} // namespace Engine

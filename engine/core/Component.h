@@ -1,0 +1,176 @@
+// The base of every gameplay and engine component.
+//
+// Lifecycle of a component (each hook runs on the main thread):
+//   OnCreated      once, when the component first sits in an object that is
+//                  active in the hierarchy (at once when added to one, or
+//                  when its object is activated later)
+//   OnEnabled      each time it becomes enabled in an active object
+//   OnFirstFrame   once, before its first OnFrame, only while enabled
+//   OnFrame        every frame while enabled in an active object
+//   OnLateFrame    every frame, after every component's OnFrame
+//   OnPhysicsStep  every fixed physics step (0.02 s of scaled time)
+//   OnDisabled     when disabled, when its object leaves the hierarchy's
+//                  active set, and before it is destroyed
+//   OnDestroyed    once, when its object or it is destroyed
+// plus notifications that the physics, render and UI layers deliver:
+// trigger and collision contacts, became visible / invisible, and pointers.
+//
+// One frame (World::Step), in this order:
+//   1. the clock advances (scaled time = frame time x time scale)
+//   2. physics steps due (fixed 0.02 s, at most a bounded number per frame):
+//      OnPhysicsStep of every component, then the simulation, then contacts
+//   3. queued service notifications (ads, remote settings)
+//   4. pointer notifications (UI)
+//   5. OnFirstFrame of components that have not had it
+//   6. OnFrame
+//   7. deferred calls that are due
+//   8. timed routines that are due
+//   9. OnLateFrame
+//  10. visibility of renderers (became visible / invisible)
+//  11. render (windowed runs only)
+//  12. destruction of what was destroyed during the frame
+//
+// Deactivating an object disables its components and stops their routines.
+// Disabling a component stops its per-frame hooks; its routines and
+// deferred calls go on. An exception that escapes a hook (such as a
+// MissingReferenceError from a dead Ref) is logged at error level, naming
+// the component and the hook, and the frame goes on.
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace Engine {
+
+class SceneObject;
+class Transform;
+class World;
+struct TypeInfo;
+class Collider;
+struct Collision;
+struct PointerEvent;
+
+enum HookBits : uint8_t {
+    HookFrame = 1 << 0,
+    HookLateFrame = 1 << 1,
+    HookPhysicsStep = 1 << 2,
+};
+
+class Component : public Referable {
+public:
+    ~Component() override;
+
+    SceneObject& Object() const { return *m_object; }
+    Transform& GetTransform() const;
+    World& GetWorld() const;
+
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+
+    // Registered type, or nullptr for a component type that never registered.
+    const TypeInfo* Type() const { return m_type; }
+    std::string TypeName() const;
+    // "Player/Camera (Systems::FirstPerson::Scripts::PlayerControll)": for log lines.
+    std::string Describe() const;
+
+    template <class T>
+    Ref<T> GetComponent() const;
+
+    // ---- Timed routines --------------------------------------------------
+    void StartRoutine(Routine routine);
+    void StopAllRoutines();
+    int RunningRoutines() const { return static_cast<int>(m_routines.size()); }
+
+    // ---- Deferred calls, by registered method name -----------------------
+    // Once after `delay` seconds of scaled time.
+    void CallLater(std::string_view method, float delay);
+    // First after `delay`, then every `period` seconds; a period of 0 calls
+    // once and a negative period schedules nothing.
+    void CallRepeating(std::string_view method, float delay, float period);
+    // Cancels every deferred call this component asked for.
+    void CancelCalls();
+
+    // ---- Lifecycle hooks (see the top of this file) ----------------------
+    virtual void OnCreated() {}
+    virtual void OnEnabled() {}
+    virtual void OnDisabled() {}
+    virtual void OnFirstFrame() {}
+    virtual void OnFrame() {}
+    virtual void OnLateFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnDestroyed() {}
+
+    virtual void OnTriggerEntered(Collider& /*other*/) {}
+    virtual void OnTriggerExited(Collider& /*other*/) {}
+    virtual void OnCollisionEntered(const Collision& /*collision*/) {}
+    virtual void OnBecameVisible() {}
+    virtual void OnBecameInvisible() {}
+
+    virtual void OnPointerDown(const PointerEvent& /*event*/) {}
+    virtual void OnPointerUp(const PointerEvent& /*event*/) {}
+    virtual void OnPointerClick(const PointerEvent& /*event*/) {}
+    virtual void OnDrag(const PointerEvent& /*event*/) {}
+    virtual void OnEndDrag(const PointerEvent& /*event*/) {}
+
+    // Runs `call` as the callback `name` of this component: an exception
+    // that escapes it is logged, naming both, and swallowed.
+    template <class F>
+    void Guard(const char* name, F&& call) {
+        try {
+            call();
+        } catch (const std::exception& error) {
+            ReportCallbackError(this, name, error);
+        } catch (...) {
+            ReportCallbackError(this, name);
+        }
+    }
+
+protected:
+    Component() = default;
+
+private:
+    friend class SceneObject;
+    friend class World;
+    friend class Scheduler;
+
+    SceneObject* m_object = nullptr; // the owner; a component never outlives it
+    const TypeInfo* m_type = nullptr;
+    bool m_enabled = true;
+    bool m_created = false;
+    bool m_started = false;
+    bool m_live = false;        // enabled in an active object: in the hook lists
+    bool m_startQueued = false;
+    bool m_destroying = false;
+    uint8_t m_hooks = 0;
+    int32_t m_hookIndex[3] = {-1, -1, -1};
+    uint32_t m_callGeneration = 0;
+    std::vector<uint32_t> m_routines; // scheduler records
+};
+
+// Which per-frame hooks T overrides (so that the world only calls those).
+template <class T>
+constexpr uint8_t HookMaskOf() {
+    uint8_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) mask |= HookFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) mask |= HookLateFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) mask |= HookPhysicsStep;
+    return mask;
+}
+
+} // namespace Engine
+
+#include "engine/core/SceneObject.h"
+
+namespace Engine {
+template <class T>
+Ref<T> Component::GetComponent() const {
+    return m_object->GetComponent<T>();
+}
+} // namespace Engine

@@ -1,0 +1,165 @@
+// Multicast events, class-wide (static members) or per component.
+//
+// Handlers run in subscription order; the same handler subscribed twice runs
+// twice; Remove takes away the last matching subscription; a raise runs over
+// a snapshot of the list as it was when the raise began; a handler whose
+// component has been destroyed is skipped. Raising allocates nothing unless
+// the list changes during the raise.
+//
+//   using OnVectorScreenCahnge = void(Engine::Vector3);
+//   Engine::Event<OnVectorScreenCahnge> OnVectorChanged;
+//   OnVectorChanged.Add(this, &PlayerControll::MovePlayer);
+#pragma once
+
+#include "engine/core/Ref.h"
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+
+template <class Signature>
+class Event;
+
+template <class... Args>
+class Event<void(Args...)> {
+public:
+    using Handle = uint64_t;
+
+    Event() = default;
+    Event(const Event&) = delete;
+    Event& operator=(const Event&) = delete;
+    ~Event() { Release(m_list); }
+
+    // Subscribes a member function of `target`. If the target is a Referable
+    // its destruction silences the subscription.
+    template <class C, class M>
+    void Add(C* target, M method) {
+        static_assert(sizeof(M) <= sizeof(Entry::method), "member pointer too large");
+        Entry e;
+        e.invoke = &CallMember<C, M>;
+        e.target = static_cast<void*>(target);
+        std::memcpy(e.method, &method, sizeof(M));
+        e.methodSize = sizeof(M);
+        if constexpr (std::is_base_of_v<Referable, C>) {
+            e.owner = target;
+            e.life = target->Life();
+        }
+        Mutable().entries.push_back(std::move(e));
+    }
+
+    // Removes the last subscription of this member function on this target.
+    template <class C, class M>
+    void Remove(C* target, M method) {
+        if (!m_list) return;
+        const void* t = static_cast<void*>(target);
+        const auto& entries = m_list->entries;
+        for (size_t i = entries.size(); i-- > 0;) {
+            const Entry& e = entries[i];
+            if (e.target == t && e.methodSize == sizeof(M) && std::memcmp(e.method, &method, sizeof(M)) == 0) {
+                auto& list = Mutable();
+                list.entries.erase(list.entries.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+        }
+    }
+
+    // Subscribes any callable; `owner` (optional) silences it when destroyed.
+    Handle Add(std::function<void(Args...)> fn, const Referable* owner = nullptr) {
+        Entry e;
+        e.invoke = &CallFunction;
+        e.function = std::make_shared<std::function<void(Args...)>>(std::move(fn));
+        e.handle = ++m_nextHandle;
+        if (owner) {
+            e.owner = owner;
+            e.life = owner->Life();
+        }
+        Mutable().entries.push_back(std::move(e));
+        return m_nextHandle;
+    }
+
+    void Remove(Handle handle) {
+        if (!m_list || handle == 0) return;
+        const auto& entries = m_list->entries;
+        for (size_t i = entries.size(); i-- > 0;) {
+            if (entries[i].handle == handle) {
+                auto& list = Mutable();
+                list.entries.erase(list.entries.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+        }
+    }
+
+    void Clear() {
+        Release(m_list);
+        m_list = nullptr;
+    }
+
+    size_t Count() const { return m_list ? m_list->entries.size() : 0; }
+    bool Empty() const { return Count() == 0; }
+
+    void Raise(Args... args) const {
+        List* list = m_list;
+        if (!list) return;
+        ++list->pins;
+        for (const Entry& e : list->entries) {
+            if (e.life && !e.life->alive) continue;
+            try {
+                e.invoke(e, args...);
+            } catch (const std::exception& error) {
+                ReportCallbackError(e.owner, "event handler", error);
+            } catch (...) {
+                ReportCallbackError(e.owner, "event handler");
+            }
+        }
+        Release(list);
+    }
+    void operator()(Args... args) const { Raise(args...); }
+
+private:
+    struct Entry {
+        void (*invoke)(const Entry&, Args...) = nullptr;
+        void* target = nullptr;
+        alignas(void*) unsigned char method[2 * sizeof(void*)] = {};
+        size_t methodSize = 0;
+        Handle handle = 0;
+        const Referable* owner = nullptr;
+        std::shared_ptr<LifeToken> life;
+        std::shared_ptr<std::function<void(Args...)>> function;
+    };
+    // Shared by the event and any raise in progress; copied on write while pinned.
+    struct List {
+        std::vector<Entry> entries;
+        int pins = 1;
+    };
+
+    template <class C, class M>
+    static void CallMember(const Entry& e, Args... args) {
+        M m;
+        std::memcpy(&m, e.method, sizeof(M));
+        (static_cast<C*>(e.target)->*m)(args...);
+    }
+    static void CallFunction(const Entry& e, Args... args) { (*e.function)(args...); }
+
+    static void Release(List* list) {
+        if (list && --list->pins == 0) delete list;
+    }
+    List& Mutable() {
+        if (!m_list) {
+            m_list = new List;
+        } else if (m_list->pins > 1) {
+            List* copy = new List{m_list->entries, 1};
+            Release(m_list);
+            m_list = copy;
+        }
+        return *m_list;
+    }
+
+    List* m_list = nullptr;
+    Handle m_nextHandle = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,37 @@
+#include "engine/core/SceneEvent.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Trace.h"
+
+namespace Engine {
+
+void SceneEventBase::TraceRaise() const {
+    if (!Trace::Enabled() || !m_owner || !m_owner->alive) return;
+    nlohmann::json fields = {{"field", m_field}};
+    if (const auto* c = dynamic_cast<const Component*>(m_ownerPtr)) {
+        fields["object"] = c->Object().Path();
+        fields["component"] = c->TypeName();
+    }
+    Trace::Emit("sceneEvent", std::move(fields));
+}
+
+void SceneEventBase::RunWired(const Argument* dynamic) const {
+    if (m_wired.empty()) return;
+    // A wired call may rewire this event; run over a copy.
+    const std::vector<WiredCall> calls = m_wired;
+    for (const WiredCall& call : calls) {
+        Referable* target = call.target.TryGet();
+        if (!target || !call.method) continue; // its object went with its scene
+        const Argument none;
+        const Argument* arg = &none;
+        if (call.hasFixedArgument) arg = &call.fixed;
+        else if (dynamic && call.method->arg == dynamic->kind) arg = dynamic;
+        try {
+            call.method->invoke(*target, *arg);
+        } catch (const std::exception& error) {
+            ReportCallbackError(target, call.method->name.c_str(), error);
+        }
+    }
+}
+
+} // namespace Engine

@@ -1,0 +1,268 @@
+#include "engine/core/Scheduler.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Time.h"
+#include "engine/core/TypeRegistry.h"
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+
+namespace Engine {
+
+// ---- Awaitables ---------------------------------------------------------------
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+    promise_type& p = h.promise();
+    if (p.parent) {
+        p.scheduler->SetLeaf(p.record, p.parent);
+        return p.parent;
+    }
+    return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+    promise_type& child = m_handle.promise();
+    child.scheduler = parent.promise().scheduler;
+    child.record = parent.promise().record;
+    child.parent = parent;
+    child.scheduler->SetLeaf(child.record, m_handle);
+    return m_handle;
+}
+
+void Routine::await_resume() {
+    if (m_handle && m_handle.promise().error) std::rethrow_exception(m_handle.promise().error);
+}
+
+void NextFrame::await_suspend(Routine::Handle h) const { h.promise().scheduler->WaitFrame(h.promise().record); }
+
+void WaitSeconds::await_suspend(Routine::Handle h) const {
+    h.promise().scheduler->WaitTime(h.promise().record, seconds);
+}
+
+void WaitUntil::await_suspend(Routine::Handle h) {
+    h.promise().scheduler->WaitCondition(h.promise().record, std::move(condition));
+}
+
+// ---- Scheduler ----------------------------------------------------------------
+
+Scheduler::~Scheduler() { StopEverything(); }
+
+uint32_t Scheduler::NewRecord(Component& owner, Routine::Handle root) {
+    uint32_t index;
+    if (!m_free.empty()) {
+        index = m_free.back();
+        m_free.pop_back();
+    } else {
+        index = static_cast<uint32_t>(m_records.size());
+        m_records.emplace_back();
+    }
+    Record& r = m_records[index];
+    r.root = root;
+    r.leaf = root;
+    r.owner = &owner;
+    r.inUse = true;
+    r.cancelled = false;
+    ++m_live;
+    return index;
+}
+
+void Scheduler::Start(Component& owner, Routine routine) {
+    Routine::Handle h = routine.Release();
+    const uint32_t index = NewRecord(owner, h);
+    h.promise().scheduler = this;
+    h.promise().record = index;
+    owner.m_routines.push_back(index);
+    Resume({index, m_records[index].generation});
+}
+
+void Scheduler::Resume(Waiting who) {
+    if (!Current(who)) return;
+    const int64_t outer = m_runningRecord;
+    m_runningRecord = who.record;
+    // Copy: the vector may grow while the routine runs (it may start others).
+    Routine::Handle leaf = m_records[who.record].leaf;
+    leaf.resume();
+    m_runningRecord = outer;
+    Record& r = m_records[who.record];
+    if (r.root.done()) {
+        if (r.root.promise().error) {
+            try {
+                std::rethrow_exception(r.root.promise().error);
+            } catch (const std::exception& error) {
+                ReportCallbackError(r.owner, "routine", error);
+            } catch (...) {
+                ReportCallbackError(r.owner, "routine");
+            }
+        }
+        Finish(who.record);
+    } else if (r.cancelled) {
+        Finish(who.record);
+    }
+}
+
+void Scheduler::Finish(uint32_t index) {
+    Record& r = m_records[index];
+    if (!r.inUse) return;
+    Routine::Handle root = r.root;
+    Component* owner = r.owner;
+    r.inUse = false;
+    r.cancelled = false;
+    r.condition = nullptr;
+    r.root = {};
+    r.leaf = {};
+    r.owner = nullptr;
+    ++r.generation;
+    m_free.push_back(index);
+    --m_live;
+    if (owner) {
+        auto& list = owner->m_routines;
+        list.erase(std::remove(list.begin(), list.end(), index), list.end());
+    }
+    // Destroying the root destroys any routine it is awaiting.
+    root.destroy();
+}
+
+void Scheduler::StopAll(Component& owner) {
+    const std::vector<uint32_t> records = owner.m_routines;
+    for (uint32_t index : records) {
+        if (static_cast<int64_t>(index) == m_runningRecord) {
+            m_records[index].cancelled = true; // finished when it next suspends
+        } else {
+            Finish(index);
+        }
+    }
+}
+
+void Scheduler::StopEverything() {
+    for (uint32_t i = 0; i < m_records.size(); ++i)
+        if (m_records[i].inUse) Finish(i);
+    m_nextFrame.clear();
+    m_timed.clear();
+    m_timedStaged.clear();
+    m_conditions.clear();
+    m_conditionsStaged.clear();
+    m_calls.clear();
+}
+
+void Scheduler::SetLeaf(uint32_t record, Routine::Handle leaf) { m_records[record].leaf = leaf; }
+
+void Scheduler::WaitFrame(uint32_t record) {
+    Record& r = m_records[record];
+    if (r.cancelled) return;
+    // The frame it asked in: resumed only in a later frame's routine phase.
+    m_nextFrame.push_back({record, r.generation});
+    m_nextFrameAsked.push_back(m_clock.frameCount);
+}
+
+void Scheduler::WaitTime(uint32_t record, float seconds) {
+    if (seconds <= 0.0f) {
+        WaitFrame(record);
+        return;
+    }
+    Record& r = m_records[record];
+    if (r.cancelled) return;
+    Timed t{m_clock.time + static_cast<double>(seconds), ++m_sequence, {record, r.generation}};
+    if (m_inRoutinePhase) {
+        m_timedStaged.push_back(t);
+    } else {
+        m_timed.push_back(t);
+        std::push_heap(m_timed.begin(), m_timed.end(), std::greater<>());
+    }
+}
+
+void Scheduler::WaitCondition(uint32_t record, std::function<bool()> condition) {
+    Record& r = m_records[record];
+    if (r.cancelled) return;
+    r.condition = std::move(condition);
+    m_conditionsStaged.push_back({record, r.generation});
+}
+
+void Scheduler::RunDueRoutines() {
+    m_inRoutinePhase = true;
+    m_ready.clear();
+    // Frame waits asked in an earlier frame.
+    {
+        size_t keep = 0;
+        for (size_t i = 0; i < m_nextFrame.size(); ++i) {
+            if (m_nextFrameAsked[i] < m_clock.frameCount) {
+                m_ready.push_back(m_nextFrame[i]);
+            } else {
+                m_nextFrame[keep] = m_nextFrame[i];
+                m_nextFrameAsked[keep] = m_nextFrameAsked[i];
+                ++keep;
+            }
+        }
+        m_nextFrame.resize(keep);
+        m_nextFrameAsked.resize(keep);
+    }
+    // Time waits that are due, earliest first.
+    while (!m_timed.empty() && m_timed.front().wake <= m_clock.time) {
+        std::pop_heap(m_timed.begin(), m_timed.end(), std::greater<>());
+        m_ready.push_back(m_timed.back().who);
+        m_timed.pop_back();
+    }
+    // Conditions, tested once per frame.
+    if (!m_conditions.empty()) {
+        size_t keep = 0;
+        for (size_t i = 0; i < m_conditions.size(); ++i) {
+            const Waiting w = m_conditions[i];
+            if (!Current(w)) continue;
+            bool holds = false;
+            Record& r = m_records[w.record];
+            try {
+                holds = r.condition();
+            } catch (const std::exception& error) {
+                ReportCallbackError(r.owner, "routine condition", error);
+            }
+            if (holds) {
+                r.condition = nullptr;
+                m_ready.push_back(w);
+            } else {
+                m_conditions[keep++] = w;
+            }
+        }
+        m_conditions.resize(keep);
+    }
+    // Resume over a scratch copy: resumed routines queue their next waits.
+    std::vector<Waiting> ready;
+    ready.swap(m_ready);
+    for (const Waiting& w : ready) Resume(w);
+    ready.clear();
+    m_ready.swap(ready);
+
+    m_inRoutinePhase = false;
+    for (const Timed& t : m_timedStaged) {
+        m_timed.push_back(t);
+        std::push_heap(m_timed.begin(), m_timed.end(), std::greater<>());
+    }
+    m_timedStaged.clear();
+    m_conditions.insert(m_conditions.end(), m_conditionsStaged.begin(), m_conditionsStaged.end());
+    m_conditionsStaged.clear();
+}
+
+void Scheduler::AddCall(Component& owner, const MethodInfo& method, float delay, float period) {
+    m_calls.push_back({m_clock.time + std::max(0.0f, delay), ++m_sequence, &owner, owner.Life(), &method, period,
+                       owner.m_callGeneration});
+    std::push_heap(m_calls.begin(), m_calls.end(), std::greater<>());
+}
+
+void Scheduler::RunDueCalls() {
+    while (!m_calls.empty() && m_calls.front().wake <= m_clock.time) {
+        std::pop_heap(m_calls.begin(), m_calls.end(), std::greater<>());
+        Call call = std::move(m_calls.back());
+        m_calls.pop_back();
+        if (!call.life->alive || call.generation != call.owner->m_callGeneration) continue;
+        if (call.period > 0.0f) {
+            Call next = call;
+            next.wake += call.period;
+            next.sequence = ++m_sequence;
+            m_calls.push_back(std::move(next));
+            std::push_heap(m_calls.begin(), m_calls.end(), std::greater<>());
+        }
+        Component& owner = *call.owner;
+        owner.Guard(call.method->name.c_str(), [&] { call.method->invoke(owner, Argument{}); });
+    }
+}
+
+} // namespace Engine

@@ -1,0 +1,107 @@
+// Routines and deferred calls waiting on frames, time or conditions.
+// Waits on time sit in heaps ordered by wake time, so a frame costs nothing
+// for what is not due.
+#pragma once
+
+#include "engine/core/Routine.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+
+class Component;
+struct Clock;
+struct MethodInfo;
+struct LifeToken;
+
+class Scheduler {
+public:
+    explicit Scheduler(const Clock& clock) : m_clock(clock) {}
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // Starts `routine` for `owner` and runs it to its first wait.
+    void Start(Component& owner, Routine routine);
+    void StopAll(Component& owner);
+    void StopEverything();
+
+    void AddCall(Component& owner, const MethodInfo& method, float delay, float period);
+
+    // Frame phases.
+    void RunDueCalls();
+    void RunDueRoutines();
+
+    size_t PendingCalls() const { return m_calls.size(); }
+    size_t LiveRoutines() const { return m_live; }
+
+    // Used by the awaitables.
+    void WaitFrame(uint32_t record);
+    void WaitTime(uint32_t record, float seconds);
+    void WaitCondition(uint32_t record, std::function<bool()> condition);
+    void SetLeaf(uint32_t record, Routine::Handle leaf);
+
+private:
+    struct Record {
+        Routine::Handle root;
+        Routine::Handle leaf; // innermost running routine of the chain
+        Component* owner = nullptr;
+        uint32_t generation = 0;
+        bool inUse = false;
+        bool cancelled = false;
+        std::function<bool()> condition;
+    };
+    struct Waiting {
+        uint32_t record;
+        uint32_t generation;
+    };
+    struct Timed {
+        double wake;
+        uint64_t sequence;
+        Waiting who;
+        friend bool operator>(const Timed& a, const Timed& b) {
+            return a.wake != b.wake ? a.wake > b.wake : a.sequence > b.sequence;
+        }
+    };
+    struct Call {
+        double wake;
+        uint64_t sequence;
+        Component* owner;
+        std::shared_ptr<LifeToken> life;
+        const MethodInfo* method;
+        float period;
+        uint32_t generation;
+        friend bool operator>(const Call& a, const Call& b) {
+            return a.wake != b.wake ? a.wake > b.wake : a.sequence > b.sequence;
+        }
+    };
+
+    uint32_t NewRecord(Component& owner, Routine::Handle root);
+    void Resume(Waiting who);
+    void Finish(uint32_t index); // destroys the chain and frees the record
+    bool Current(Waiting who) const {
+        return who.record < m_records.size() && m_records[who.record].inUse &&
+               m_records[who.record].generation == who.generation;
+    }
+
+    const Clock& m_clock;
+    std::vector<Record> m_records;
+    std::vector<uint32_t> m_free;
+    size_t m_live = 0;
+    std::vector<Waiting> m_nextFrame;
+    std::vector<int64_t> m_nextFrameAsked; // frame of each m_nextFrame entry
+    std::vector<Waiting> m_ready; // scratch for one phase
+    std::vector<Timed> m_timed;   // min-heap on wake
+    std::vector<Timed> m_timedStaged; // added during the routine phase: next frame at the earliest
+    std::vector<Waiting> m_conditions;
+    std::vector<Waiting> m_conditionsStaged;
+    std::vector<Call> m_calls; // min-heap on wake
+    bool m_inRoutinePhase = false;
+    int64_t m_runningRecord = -1;
+    uint64_t m_sequence = 0;
+};
+
+} // namespace Engine

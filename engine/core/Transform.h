@@ -1,0 +1,91 @@
+// Position, rotation and scale of a scene object, relative to its parent.
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/math/Math.h"
+
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+class SceneObject;
+
+class Transform final : public Referable {
+public:
+    explicit Transform(SceneObject& object) : m_object(&object) {}
+
+    SceneObject& Object() const { return *m_object; }
+
+    // ---- Hierarchy ---------------------------------------------------------
+    Transform* Parent() const { return m_parent; }
+    // Re-parents; with keepWorldPose the object stays where it is in the
+    // world (its local pose is recomputed), otherwise the local pose is kept.
+    void SetParent(Transform* parent, bool keepWorldPose = true);
+    size_t ChildCount() const { return m_children.size(); }
+    Transform& GetChild(size_t index) const; // asserts the index
+    const std::vector<Transform*>& Children() const { return m_children; }
+    Transform& Root();
+    bool IsChildOf(const Transform& ancestor) const;
+    // A descendant by "Child/Grandchild" path, or nullptr.
+    Transform* Find(std::string_view path) const;
+    size_t SiblingIndex() const;
+
+    // ---- Local pose --------------------------------------------------------
+    Vector3 LocalPosition() const { return m_localPosition; }
+    void SetLocalPosition(Vector3 p) { m_localPosition = p; }
+    Quaternion LocalRotation() const { return m_localRotation; }
+    void SetLocalRotation(Quaternion q) { m_localRotation = glm::normalize(q); }
+    Vector3 LocalScale() const { return m_localScale; }
+    void SetLocalScale(Vector3 s) { m_localScale = s; }
+    Vector3 LocalEulerAngles() const { return Math::EulerAngles(m_localRotation); }
+    void SetLocalEulerAngles(Vector3 degrees) { m_localRotation = Math::Euler(degrees); }
+
+    // ---- World pose --------------------------------------------------------
+    Vector3 Position() const;
+    void SetPosition(Vector3 p);
+    Quaternion Rotation() const;
+    void SetRotation(Quaternion q);
+    Vector3 EulerAngles() const { return Math::EulerAngles(Rotation()); }
+    void SetEulerAngles(Vector3 degrees) { SetRotation(Math::Euler(degrees)); }
+    // World scale, ignoring any skew from rotated non-uniform parents.
+    Vector3 LossyScale() const;
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
+
+    Vector3 Forward() const { return Rotation() * Math::Forward; }
+    Vector3 Right() const { return Rotation() * Math::Right; }
+    Vector3 Up() const { return Rotation() * Math::Up; }
+
+    // ---- Conversions -------------------------------------------------------
+    Matrix4 LocalToWorldMatrix() const;
+    Matrix4 WorldToLocalMatrix() const;
+    Vector3 TransformPoint(Vector3 p) const;      // position, rotation and scale
+    Vector3 TransformDirection(Vector3 d) const;  // rotation only
+    Vector3 TransformVector(Vector3 v) const;     // rotation and scale
+    Vector3 InverseTransformPoint(Vector3 p) const;
+    Vector3 InverseTransformDirection(Vector3 d) const;
+    Vector3 InverseTransformVector(Vector3 v) const;
+
+    // ---- Rotation helpers ----------------------------------------------------
+    // Turns `degrees` about `axis` given in this transform's local axes.
+    void Rotate(Vector3 axis, float degrees);
+    // Turns `degrees` about `axis` given in world axes.
+    void RotateWorld(Vector3 axis, float degrees);
+    // Turns by Euler angles in local axes.
+    void Rotate(Vector3 eulerDegrees) { m_localRotation = glm::normalize(m_localRotation * Math::Euler(eulerDegrees)); }
+    void LookAt(Vector3 worldPoint, Vector3 up = Math::Up);
+
+private:
+    friend class SceneObject;
+    friend class World;
+    void DetachFromParent();
+
+    SceneObject* m_object;
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+    Vector3 m_localPosition{0.0f};
+    Quaternion m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 m_localScale{1.0f};
+};
+
+} // namespace Engine

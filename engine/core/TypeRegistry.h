@@ -1,0 +1,338 @@
+// The registry of component, asset and interface types: their designer
+// fields and the methods that may be called by name. Scene loading, scene
+// wiring, deferred calls, animation timeline events, scenario steps and
+// `nodreth validate` all read it. Types register in one block next to their
+// class (see Reflect.h).
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/math/Math.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <typeindex>
+#include <vector>
+
+namespace Engine {
+
+class SceneObject;
+class Transform;
+class Asset;
+struct TypeInfo;
+
+// ---- Method arguments -------------------------------------------------------
+
+enum class ArgKind { None, Bool, Int, Float, String, Reference };
+const char* ToString(ArgKind kind);
+
+struct Argument {
+    ArgKind kind = ArgKind::None;
+    bool b = false;
+    int32_t i = 0;
+    float f = 0.0f;
+    std::string s;
+    Ref<Referable> ref;
+
+    static Argument None() { return {}; }
+    static Argument Bool(bool v) { Argument a; a.kind = ArgKind::Bool; a.b = v; return a; }
+    static Argument Int(int32_t v) { Argument a; a.kind = ArgKind::Int; a.i = v; return a; }
+    static Argument Float(float v) { Argument a; a.kind = ArgKind::Float; a.f = v; return a; }
+    static Argument String(std::string v) { Argument a; a.kind = ArgKind::String; a.s = std::move(v); return a; }
+    static Argument Reference(Ref<Referable> v) { Argument a; a.kind = ArgKind::Reference; a.ref = std::move(v); return a; }
+};
+
+struct MethodInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    // For ArgKind::Reference: the C++ type the argument must be.
+    std::type_index refCpp = typeid(void);
+    bool (*acceptsRef)(const Referable&) = nullptr;
+    std::function<void(Referable& self, const Argument& arg)> invoke;
+};
+
+// ---- Field values -----------------------------------------------------------
+
+enum class ValueKind {
+    Bool, Int, Float, String, Vector2, Vector3, Color, Enum,
+    ObjectRef, TransformRef, ComponentRef, AssetRef,
+    List, SceneEvent, SceneEventFloat, SceneEventBool,
+};
+const char* ToString(ValueKind kind);
+
+using EnumValues = std::vector<std::pair<std::string, int64_t>>;
+
+// Describes one C++ field type so that loaders can read and write it.
+struct ValueType {
+    ValueKind kind = ValueKind::Bool;
+    // Enum
+    std::type_index enumCpp = typeid(void);
+    void (*setEnum)(void* slot, int64_t value) = nullptr;
+    int64_t (*getEnum)(const void* slot) = nullptr;
+    const EnumValues& Enumerators() const;
+    // ObjectRef, TransformRef, ComponentRef, AssetRef: the referenced C++ type
+    std::type_index refCpp = typeid(void);
+    bool (*setRef)(void* slot, Referable* target) = nullptr; // false when the target has the wrong type
+    Referable* (*getRef)(const void* slot) = nullptr;
+    bool (*acceptsRef)(const Referable&) = nullptr;
+    const TypeInfo* RefTarget() const; // the registered type, if any
+    // List
+    const ValueType* element = nullptr;
+    size_t (*listSize)(const void* list) = nullptr;
+    void (*listResize)(void* list, size_t size) = nullptr;
+    void* (*listAt)(void* list, size_t index) = nullptr;
+
+    std::string Describe() const; // for error messages: "list of float"
+};
+
+template <class F, class Enable = void>
+struct ValueTypeTraits; // specialised below and in SceneEvent.h
+
+template <class F>
+const ValueType& ValueTypeOf() {
+    return ValueTypeTraits<F>::Get();
+}
+
+struct FieldInfo {
+    std::string name;
+    const ValueType* type = nullptr;
+    std::function<void*(Referable& self)> address;
+};
+
+// ---- Types ------------------------------------------------------------------
+
+enum class TypeCategory { Component, Asset, Interface };
+
+struct TypeInfo {
+    std::string name;      // namespaced: "Systems::Interaction::Reactions::ReactionClip"
+    std::string shortName; // "ReactionClip"
+    TypeCategory category = TypeCategory::Component;
+    std::type_index cpp = typeid(void);
+    std::vector<std::type_index> baseCpp; // registered bases, first is the class base
+    std::function<std::unique_ptr<Referable>()> create; // empty for abstract types
+    bool (*isInstance)(const Referable&) = nullptr;
+    uint8_t hookMask = 0; // components: which per-frame hooks the type overrides
+    std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
+
+    const TypeInfo* Base() const;
+    // Own members first, then the bases'.
+    const FieldInfo* FindField(std::string_view name) const;
+    const MethodInfo* FindMethod(std::string_view name) const;
+    std::vector<const FieldInfo*> AllFields() const;
+    bool IsA(const TypeInfo& other) const;
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Instance();
+
+    TypeInfo& Add(TypeInfo info);
+    // By namespaced name or, when unique, by short name. On failure `why`
+    // says "unknown" or lists the candidates of an ambiguous short name.
+    const TypeInfo* Find(std::string_view name, std::string* why = nullptr) const;
+    const TypeInfo* Find(std::type_index cpp) const;
+    template <class T>
+    const TypeInfo* Find() const { return Find(std::type_index(typeid(T))); }
+    std::vector<const TypeInfo*> All() const;
+
+    void AddEnum(std::type_index cpp, std::string name, EnumValues values);
+    const EnumValues& Enumerators(std::type_index cpp) const;
+
+private:
+    std::deque<TypeInfo> m_types; // stable addresses
+    std::map<std::string, const TypeInfo*, std::less<>> m_byName;
+    std::multimap<std::string, const TypeInfo*, std::less<>> m_byShortName;
+    std::map<std::type_index, const TypeInfo*> m_byCpp;
+    std::map<std::type_index, EnumValues> m_enums;
+};
+
+template <class E>
+bool RegisterEnum(const char* name, EnumValues values) {
+    TypeRegistry::Instance().AddEnum(typeid(E), name, std::move(values));
+    return true;
+}
+
+// ---- Value type traits ----------------------------------------------------
+
+namespace Detail {
+template <class F>
+const ValueType& Simple(ValueKind kind) {
+    static const ValueType t = [kind] {
+        ValueType v;
+        v.kind = kind;
+        return v;
+    }();
+    return t;
+}
+template <class T>
+constexpr ValueKind RefKind() {
+    if constexpr (std::is_same_v<T, SceneObject>) return ValueKind::ObjectRef;
+    else if constexpr (std::is_same_v<T, Transform>) return ValueKind::TransformRef;
+    else if constexpr (std::is_base_of_v<Asset, T>) return ValueKind::AssetRef;
+    else return ValueKind::ComponentRef;
+}
+template <class T>
+bool Accepts(const Referable& r) {
+    return dynamic_cast<const T*>(&r) != nullptr;
+}
+} // namespace Detail
+
+template <> struct ValueTypeTraits<bool> { static const ValueType& Get() { return Detail::Simple<bool>(ValueKind::Bool); } };
+template <> struct ValueTypeTraits<int32_t> { static const ValueType& Get() { return Detail::Simple<int32_t>(ValueKind::Int); } };
+template <> struct ValueTypeTraits<float> { static const ValueType& Get() { return Detail::Simple<float>(ValueKind::Float); } };
+template <> struct ValueTypeTraits<std::string> { static const ValueType& Get() { return Detail::Simple<std::string>(ValueKind::String); } };
+template <> struct ValueTypeTraits<Vector2> { static const ValueType& Get() { return Detail::Simple<Vector2>(ValueKind::Vector2); } };
+template <> struct ValueTypeTraits<Vector3> { static const ValueType& Get() { return Detail::Simple<Vector3>(ValueKind::Vector3); } };
+template <> struct ValueTypeTraits<Color> { static const ValueType& Get() { return Detail::Simple<Color>(ValueKind::Color); } };
+
+template <class E>
+struct ValueTypeTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static const ValueType& Get() {
+        static const ValueType t = [] {
+            ValueType v;
+            v.kind = ValueKind::Enum;
+            v.enumCpp = typeid(E);
+            v.setEnum = [](void* slot, int64_t value) { *static_cast<E*>(slot) = static_cast<E>(value); };
+            v.getEnum = [](const void* slot) { return static_cast<int64_t>(*static_cast<const E*>(slot)); };
+            return v;
+        }();
+        return t;
+    }
+};
+
+template <class T>
+struct ValueTypeTraits<Ref<T>> {
+    static const ValueType& Get() {
+        static const ValueType t = [] {
+            ValueType v;
+            v.kind = Detail::RefKind<T>();
+            v.refCpp = typeid(T);
+            v.acceptsRef = &Detail::Accepts<T>;
+            v.setRef = [](void* slot, Referable* target) {
+                auto& ref = *static_cast<Ref<T>*>(slot);
+                if (!target) {
+                    ref.Reset();
+                    return true;
+                }
+                T* typed = dynamic_cast<T*>(target);
+                if (!typed) return false;
+                ref = Ref<T>(typed, target->Life());
+                return true;
+            };
+            v.getRef = [](const void* slot) -> Referable* {
+                T* p = static_cast<const Ref<T>*>(slot)->TryGet();
+                if (!p) return nullptr;
+                if constexpr (std::is_base_of_v<Referable, T>) return p;
+                else return dynamic_cast<Referable*>(p);
+            };
+            return v;
+        }();
+        return t;
+    }
+};
+
+template <class E>
+struct ValueTypeTraits<std::vector<E>> {
+    static const ValueType& Get() {
+        static const ValueType t = [] {
+            ValueType v;
+            v.kind = ValueKind::List;
+            v.element = &ValueTypeOf<E>();
+            v.listSize = [](const void* list) { return static_cast<const std::vector<E>*>(list)->size(); };
+            v.listResize = [](void* list, size_t size) { static_cast<std::vector<E>*>(list)->resize(size); };
+            v.listAt = [](void* list, size_t i) -> void* { return &(*static_cast<std::vector<E>*>(list))[i]; };
+            return v;
+        }();
+        return t;
+    }
+};
+
+// ---- Method argument traits -------------------------------------------------
+
+namespace Detail {
+template <class A>
+struct ArgTraits;
+template <> struct ArgTraits<bool> { static constexpr ArgKind kind = ArgKind::Bool; static bool From(const Argument& a) { return a.b; } };
+template <> struct ArgTraits<int32_t> { static constexpr ArgKind kind = ArgKind::Int; static int32_t From(const Argument& a) { return a.i; } };
+template <> struct ArgTraits<float> { static constexpr ArgKind kind = ArgKind::Float; static float From(const Argument& a) { return a.f; } };
+template <> struct ArgTraits<std::string> { static constexpr ArgKind kind = ArgKind::String; static const std::string& From(const Argument& a) { return a.s; } };
+template <> struct ArgTraits<std::string_view> { static constexpr ArgKind kind = ArgKind::String; static std::string_view From(const Argument& a) { return a.s; } };
+template <class T>
+struct ArgTraits<Ref<T>> {
+    static constexpr ArgKind kind = ArgKind::Reference;
+    static Ref<T> From(const Argument& a) { return a.ref.template As<T>(); }
+};
+template <class A>
+using Plain = std::remove_cvref_t<A>;
+} // namespace Detail
+
+// Fills a TypeInfo inside a registration block.
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
+
+    // Inherited fields and methods come from a registered base (or interface).
+    template <class B>
+    TypeBuilder& Base() {
+        m_info.baseCpp.push_back(typeid(B));
+        return *this;
+    }
+
+    template <class F, class C>
+    TypeBuilder& Field(const char* name, F C::*member) {
+        static_assert(std::is_base_of_v<C, T>, "field of another class");
+        FieldInfo f;
+        f.name = name;
+        f.type = &ValueTypeOf<F>();
+        f.address = [member](Referable& self) -> void* { return &(dynamic_cast<T&>(self).*member); };
+        m_info.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    template <class R, class C, class... A>
+    TypeBuilder& Method(const char* name, R (C::*method)(A...)) {
+        return AddMethod<C, A...>(name, [method](C& self, auto&&... args) { (self.*method)(args...); });
+    }
+    template <class R, class C, class... A>
+    TypeBuilder& Method(const char* name, R (C::*method)(A...) const) {
+        return AddMethod<C, A...>(name, [method](const C& self, auto&&... args) { (self.*method)(args...); });
+    }
+
+    TypeInfo& Info() { return m_info; }
+
+private:
+    template <class C, class... A, class Call>
+    TypeBuilder& AddMethod(const char* name, Call call) {
+        static_assert(sizeof...(A) <= 1, "registered methods take at most one argument");
+        static_assert(std::is_base_of_v<C, T>, "method of another class");
+        MethodInfo m;
+        m.name = name;
+        if constexpr (sizeof...(A) == 0) {
+            m.invoke = [call](Referable& self, const Argument&) { call(dynamic_cast<T&>(self)); };
+        } else {
+            using Arg = Detail::Plain<std::tuple_element_t<0, std::tuple<A...>>>;
+            m.arg = Detail::ArgTraits<Arg>::kind;
+            if constexpr (Detail::ArgTraits<Arg>::kind == ArgKind::Reference) {
+                using Target = std::remove_cvref_t<decltype(*std::declval<Arg>())>;
+                m.refCpp = typeid(Target);
+                m.acceptsRef = &Detail::Accepts<Target>;
+            }
+            m.invoke = [call](Referable& self, const Argument& a) {
+                call(dynamic_cast<T&>(self), Detail::ArgTraits<Arg>::From(a));
+            };
+        }
+        m_info.methods.push_back(std::move(m));
+        return *this;
+    }
+
+    TypeInfo& m_info;
+};
+
+} // namespace Engine

@@ -1,0 +1,349 @@
+#include "engine/core/World.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace Engine {
+
+namespace {
+std::vector<World*>& LiveWorlds() {
+    static std::vector<World*> worlds;
+    return worlds;
+}
+} // namespace
+
+std::vector<SceneObject*> Scene::RootObjects() const {
+    std::vector<SceneObject*> roots;
+    for (const auto& o : m_objects)
+        if (!o->GetTransform().Parent() && !o->IsDestroyed()) roots.push_back(o.get());
+    return roots;
+}
+
+World::World() {
+    m_persistent = std::make_unique<Scene>(*this, "DontDestroyOnLoad", true);
+    LiveWorlds().push_back(this);
+}
+
+World::~World() {
+    m_tearingDown = true;
+    // Components are disabled first so that they unsubscribe from class-wide
+    // events, which outlive the world.
+    while (!m_scenes.empty()) UnloadScene(*m_scenes.back());
+    UnloadScene(*m_persistent);
+    m_scheduler.StopEverything();
+    m_services.clear();
+    auto& worlds = LiveWorlds();
+    worlds.erase(std::remove(worlds.begin(), worlds.end(), this), worlds.end());
+}
+
+World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
+
+World& World::Get() {
+    World* w = Current();
+    assert(w && "No world is running?");
+    return *w;
+}
+
+// ---- Scenes and objects -------------------------------------------------------
+
+Scene& World::CreateScene(std::string name) {
+    m_scenes.push_back(std::make_unique<Scene>(*this, std::move(name), false));
+    m_active = m_scenes.back().get();
+    return *m_active;
+}
+
+Scene& World::ActiveScene() {
+    if (m_active) return *m_active;
+    if (!m_scenes.empty()) return *m_scenes.back();
+    return CreateScene("Untitled");
+}
+
+std::vector<Scene*> World::Scenes() const {
+    std::vector<Scene*> out;
+    for (const auto& s : m_scenes) out.push_back(s.get());
+    out.push_back(m_persistent.get());
+    return out;
+}
+
+Scene* World::FindScene(std::string_view name) const {
+    for (const auto& s : m_scenes)
+        if (s->Name() == name) return s.get();
+    return nullptr;
+}
+
+void World::UnloadScene(Scene& scene) {
+    for (SceneObject* root : scene.RootObjects()) DestroyNow(*root);
+    // Objects already queued for destruction go too.
+    while (!scene.m_objects.empty()) DestroyNow(scene.m_objects.back()->GetTransform().Root().Object());
+    for (const auto& service : m_serviceOrder) service->SceneUnloaded(scene);
+    if (scene.IsPersistent()) return;
+    if (m_active == &scene) m_active = nullptr;
+    auto it = std::find_if(m_scenes.begin(), m_scenes.end(), [&](const auto& s) { return s.get() == &scene; });
+    if (it != m_scenes.end()) m_scenes.erase(it);
+    if (!m_active && !m_scenes.empty()) m_active = m_scenes.back().get();
+}
+
+SceneObject& World::CreateObject(std::string name, Transform* parent, Scene* scene) {
+    Scene& target = parent ? parent->Object().GetScene() : (scene ? *scene : ActiveScene());
+    target.m_objects.push_back(std::make_unique<SceneObject>(target, std::move(name)));
+    SceneObject& o = *target.m_objects.back();
+    if (parent) o.GetTransform().SetParent(parent, false);
+    return o;
+}
+
+void World::Destroy(SceneObject& object) {
+    if (object.m_destroying) return;
+    std::vector<SceneObject*> stack{&object};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        o->m_destroying = true;
+        for (Transform* child : o->GetTransform().Children()) stack.push_back(&child->Object());
+    }
+    m_pendingObjectDestroy.push_back(&object);
+    if (!m_inFrame) FlushDestroyed();
+}
+
+void World::Destroy(Component& component) {
+    if (component.m_destroying) return;
+    component.m_destroying = true;
+    m_pendingComponentDestroy.push_back(&component);
+    if (!m_inFrame) FlushDestroyed();
+}
+
+void World::KeepAcrossLoads(SceneObject& object) {
+    SceneObject& root = object.GetTransform().Root().Object();
+    Scene& from = root.GetScene();
+    if (from.IsPersistent()) return;
+    std::vector<SceneObject*> subtree{&root};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (Transform* child : subtree[i]->GetTransform().Children()) subtree.push_back(&child->Object());
+    for (SceneObject* o : subtree) {
+        auto it = std::find_if(from.m_objects.begin(), from.m_objects.end(), [&](const auto& p) { return p.get() == o; });
+        m_persistent->m_objects.push_back(std::move(*it));
+        from.m_objects.erase(it);
+        o->m_scene = m_persistent.get();
+    }
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+    SceneObject* found = nullptr;
+    ForEachObject([&](SceneObject& o) {
+        if (!found && o.CompareTag(tag) && o.ActiveInHierarchy()) found = &o;
+    });
+    return found;
+}
+
+SceneObject* World::FindByName(std::string_view name) const {
+    SceneObject* found = nullptr;
+    ForEachObject([&](SceneObject& o) {
+        if (!found && o.Name() == name && o.ActiveInHierarchy()) found = &o;
+    });
+    return found;
+}
+
+void World::ResumeActivation(Scene& scene) {
+    if (m_activationSuspended > 0) --m_activationSuspended;
+    if (m_activationSuspended > 0) return;
+    for (SceneObject* root : scene.RootObjects())
+        if (root->ActiveInHierarchy()) root->Activate(true);
+}
+
+void World::DestroyNow(SceneObject& object) {
+    // Depth-first list, parents before children.
+    std::vector<SceneObject*> subtree{&object};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (Transform* child : subtree[i]->GetTransform().Children()) subtree.push_back(&child->Object());
+    for (SceneObject* o : subtree) {
+        o->m_destroying = true;
+        for (size_t i = 0; i < o->m_components.size(); ++i) {
+            Component& c = *o->m_components[i];
+            c.m_destroying = true;
+            c.StopAllRoutines();
+            o->UpdateLive(c);
+            if (c.m_created) c.Guard("OnDestroyed", [&] { c.OnDestroyed(); });
+            c.MarkDead();
+        }
+        o->MarkDead();
+        o->GetTransform().MarkDead();
+    }
+    for (Component*& c : m_firstFrame)
+        if (c && c->m_destroying) c = nullptr;
+    object.GetTransform().DetachFromParent();
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        SceneObject* o = *it;
+        auto& objects = o->m_scene->m_objects;
+        auto found = std::find_if(objects.begin(), objects.end(), [&](const auto& p) { return p.get() == o; });
+        if (found != objects.end()) {
+            std::unique_ptr<SceneObject> doomed = std::move(*found);
+            objects.erase(found);
+            doomed->GetTransform().m_children.clear();
+        }
+    }
+}
+
+void World::FlushDestroyed() {
+    while (!m_pendingComponentDestroy.empty() || !m_pendingObjectDestroy.empty()) {
+        std::vector<Component*> components;
+        components.swap(m_pendingComponentDestroy);
+        for (Component* c : components) {
+            SceneObject& o = c->Object();
+            if (o.m_destroying) continue; // goes with its object
+            c->StopAllRoutines();
+            o.UpdateLive(*c);
+            if (c->m_created) c->Guard("OnDestroyed", [&] { c->OnDestroyed(); });
+            for (Component*& q : m_firstFrame)
+                if (q == c) q = nullptr;
+            auto& list = o.m_components;
+            list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }));
+        }
+        std::vector<SceneObject*> objects;
+        objects.swap(m_pendingObjectDestroy);
+        for (SceneObject* o : objects) {
+            // A parent destroyed in the same batch has already taken it.
+            bool alive = false;
+            for (const auto& s : Scenes())
+                for (const auto& p : s->Objects())
+                    if (p.get() == o) alive = true;
+            if (alive) DestroyNow(*o);
+        }
+    }
+}
+
+// ---- Hook lists -----------------------------------------------------------------
+
+void World::AddToHookLists(Component& c) {
+    for (int list = 0; list < 3; ++list) {
+        if (!(c.m_hooks & (1 << list))) continue;
+        c.m_hookIndex[list] = static_cast<int32_t>(m_hookLists[list].size());
+        m_hookLists[list].push_back(&c);
+    }
+}
+
+void World::RemoveFromHookLists(Component& c) {
+    for (int list = 0; list < 3; ++list) {
+        const int32_t index = c.m_hookIndex[list];
+        if (index < 0) continue;
+        m_hookLists[list][static_cast<size_t>(index)] = nullptr;
+        c.m_hookIndex[list] = -1;
+        m_hookListDirty[list] = true;
+    }
+}
+
+void World::CompactHookLists() {
+    for (int list = 0; list < 3; ++list) {
+        if (!m_hookListDirty[list]) continue;
+        auto& v = m_hookLists[list];
+        size_t keep = 0;
+        for (Component* c : v) {
+            if (!c) continue;
+            c->m_hookIndex[list] = static_cast<int32_t>(keep);
+            v[keep++] = c;
+        }
+        v.resize(keep);
+        m_hookListDirty[list] = false;
+    }
+}
+
+void World::QueueFirstFrame(Component& c) {
+    if (c.m_startQueued) return;
+    c.m_startQueued = true;
+    m_firstFrame.push_back(&c);
+}
+
+void World::RunFirstFrames() {
+    if (m_firstFrame.empty()) return;
+    std::vector<Component*> due;
+    due.swap(m_firstFrame);
+    for (Component* c : due) {
+        if (!c) continue;
+        c->m_startQueued = false;
+        if (!c->m_live || c->m_started) continue;
+        c->m_started = true;
+        c->Guard("OnFirstFrame", [c] { c->OnFirstFrame(); });
+    }
+}
+
+template <class Hook>
+void World::RunHookList(int list, const char* name, Hook hook) {
+    auto& v = m_hookLists[list];
+    // Index loop: hooks may enable components (appended, called this frame
+    // once started) or disable them (their slot goes null).
+    for (size_t i = 0; i < v.size(); ++i) {
+        Component* c = v[i];
+        if (!c || !c->m_started) continue;
+        try {
+            hook(c);
+        } catch (const std::exception& error) {
+            ReportCallbackError(c, name, error);
+        } catch (...) {
+            ReportCallbackError(c, name);
+        }
+    }
+}
+
+void World::SortServices() {
+    m_serviceOrder.clear();
+    for (auto& [type, service] : m_services) m_serviceOrder.push_back(service.get());
+    std::stable_sort(m_serviceOrder.begin(), m_serviceOrder.end(),
+                     [](const WorldService* a, const WorldService* b) { return a->Order() < b->Order(); });
+}
+
+// ---- The frame -------------------------------------------------------------------
+
+void World::Step(float deltaTime) {
+    Clock& c = m_clock;
+    m_inFrame = true;
+    deltaTime = std::max(0.0f, deltaTime);
+    c.unscaledDeltaTime = deltaTime;
+    c.unscaledTime += deltaTime;
+    c.deltaTime = std::min(deltaTime, c.maximumDeltaTime) * c.timeScale;
+    c.time += c.deltaTime;
+    ++c.frameCount;
+
+    // Services may be added while a phase runs; walk a copy of the order.
+    const std::vector<WorldService*> services = m_serviceOrder;
+
+    c.physicsAccumulator += c.deltaTime;
+    int steps = 0;
+    const double step = c.fixedDeltaTime;
+    while (c.physicsAccumulator + 1e-7 >= step && steps < c.maxPhysicsStepsPerFrame) {
+        c.physicsAccumulator -= step;
+        ++steps;
+        c.fixedTime += step;
+        c.inPhysicsStep = true;
+        RunHookList(2, "OnPhysicsStep", [](Component* comp) { comp->OnPhysicsStep(); });
+        for (WorldService* s : services) s->PhysicsStep(c.fixedDeltaTime);
+        c.inPhysicsStep = false;
+    }
+    if (c.physicsAccumulator >= step) c.physicsAccumulator = 0.0; // drop a backlog we cannot catch up
+    if (c.physicsAccumulator < 0.0) c.physicsAccumulator = 0.0;
+
+    for (WorldService* s : services) s->DrainNotifications();
+    for (WorldService* s : services) s->DeliverPointers();
+    RunFirstFrames();
+    RunHookList(0, "OnFrame", [](Component* comp) { comp->OnFrame(); });
+    m_scheduler.RunDueCalls();
+    m_scheduler.RunDueRoutines();
+    RunHookList(1, "OnLateFrame", [](Component* comp) { comp->OnLateFrame(); });
+    for (WorldService* s : services) s->AfterLateFrame();
+    for (WorldService* s : services) s->Render();
+    FlushDestroyed();
+    CompactHookLists();
+    m_inFrame = false;
+    for (WorldService* s : m_serviceOrder) s->AfterFrame();
+}
+
+void World::StepFrames(int frames, float deltaTime) {
+    for (int i = 0; i < frames; ++i) Step(deltaTime);
+}
+
+void World::StepSeconds(float seconds, float deltaTime) {
+    const int frames = static_cast<int>(std::ceil(seconds / deltaTime - 1e-4f));
+    StepFrames(frames, deltaTime);
+}
+
+} // namespace Engine

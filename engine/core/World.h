@@ -1,0 +1,225 @@
+// The world: loaded scenes, the frame loop, the clock and the services that
+// engine layers (physics, UI, audio, render...) hang on it.
+// The frame order is written once, at the top of Component.h.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+
+class World;
+
+// A scene: a named set of objects, loaded and unloaded together.
+class Scene {
+public:
+    Scene(World& world, std::string name, bool persistent) : m_world(&world), m_name(std::move(name)), m_persistent(persistent) {}
+    const std::string& Name() const { return m_name; }
+    World& GetWorld() const { return *m_world; }
+    bool IsPersistent() const { return m_persistent; }
+    // Objects in creation order (children included).
+    const std::vector<std::unique_ptr<SceneObject>>& Objects() const { return m_objects; }
+    std::vector<SceneObject*> RootObjects() const;
+    // Assets this scene holds on to while loaded (the loader fills it).
+    std::vector<std::shared_ptr<void>>& HeldAssets() { return m_heldAssets; }
+
+private:
+    friend class World;
+    friend class SceneObject;
+    World* m_world;
+    std::string m_name;
+    bool m_persistent;
+    std::vector<std::unique_ptr<SceneObject>> m_objects;
+    std::vector<std::shared_ptr<void>> m_heldAssets;
+};
+
+// An engine layer attached to a world. Each hook is one step of the frame order.
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+    virtual void PhysicsStep(float /*fixedDeltaTime*/) {} // after the components' OnPhysicsStep
+    virtual void DrainNotifications() {}
+    virtual void DeliverPointers() {}
+    virtual void AfterLateFrame() {} // visibility
+    virtual void Render() {}
+    virtual void AfterFrame() {}                  // after destruction, last of the frame
+    virtual void SceneUnloaded(Scene& /*scene*/) {}
+    // Lower runs first within each hook.
+    virtual int Order() const { return 0; }
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world gameplay runs in (the most recently created one still alive).
+    static World* Current();
+    static World& Get(); // asserts there is one
+
+    // ---- Scenes and objects --------------------------------------------
+    Scene& CreateScene(std::string name);
+    // The scene for objects kept across scene loads.
+    Scene& PersistentScene() { return *m_persistent; }
+    // The scene new objects go to when none is named (the last one created).
+    Scene& ActiveScene();
+    void SetActiveScene(Scene& scene) { m_active = &scene; }
+    std::vector<Scene*> Scenes() const; // loaded scenes, persistent one last
+    Scene* FindScene(std::string_view name) const;
+    // Destroys every object of the scene (now, not at the end of the frame).
+    void UnloadScene(Scene& scene);
+
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr, Scene* scene = nullptr);
+    // Destroyed at the end of this frame (children too).
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    // Moves a root object (and its children) to the persistent scene.
+    void KeepAcrossLoads(SceneObject& object);
+
+    SceneObject* FindWithTag(std::string_view tag) const; // active objects only
+    SceneObject* FindByName(std::string_view name) const; // active objects only
+    // The first component of type T that is enabled in an active object.
+    template <class T>
+    T* FindFirstActive() const;
+    template <class T>
+    std::vector<T*> FindAllActive() const;
+    template <class F>
+    void ForEachObject(F&& f) const;
+
+    // ---- The frame loop -------------------------------------------------
+    // One frame of `deltaTime` seconds of real time.
+    void Step(float deltaTime);
+    void StepFrames(int frames, float deltaTime);
+    void StepSeconds(float seconds, float deltaTime);
+    Clock& GetClock() { return m_clock; }
+    const Clock& GetClock() const { return m_clock; }
+    Scheduler& GetScheduler() { return m_scheduler; }
+    bool InFrame() const { return m_inFrame; }
+
+    // The frame rate the game asks for; the windowed loop honours it.
+    void SetTargetFrameRate(int fps) { m_targetFrameRate = fps; }
+    int TargetFrameRate() const { return m_targetFrameRate; }
+    void Quit() { m_quitRequested = true; }
+    bool QuitRequested() const { return m_quitRequested; }
+
+    // ---- Services ---------------------------------------------------------
+    template <class S>
+    S& Service();
+    template <class S>
+    S* FindService() const;
+
+    // While suspended, objects and components are built without any hook
+    // running; resuming brings the scene's objects to life in order (the
+    // scene loader sets every field first).
+    void SuspendActivation() { ++m_activationSuspended; }
+    void ResumeActivation(Scene& scene);
+    bool ActivationSuspended() const { return m_activationSuspended > 0; }
+
+    // Components whose OnFirstFrame is still due (internal).
+    void QueueFirstFrame(Component& c);
+    void AddToHookLists(Component& c);
+    void RemoveFromHookLists(Component& c);
+
+private:
+    void RunFirstFrames();
+    template <class Hook>
+    void RunHookList(int list, const char* name, Hook hook);
+    void CompactHookLists();
+    void FlushDestroyed();
+    void DestroyNow(SceneObject& object);
+    void SortServices();
+
+    Clock m_clock;
+    Scheduler m_scheduler{m_clock};
+    std::vector<std::unique_ptr<Scene>> m_scenes;
+    std::unique_ptr<Scene> m_persistent;
+    Scene* m_active = nullptr;
+    std::vector<Component*> m_hookLists[3];
+    bool m_hookListDirty[3] = {false, false, false};
+    std::vector<Component*> m_firstFrame;
+    std::vector<SceneObject*> m_pendingObjectDestroy;
+    std::vector<Component*> m_pendingComponentDestroy;
+    std::unordered_map<std::type_index, std::unique_ptr<WorldService>> m_services;
+    std::vector<WorldService*> m_serviceOrder;
+    bool m_inFrame = false;
+    bool m_tearingDown = false;
+    int m_activationSuspended = 0;
+    int m_targetFrameRate = 30;
+    bool m_quitRequested = false;
+    World* m_previous = nullptr;
+};
+
+template <class S>
+S& World::Service() {
+    auto it = m_services.find(typeid(S));
+    if (it != m_services.end()) return static_cast<S&>(*it->second);
+    auto service = std::make_unique<S>(*this);
+    S& ref = *service;
+    m_services.emplace(typeid(S), std::move(service));
+    SortServices();
+    return ref;
+}
+
+template <class S>
+S* World::FindService() const {
+    auto it = m_services.find(typeid(S));
+    return it == m_services.end() ? nullptr : static_cast<S*>(it->second.get());
+}
+
+template <class F>
+void World::ForEachObject(F&& f) const {
+    for (const auto& scene : m_scenes)
+        for (const auto& o : scene->Objects())
+            if (!o->IsDestroyed()) f(*o);
+    for (const auto& o : m_persistent->Objects())
+        if (!o->IsDestroyed()) f(*o);
+}
+
+template <class T>
+T* World::FindFirstActive() const {
+    T* found = nullptr;
+    auto visit = [&](const std::vector<std::unique_ptr<SceneObject>>& objects) {
+        for (const auto& o : objects) {
+            if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
+            for (const auto& c : o->Components()) {
+                if (!c->Enabled()) continue;
+                if (auto* t = dynamic_cast<T*>(c.get())) {
+                    found = t;
+                    return;
+                }
+            }
+        }
+    };
+    for (const auto& scene : m_scenes) {
+        visit(scene->Objects());
+        if (found) return found;
+    }
+    visit(m_persistent->Objects());
+    return found;
+}
+
+template <class T>
+std::vector<T*> World::FindAllActive() const {
+    std::vector<T*> out;
+    ForEachObject([&](SceneObject& o) {
+        if (!o.ActiveInHierarchy()) return;
+        for (const auto& c : o.Components())
+            if (c->Enabled())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    });
+    return out;
+}
+
+} // namespace Engine

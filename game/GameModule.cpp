@@ -1,0 +1,1 @@
+// The game's components live in the subsystem folders beside this file.
