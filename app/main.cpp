@@ -1,11 +1,9 @@
 // nodreth: the game's executable. Windowed by default; --headless runs
-// without window or audio device.
-#include "engine/core/Log.h"
-#include "engine/core/World.h"
+// without window or audio device; `nodreth validate` checks the data.
+#include "app/Options.h"
 
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -13,12 +11,29 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: nodreth [options]\n"
+    "       nodreth validate [FILES...]\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "  --headless          run without window or audio device\n"
-    "  --frames N          (headless) run N frames and exit\n";
+    "  --frames N          (headless) run N frames and exit\n"
+    "  --scenario FILE     (headless) run a scenario file and print its trace\n"
+    "  --trace FILE        write the trace to FILE instead of stdout\n"
+    "  --scene NAME        start in scene NAME instead of the start scene\n"
+    "  --data-dir DIR      keep the preference store in DIR\n"
+    "  --fullscreen        open the window full screen\n"
+    "  --size WxH          window size in pixels (default 1280x720)\n"
+    "  --screenshot FILE   write a PNG of the window to FILE...\n"
+    "  --at SECONDS        ...after this many seconds of game time\n"
+    "validate checks scene and asset files (default: everything under assets/)\n"
+    "and prints every error, one per line.\n";
 
 bool ParseInt(std::string_view text, int& out) {
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseFloat(std::string_view text, float& out) {
     const auto* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
@@ -32,10 +47,19 @@ int Fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool headless = false;
-    int frames = -1;
-    for (int i = 1; i < argc; ++i) {
+    App::Options o;
+    int first = 1;
+    if (argc > 1 && std::string_view(argv[1]) == "validate") {
+        o.validate = true;
+        first = 2;
+    }
+    for (int i = first; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        auto value = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) return nullptr;
+            (void)what;
+            return argv[++i];
+        };
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -44,24 +68,42 @@ int main(int argc, char** argv) {
             std::printf("nodreth %s\n", NODRETH_VERSION);
             return 0;
         }
-        if (arg == "--headless") {
-            headless = true;
+        if (o.validate) {
+            if (arg.starts_with("--")) return Fail("validate takes file names, not '" + std::string(arg) + "'");
+            o.files.emplace_back(arg);
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
         } else if (arg == "--frames") {
-            if (i + 1 >= argc || !ParseInt(argv[i + 1], frames) || frames < 0)
-                return Fail("--frames needs a whole number of frames");
-            ++i;
+            const char* v = value("frames");
+            if (!v || !ParseInt(v, o.frames) || o.frames < 0) return Fail("--frames needs a whole number of frames");
+        } else if (arg == "--scenario" || arg == "--trace" || arg == "--scene" || arg == "--data-dir" ||
+                   arg == "--screenshot") {
+            const char* v = value("file");
+            if (!v || !*v) return Fail(std::string(arg) + " needs a value");
+            std::string& target = arg == "--scenario" ? o.scenario
+                                  : arg == "--trace"  ? o.trace
+                                  : arg == "--scene"  ? o.scene
+                                  : arg == "--data-dir" ? o.dataDir
+                                                        : o.screenshot;
+            target = v;
+        } else if (arg == "--size") {
+            const char* v = value("size");
+            const std::string_view s = v ? v : "";
+            const size_t x = s.find('x');
+            if (x == std::string_view::npos || !ParseInt(s.substr(0, x), o.width) ||
+                !ParseInt(s.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0)
+                return Fail("--size needs WIDTHxHEIGHT, such as 1280x720");
+        } else if (arg == "--at") {
+            const char* v = value("seconds");
+            if (!v || !ParseFloat(v, o.screenshotAt) || o.screenshotAt < 0.0f)
+                return Fail("--at needs a number of seconds");
         } else {
             return Fail("unknown option '" + std::string(arg) + "'");
         }
     }
-
-    Engine::World world;
-    if (headless) {
-        const float frameTime = 1.0f / static_cast<float>(world.TargetFrameRate());
-        if (frames < 0) frames = 1;
-        world.StepFrames(frames, frameTime);
-        return 0;
-    }
-    std::fprintf(stderr, "nodreth: the windowed runtime is not built yet; use --headless\n");
-    return 1;
+    if (o.validate) return App::RunValidate(o);
+    if (!o.scenario.empty() && !o.headless) return Fail("--scenario runs headless: add --headless");
+    return o.headless ? App::RunHeadless(o) : App::RunWindowed(o);
 }

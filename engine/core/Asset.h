@@ -4,6 +4,8 @@
 
 #include "engine/core/Ref.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
 
 namespace Engine {
@@ -16,6 +18,13 @@ public:
     void SetPath(std::string path) { m_path = std::move(path); }
     // Display name: the file name without folder and extension.
     std::string Name() const;
+
+    // JSON assets: after the loader has set the registered fields, the asset
+    // reads whatever else its document holds (nested tables and the like).
+    // Return false with `error` set to refuse the file.
+    virtual bool Read(const nlohmann::json& /*document*/, std::string& /*error*/) { return true; }
+    // Binary assets (sound clips, pictures) read their own file instead.
+    virtual bool LoadFile(const std::string& /*absolutePath*/, std::string& /*error*/) { return true; }
 
 private:
     std::string m_path;

@@ -117,6 +117,7 @@ struct TypeInfo {
     std::function<std::unique_ptr<Referable>()> create; // empty for abstract types
     bool (*isInstance)(const Referable&) = nullptr;
     uint8_t hookMask = 0; // components: which per-frame hooks the type overrides
+    std::vector<std::string> extensions; // binary assets: the file extensions they load (".wav")
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
 
@@ -303,6 +304,12 @@ public:
     template <class R, class C, class... A>
     TypeBuilder& Method(const char* name, R (C::*method)(A...) const) {
         return AddMethod<C, A...>(name, [method](const C& self, auto&&... args) { (self.*method)(args...); });
+    }
+
+    // Binary asset types: the file extensions they read (".wav", ".png").
+    TypeBuilder& Extensions(std::vector<std::string> extensions) {
+        m_info.extensions = std::move(extensions);
+        return *this;
     }
 
     TypeInfo& Info() { return m_info; }

@@ -1,0 +1,31 @@
+// The command line of nodreth, parsed once in main().
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace App {
+
+struct Options {
+    bool headless = false;
+    int frames = -1;                 // headless: frames to run (-1: until the scenario or game ends)
+    std::string scenario;            // headless: scenario file
+    std::string trace;               // trace file ("-" or empty: stdout when a scenario runs)
+    std::string scene;               // first scene to load instead of the start scene
+    std::string dataDir;             // preference store folder (default: $XDG_DATA_HOME/nodreth)
+    bool fullscreen = false;
+    int width = 1280;
+    int height = 720;
+    std::string screenshot;          // windowed: PNG to write...
+    float screenshotAt = -1.0f;      // ...at this many seconds
+    bool validate = false;           // `nodreth validate [FILES...]`
+    std::vector<std::string> files;  // validate's files
+};
+
+// Each returns the process exit code.
+int RunHeadless(const Options& options);
+int RunWindowed(const Options& options);
+int RunValidate(const Options& options);
+
+} // namespace App
