@@ -86,6 +86,11 @@ void World::UnloadScene(Scene& scene) {
     if (!m_active && !m_scenes.empty()) m_active = m_scenes.back().get();
 }
 
+void World::NotifySceneLoaded(Scene& scene) {
+    const std::vector<WorldService*> services = m_serviceOrder;
+    for (WorldService* s : services) s->SceneLoaded(scene);
+}
+
 SceneObject& World::CreateObject(std::string name, Transform* parent, Scene* scene) {
     Scene& target = parent ? parent->Object().GetScene() : (scene ? *scene : ActiveScene());
     target.m_objects.push_back(std::make_unique<SceneObject>(target, std::move(name)));

@@ -53,6 +53,7 @@ public:
     virtual void AfterLateFrame() {} // visibility
     virtual void Render() {}
     virtual void AfterFrame() {}                  // after destruction, last of the frame
+    virtual void SceneLoaded(Scene& /*scene*/) {}   // the scene loader calls it once a scene is built
     virtual void SceneUnloaded(Scene& /*scene*/) {}
     // Lower runs first within each hook.
     virtual int Order() const { return 0; }
@@ -106,6 +107,8 @@ public:
     Clock& GetClock() { return m_clock; }
     const Clock& GetClock() const { return m_clock; }
     Scheduler& GetScheduler() { return m_scheduler; }
+    // Tells every service that `scene` has been built (the scene loader calls it).
+    void NotifySceneLoaded(Scene& scene);
     bool InFrame() const { return m_inFrame; }
 
     // The frame rate the game asks for; the windowed loop honours it.
