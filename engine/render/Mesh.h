@@ -1,0 +1,30 @@
+// A triangle mesh asset: vertices and indices in JSON. Physics builds static
+// colliders from it, navigation walks on it, the renderer draws it.
+//
+//   { "type": "Engine::Mesh", "vertices": [[x,y,z], ...], "indices": [0,1,2, ...],
+//     "normals": [[x,y,z], ...], "uvs": [[u,v], ...] }      (normals and uvs optional)
+#pragma once
+
+#include "engine/core/Asset.h"
+#include "engine/math/Math.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine {
+
+class Mesh : public Asset {
+public:
+    std::vector<Vector3> vertices;
+    std::vector<uint32_t> indices; // three per triangle
+    std::vector<Vector3> normals;  // empty, or one per vertex
+    std::vector<Vector2> uvs;      // empty, or one per vertex
+
+    bool Read(const nlohmann::json& document, std::string& error) override;
+    // Checks the invariants above; `error` says what is wrong.
+    bool Validate(std::string& error) const;
+    // Local-space bounds (min, max); zero-size at the origin when empty.
+    std::pair<Vector3, Vector3> Bounds() const;
+};
+
+} // namespace Engine

@@ -1,0 +1,24 @@
+// A picture asset read from a PNG file (UI sprites, material textures).
+// Decoded to 8-bit RGBA rows, top row first.
+#pragma once
+
+#include "engine/core/Asset.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Engine {
+
+class Texture : public Asset {
+public:
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    bool LoadFile(const std::string& absolutePath, std::string& error) override;
+    // A texture made in code (tests, generated sprites).
+    static std::shared_ptr<Texture> Solid(int width, int height, uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255);
+    float Aspect() const { return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f; }
+};
+
+} // namespace Engine
