@@ -137,6 +137,10 @@ Ref<SceneObject> UiService::ElementAt(Vector2 screenPoint) {
 // ---- Routing ------------------------------------------------------------------
 
 void UiService::DeliverPointers() {
+    // The screen may have changed size since the last frame: gameplay code
+    // that places UI by world position this frame must see today's canvas.
+    for (const auto& c : m_canvases)
+        if (Canvas* canvas = c.TryGet()) canvas->ApplyToTransform();
     std::vector<PointerSample> samples = Input::TakePointers();
     if (!samples.empty()) Route(samples);
 }
@@ -154,13 +158,13 @@ void UiService::Route(const std::vector<PointerSample>& samples) {
 template <class Call>
 void UiService::Deliver(SceneObject& target, const char* hook, Call call) {
     if (!target.ActiveInHierarchy()) return;
-    // A handler may add or destroy components: walk a snapshot of handles.
-    const std::vector<Ref<Component>> receivers = target.GetComponents<Component>();
-    for (const Ref<Component>& ref : receivers) {
-        Component* c = ref.TryGet();
-        if (!c || !c->Enabled() || !c->Object().ActiveInHierarchy()) continue;
-        c->Guard(hook, [&] { call(*c); });
-    }
+    // One notification reaches every component enabled when it arrives, even
+    // if an earlier one hides the object; a handler may add or destroy
+    // components, so walk a snapshot of handles.
+    std::vector<Ref<Component>> receivers = target.GetComponents<Component>();
+    std::erase_if(receivers, [](const Ref<Component>& c) { return !c->Enabled(); });
+    for (const Ref<Component>& ref : receivers)
+        if (Component* c = ref.TryGet()) c->Guard(hook, [&] { call(*c); });
 }
 
 void UiService::Down(int id, Vector2 position) {
