@@ -28,6 +28,10 @@ UiRect RectTransform::Rect() {
 
 void RectTransform::SyncWithParent(const UiRect& parentLocalRect) {
     if (Object().FindComponent<Canvas>()) return; // the canvas places itself
+    SyncWithParentNoCanvas(parentLocalRect);
+}
+
+void RectTransform::SyncWithParentNoCanvas(const UiRect& parentLocalRect) {
     const Vector2 anchorPoint = parentLocalRect.min + parentLocalRect.size * (anchorMin + (anchorMax - anchorMin) * pivot);
     Transform& transform = GetTransform();
     const Vector3 local = transform.LocalPosition();

@@ -48,6 +48,8 @@ public:
     // Writes the anchors' effect into the Transform (or reads a move of the
     // Transform back into anchoredPosition), given the parent's local rectangle.
     void SyncWithParent(const UiRect& parentLocalRect);
+    // The same for an object known to carry no canvas (the layout walk).
+    void SyncWithParentNoCanvas(const UiRect& parentLocalRect);
 
     void OnCreated() override;
 

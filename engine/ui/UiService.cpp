@@ -109,7 +109,7 @@ void UiService::LayoutChildren(Transform& parent, Vector2 parentPivot, Vector2 p
         if (nestedCanvas) continue; // nested canvases are not supported: drawn by nobody
         UiRect local;
         if (rect) {
-            rect->SyncWithParent(parentRect);
+            rect->SyncWithParentNoCanvas(parentRect);
             local = rect->RectIn(parentRect);
         }
         const Vector3 lp = child->LocalPosition();
