@@ -260,7 +260,9 @@ TEST_F(ControlsTest, TheRendererSeesShownElementsBackToFrontWithTheirState) {
             EXPECT_EQ(item.text->GetText(), "Settings");
             EXPECT_EQ(item.rect.min, Vector2(490, 440));
         }
-        if (item.object == &fade) EXPECT_FLOAT_EQ(item.image->color.a, 0.5f);
+        if (item.object == &fade) {
+            EXPECT_FLOAT_EQ(item.image->color.a, 0.5f);
+        }
     });
     EXPECT_EQ(order, (std::vector<std::string>{"Panel", "Label", "Sens", "Fade"}));
 }
