@@ -81,6 +81,16 @@ TEST_F(ControlsTest, RemovingAllListenersOfAButtonKeepsTheWiredCalls) {
     EXPECT_EQ(target.hits, 2);
 }
 
+TEST_F(ControlsTest, ATapStepOnAButtonByNameClicksIt) {
+    auto& row = Element("Menu", {-300, 200}, {400, 100});
+    auto& o = Element("Play", {100, 0}, {120, 60}, &row);
+    o.AddComponent<Button>().onClick.AddWired(Wire(target, "Hit"));
+    const auto at = Engine::Input::ScreenPointOf(o);
+    ASSERT_TRUE(at.has_value());
+    Tap(*at);
+    EXPECT_EQ(target.hits, 1);
+}
+
 TEST_F(ControlsTest, SliderValueIsClampedRoundedAndNotifiedOnlyWhenItChanges) {
     struct Case {
         const char* name;
