@@ -133,28 +133,72 @@ void AudioMixer::Mix(float* out, int frames) {
         const int channels = clip.Channels();
         const int64_t last = clip.Frames() - 1;
         const double step = static_cast<double>(clip.Frequency()) / OutputFrequency;
+        const double length = static_cast<double>(clip.Frames());
         double cursor = s->m_cursor;
         bool playing = true;
-        for (int f = 0; f < frames; ++f) {
-            // Linear interpolation between the two clip frames around the cursor.
-            const int64_t i = static_cast<int64_t>(cursor);
-            const int64_t j = i < last ? i + 1 : (s->loop ? 0 : last);
-            const float t = static_cast<float>(cursor - static_cast<double>(i));
-            float left, right;
+        int f = 0;
+        while (f < frames) {
+            // The run of output frames whose two clip frames are both inside
+            // the clip: mixed without end checks (the costly part of a mix).
+            const double room = static_cast<double>(last) - cursor;
+            const int run = room > 0.0 ? static_cast<int>(std::min<double>(frames - f, std::ceil(room / step))) : 0;
+            float* o = out + 2 * f;
+            // 32.32 fixed point inside the run: an integer add per frame.
+            constexpr double One = 4294967296.0;
+            const uint64_t fixedStep = static_cast<uint64_t>(step * One + 0.5);
+            uint64_t pos = static_cast<uint64_t>(cursor * One);
+            constexpr float Fraction = 1.0f / 4294967296.0f;
             if (channels == 1) {
-                left = right = samples[i] + (samples[j] - samples[i]) * t;
+                for (int k = 0; k < run; ++k, pos += fixedStep) {
+                    const int64_t i = std::min(static_cast<int64_t>(pos >> 32), last);
+                    const int64_t j = std::min(i + 1, last);
+                    const float t = static_cast<float>(pos & 0xffffffffu) * Fraction;
+                    const float v = (samples[i] + (samples[j] - samples[i]) * t) * gain;
+                    o[2 * k] += v;
+                    o[2 * k + 1] += v;
+                }
             } else {
-                left = samples[2 * i] + (samples[2 * j] - samples[2 * i]) * t;
-                right = samples[2 * i + 1] + (samples[2 * j + 1] - samples[2 * i + 1]) * t;
+                for (int k = 0; k < run; ++k, pos += fixedStep) {
+                    const int64_t i = std::min(static_cast<int64_t>(pos >> 32), last);
+                    const int64_t j = std::min(i + 1, last);
+                    const float t = static_cast<float>(pos & 0xffffffffu) * Fraction;
+                    o[2 * k] += (samples[2 * i] + (samples[2 * j] - samples[2 * i]) * t) * gain;
+                    o[2 * k + 1] += (samples[2 * i + 1] + (samples[2 * j + 1] - samples[2 * i + 1]) * t) * gain;
+                }
             }
-            out[2 * f] += left * gain;
-            out[2 * f + 1] += right * gain;
-            s->m_cursor = cursor;
-            if (!StepCursor(*s, clip, step)) {
+            if (run > 0) cursor = static_cast<double>(pos) / One;
+            f += run;
+            if (f >= frames) break;
+            // The clip's last frame: ends, wraps to the start, or blends into it.
+            if (cursor + EndTolerance >= length) {
+                if (!s->loop) {
+                    playing = false;
+                    break;
+                }
+                cursor = std::fmod(cursor, length);
+                if (length - cursor <= EndTolerance) cursor = 0.0;
+                continue;
+            }
+            const int64_t i = std::min(static_cast<int64_t>(cursor), last);
+            const int64_t j = s->loop ? 0 : last;
+            const float t = static_cast<float>(cursor - static_cast<double>(i));
+            for (int ch = 0; ch < 2; ++ch) {
+                const int c = channels == 1 ? 0 : ch;
+                const float a = samples[channels * i + c];
+                const float b = samples[channels * j + c];
+                out[2 * f + ch] += (a + (b - a) * t) * gain;
+            }
+            cursor += step;
+            ++f;
+        }
+        s->m_cursor = cursor;
+        if (playing && cursor + EndTolerance >= length) {
+            if (s->loop) {
+                s->m_cursor = std::fmod(cursor, length);
+                if (length - s->m_cursor <= EndTolerance) s->m_cursor = 0.0;
+            } else {
                 playing = false;
-                break;
             }
-            cursor = s->m_cursor;
         }
         if (!playing) s->Stop();
     }
