@@ -4,6 +4,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
+#include "engine/core/World.h"
 
 #include <algorithm>
 #include <cmath>
@@ -212,6 +213,9 @@ void Animator::TakeTransitions() {
 }
 
 // ---- The update ------------------------------------------------------------------------
+
+// The scaled frame time of this animator's own world (Time::DeltaTime() reads the current one).
+void Animator::OnFrame() { Advance(GetWorld().GetClock().deltaTime); }
 
 void Animator::Advance(float deltaTime) {
     m_deltaPosition = Vector3(0.0f);

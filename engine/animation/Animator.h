@@ -16,7 +16,6 @@
 
 #include "engine/animation/AnimatorController.h"
 #include "engine/core/Component.h"
-#include "engine/core/Time.h"
 #include "engine/math/Math.h"
 
 #include <cstdint>
@@ -89,7 +88,7 @@ public:
     // Back to the controller's defaults and its default state.
     void Rebind();
 
-    void OnFrame() override { Advance(Time::DeltaTime()); }
+    void OnFrame() override;
 
 private:
     struct Value {

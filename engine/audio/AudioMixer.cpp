@@ -44,7 +44,7 @@ bool AudioMixer::StepCursor(AudioSource& s, const AudioClip& clip, double frames
     return false;
 }
 
-AudioMixer::AudioMixer(World& /*world*/) {
+AudioMixer::AudioMixer(World& world) : m_world(world) {
     if (!Audio::IsHeadless()) OpenDevice();
 }
 
@@ -90,7 +90,7 @@ int AudioMixer::PlayingCount() const {
 }
 
 void AudioMixer::DrainNotifications() {
-    const double seconds = Time::UnscaledDeltaTime();
+    const double seconds = m_world.GetClock().unscaledDeltaTime; // our world's, not the current one's
     if (seconds <= 0.0) return;
     if (m_device != 0) Feed(seconds);
     else Advance(seconds);

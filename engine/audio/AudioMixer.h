@@ -57,6 +57,7 @@ private:
     void Feed(double seconds);
     static bool StepCursor(AudioSource& source, const AudioClip& clip, double frames);
 
+    World& m_world;
     std::vector<AudioSource*> m_sources; // enabled sources; each leaves when disabled
     std::vector<float> m_scratch;
     std::vector<int16_t> m_scratch16;
