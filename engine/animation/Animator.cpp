@@ -229,12 +229,17 @@ void Animator::Advance(float deltaTime) {
     const double seconds = static_cast<double>(deltaTime) * std::max(0.0f, speed) * state.speed;
     if (!(seconds > 0.0)) return;
     const double length = state.length;
+    // Copied: an event handler may drop the controller asset under us.
+    const Vector3 velocity = state.velocity;
+    const float turnRate = state.turnRate;
+    const bool loop = state.loop;
+    auto stillHere = [&] { return generation == m_stateGeneration && m_boundLife && m_boundLife->alive; };
 
-    if (state.loop) {
+    if (loop) {
         double remaining = seconds;
         // Frame times are bounded, so this runs a few times at most; the cap
         // only guards a clip far shorter than a frame.
-        for (int loops = 0; remaining > 0.0 && generation == m_stateGeneration && loops < 1000; ++loops) {
+        for (int loops = 0; remaining > 0.0 && stillHere() && loops < 1000; ++loops) {
             const double from = m_time;
             const double toEnd = length - m_time;
             if (remaining < toEnd) {
@@ -255,7 +260,7 @@ void Animator::Advance(float deltaTime) {
         m_elapsed += seconds;
         if (from < length) FireEvents(state, from, std::min(m_time, length), m_time >= length);
     }
-    MoveRoot(state, seconds);
+    MoveRoot(velocity, turnRate, seconds);
 }
 
 void Animator::FireEvents(const AnimatorState& state, double from, double to, bool includeEnd) {
@@ -266,11 +271,14 @@ void Animator::FireEvents(const AnimatorState& state, double from, double to, bo
         if (t < from) continue;
         if (t > to || (t == to && !includeEnd)) break;
         FireEvent(state, e);
-        if (generation != m_stateGeneration || !m_bound) return;
+        if (generation != m_stateGeneration || !m_boundLife || !m_boundLife->alive) return;
     }
 }
 
-void Animator::FireEvent(const AnimatorState& state, const AnimationEvent& event) {
+void Animator::FireEvent(const AnimatorState& liveState, const AnimationEvent& liveEvent) {
+    // Copies: a handler may drop the controller asset while others are still to be called.
+    const AnimationEvent event = liveEvent;
+    const std::string stateName = liveState.name;
     // A handler may add components: walk a snapshot of handles.
     std::vector<Ref<Component>> receivers;
     for (const auto& c : Object().Components()) {
@@ -279,7 +287,7 @@ void Animator::FireEvent(const AnimatorState& state, const AnimationEvent& event
     }
     if (receivers.empty()) {
         if (std::find(m_warnedNoReceiver.begin(), m_warnedNoReceiver.end(), event.function) == m_warnedNoReceiver.end()) {
-            Log::Warning("Animation event \"" + event.function + "\" of state \"" + state.name + "\" on " + Describe() +
+            Log::Warning("Animation event \"" + event.function + "\" of state \"" + stateName + "\" on " + Describe() +
                          " has no receiver");
             m_warnedNoReceiver.push_back(event.function);
         }
@@ -297,7 +305,7 @@ void Animator::FireEvent(const AnimatorState& state, const AnimationEvent& event
         } else if (method->arg == ArgKind::Float && event.argument.kind == ArgKind::Int) {
             argument = Argument::Float(static_cast<float>(event.argument.i));
         } else if (method->arg != event.argument.kind) {
-            Log::Warning("Animation event \"" + event.function + "\" of state \"" + state.name + "\" gives a " +
+            Log::Warning("Animation event \"" + event.function + "\" of state \"" + stateName + "\" gives a " +
                          ToString(event.argument.kind) + " but " + c->Describe() + " takes a " + ToString(method->arg));
             continue;
         }
@@ -305,12 +313,12 @@ void Animator::FireEvent(const AnimatorState& state, const AnimationEvent& event
     }
 }
 
-void Animator::MoveRoot(const AnimatorState& state, double seconds) {
+void Animator::MoveRoot(Vector3 velocity, float turnRate, double seconds) {
     const float dt = static_cast<float>(seconds);
-    if (state.velocity == Vector3(0.0f) && state.turnRate == 0.0f) return;
+    if (velocity == Vector3(0.0f) && turnRate == 0.0f) return;
     Transform& transform = GetTransform();
-    m_deltaPosition = transform.Rotation() * (state.velocity * dt);
-    m_deltaRotation = Math::AngleAxis(state.turnRate * dt, Math::Up);
+    m_deltaPosition = transform.Rotation() * (velocity * dt);
+    m_deltaRotation = Math::AngleAxis(turnRate * dt, Math::Up);
     if (!applyRootMotion) return;
     if (auto* receiver = Object().FindComponent<RootMotionReceiver>()) {
         Guard("OnAnimatorMove", [&] { receiver->OnAnimatorMove(*this, m_deltaPosition, m_deltaRotation); });

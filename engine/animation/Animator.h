@@ -112,7 +112,7 @@ private:
     void EnterState(int state, double time);
     void FireEvents(const AnimatorState& state, double from, double to, bool includeEnd);
     void FireEvent(const AnimatorState& state, const AnimationEvent& event);
-    void MoveRoot(const AnimatorState& state, double seconds);
+    void MoveRoot(Vector3 velocity, float turnRate, double seconds);
 
     const AnimatorController* m_bound = nullptr; // what m_values were built from
     std::shared_ptr<LifeToken> m_boundLife;

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -21,6 +22,8 @@ public:
     void PlayerStep() { ++steps; }
     void StepWithFoot(int32_t foot) { feet.push_back(foot); }
     void Explode() { throw std::runtime_error("boom"); }
+    std::function<void()> onDrop;
+    void Drop() { onDrop(); }
 };
 
 // Takes the root motion itself, as a character mover would.
@@ -36,6 +39,7 @@ NODRETH_COMPONENT(FootfallListener) {
     type.Method("PlayerStep", &FootfallListener::PlayerStep);
     type.Method("StepWithFoot", &FootfallListener::StepWithFoot);
     type.Method("Explode", &FootfallListener::Explode);
+    type.Method("Drop", &FootfallListener::Drop);
 }
 
 namespace {
@@ -257,6 +261,24 @@ TEST_F(AnimatorTest, AControllerThatGoesAwayLeavesTheAnimatorIdle) {
         EXPECT_EQ(animator.CurrentState(), "Walk");
     }
     world.Step(1.0f / 30);
+    EXPECT_EQ(animator.CurrentState(), "");
+}
+
+TEST_F(AnimatorTest, AnEventThatDropsTheControllerEndsTheUpdateSafely) {
+    auto& listener = monster.AddComponent<FootfallListener>();
+    auto& second = monster.AddComponent<FootfallListener>();
+    json document = MonsterController;
+    document["states"][1]["events"] = json::parse(R"([{"time": 0.1, "function": "Drop"}, {"time": 0.2, "function": "PlayerStep"}])");
+    auto owned = MakeController(document);
+    listener.onDrop = [&] { owned.reset(); }; // the asset goes with its scene mid-event
+    second.onDrop = [] {};
+    animator.controller = owned.get();
+    animator.applyRootMotion = true;
+    animator.SetBool("walking", true);
+    animator.Play("Walk");
+    world.StepSeconds(0.5f, 1.0f / 30);
+    EXPECT_FALSE(owned);
+    EXPECT_EQ(listener.steps, 0) << "events after the drop do not fire";
     EXPECT_EQ(animator.CurrentState(), "");
 }
 
