@@ -214,7 +214,9 @@ void SetFolder(const std::string& folder) { Global() = std::make_unique<Preferen
 
 PreferenceStore& Store() {
     auto& store = Global();
-    if (!store) store = std::make_unique<PreferenceStore>(DefaultFolder());
+    // Memory only until the program picks its folder (main does, from the
+    // command line): tests and tools never touch the player's own store.
+    if (!store) store = std::make_unique<PreferenceStore>(std::string());
     return *store;
 }
 

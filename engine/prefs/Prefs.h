@@ -61,7 +61,9 @@ private:
 namespace Prefs {
 // The default folder: $XDG_DATA_HOME/nodreth or ~/.local/share/nodreth.
 std::string DefaultFolder();
-// Switches the store to `folder` (read at once); empty keeps it in memory only.
+// Switches the store to `folder` (read at once); empty keeps it in memory
+// only. Until this is called the store is in memory: main() sets it from
+// --data-dir or DefaultFolder(), so tests never write the player's store.
 void SetFolder(const std::string& folder);
 PreferenceStore& Store();
 

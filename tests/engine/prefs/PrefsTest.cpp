@@ -177,6 +177,19 @@ TEST(PreferenceStoreTest, TheDefaultFolderFollowsXdgDataHome) {
     EXPECT_EQ(code, 0);
 }
 
+TEST(PreferenceStoreTest, TheGameStoreStaysInMemoryUntilAFolderIsChosen) {
+    Testing::TempFolder folder;
+    const int code = InChild([&] {
+        ::setenv("XDG_DATA_HOME", folder.Path().c_str(), 1);
+        Engine::Prefs::SetInt("CameraSensX", 3);
+        if (!Engine::Prefs::Store().FilePath().empty() || fs::exists(folder.Path() + "/nodreth")) return 1;
+        Engine::Prefs::SetFolder(Engine::Prefs::DefaultFolder());
+        Engine::Prefs::SetInt("CameraSensX", 4);
+        return fs::exists(folder.Path() + "/nodreth/" + PreferenceStore::FileName) ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0);
+}
+
 TEST(PreferenceStoreTest, AnEmptyFolderKeepsTheStoreInMemory) {
     PreferenceStore store("");
     store.SetInt("CameraSensX", 9);
