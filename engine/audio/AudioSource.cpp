@@ -32,8 +32,14 @@ void AudioSource::OnDisabled() {
 
 void AudioSource::Play() {
     if (!m_mixer) {
-        Log::Warning("Cannot play the disabled audio source " + Describe());
-        return;
+        if (!IsActiveAndEnabled()) {
+            Log::Warning("Cannot play the disabled audio source " + Describe());
+            return;
+        }
+        // Enabled, but its OnEnabled has not run yet (another component of
+        // the same object plays it from its own OnEnabled).
+        m_mixer = &GetWorld().Service<AudioMixer>();
+        m_mixer->Register(*this);
     }
     m_cursor = 0.0;
     AudioClip* playing = clip.TryGet();
