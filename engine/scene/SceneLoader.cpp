@@ -63,7 +63,11 @@ void SceneLoader::Finish(Pending& p) {
         return;
     }
     std::unique_ptr<Scene> built = p.build->TakeScene();
+    std::shared_ptr<ScenePlan> plan = p.build->ReleasePlan();
     p.build.reset();
+    // Freeing a big document takes milliseconds: let a worker do it. The
+    // previous one has long finished, so replacing its future does not wait.
+    m_retiring = std::async(std::launch::async, [doomed = std::move(plan)]() mutable { doomed.reset(); });
     // Replace every loaded scene; objects kept across loads live in the
     // persistent scene and stay.
     for (Scene* old : m_world.Scenes()) {
@@ -100,7 +104,12 @@ void SceneLoader::AfterFrame() {
                 p.build = std::make_unique<SceneBuild>(m_world, p.reading.get());
                 p.op->m_progress = 0.5f;
             }
-            if (!p.build->Step(deadline)) return; // more next frame
+            if (!p.built) {
+                if (!p.build->Step(deadline)) return; // more next frame
+                p.built = true;
+                // Bringing the scene to life is a frame's work of its own.
+                if (!m_deterministic) return;
+            }
             Finish(p);
         }
         m_queue.erase(m_queue.begin());

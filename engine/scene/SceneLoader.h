@@ -65,6 +65,7 @@ private:
         bool unloadAssets = false;
         std::future<std::shared_ptr<ScenePlan>> reading;
         std::unique_ptr<SceneBuild> build;
+        bool built = false;
     };
     void StartReading(Pending& p);
     void Finish(Pending& p);
@@ -72,6 +73,7 @@ private:
 
     World& m_world;
     std::vector<std::unique_ptr<Pending>> m_queue; // first in, first done
+    std::future<void> m_retiring;                  // frees the last plan off the main thread
     bool m_deterministic = false;
     float m_budget = 0.002f;
 };
