@@ -29,7 +29,11 @@ std::vector<std::string> DataFilesUnder(const std::string& directory) {
     std::vector<std::string> out;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(directory, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-        if (it->is_regular_file() && IsDataFile(it->path())) out.push_back(it->path().string());
+        if (it->is_regular_file() && IsDataFile(it->path())) {
+            // Named as the user would type them: relative to here when inside it.
+            const fs::path shown = fs::proximate(it->path(), ec);
+            out.push_back(ec ? it->path().string() : shown.string());
+        }
     std::sort(out.begin(), out.end());
     return out;
 }
