@@ -7,8 +7,10 @@
 #include "engine/core/World.h"
 #include "engine/scene/Platform.h"
 #include "engine/scene/Scenario.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneLoader.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace App {
@@ -33,8 +35,16 @@ int RunHeadless(const Options& options) {
         Engine::World world;
         auto& loader = world.Service<Engine::SceneLoader>();
         loader.SetDeterministic(true);
-        const std::string scene = options.scene.empty() ? kStartScene : options.scene;
-        if (!loader.LoadNow(scene)) code = 1;
+        std::string absolute, display, error;
+        const bool haveStart = Engine::SceneFilePath(kStartScene, absolute, display, error) && std::filesystem::exists(absolute);
+        if (!options.scene.empty()) {
+            if (!loader.LoadNow(options.scene)) code = 1;
+        } else if (haveStart) {
+            if (!loader.LoadNow(kStartScene)) code = 1;
+        } else {
+            // A project without its start scene yet still runs, empty.
+            Engine::Log::Info(std::string("no start scene (") + display + "): running an empty world");
+        }
         const int frames = options.frames < 0 ? 1 : options.frames;
         for (int i = 0; i < frames && code == 0 && !world.QuitRequested(); ++i)
             world.Step(1.0f / static_cast<float>(world.TargetFrameRate()));
