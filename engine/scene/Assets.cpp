@@ -283,8 +283,15 @@ size_t CachedCount() {
     return c.entries.size();
 }
 
-size_t UnloadUnused() {
+size_t UnloadUnused(const std::vector<const Asset*>& inUse) {
     Cache& c = TheCache();
+    // Kept ones keep what they refer to.
+    std::vector<std::shared_ptr<Asset>> pinned;
+    {
+        std::lock_guard lock(c.mutex);
+        for (auto& [path, entry] : c.entries)
+            if (std::find(inUse.begin(), inUse.end(), entry.asset.get()) != inUse.end()) pinned.push_back(entry.asset);
+    }
     std::vector<Entry> released; // destroyed outside the lock
     size_t count = 0;
     {

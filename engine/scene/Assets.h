@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <vector>
 
 namespace Engine::Assets {
 
@@ -49,9 +50,10 @@ std::shared_ptr<Asset> Check(const std::string& path, ErrorList& errors);
 
 bool IsCached(const std::string& path);
 size_t CachedCount();
-// Releases every cached asset that nothing else holds (assets held only by
-// other released assets go too). Returns how many were released.
-size_t UnloadUnused();
+// Releases every cached asset that nothing else holds and that is not in
+// `inUse` (assets held only by other released assets go too). Returns how
+// many were released.
+size_t UnloadUnused(const std::vector<const Asset*>& inUse = {});
 // Forgets every cached asset (tests).
 void ClearCache();
 

@@ -2,10 +2,43 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneFile.h"
 
+#include <algorithm>
+
 namespace Engine {
+
+namespace {
+
+// The mark phase of the unload step: every asset a live component's
+// registered fields refer to stays, wherever the component lives (an object
+// kept across loads keeps the assets its old scene gave it).
+void MarkAssets(const ValueType& type, void* slot, std::vector<const Asset*>& out) {
+    if (type.kind == ValueKind::AssetRef) {
+        if (Referable* r = type.getRef(slot))
+            if (const auto* a = dynamic_cast<const Asset*>(r)) out.push_back(a);
+    } else if (type.kind == ValueKind::List) {
+        const size_t n = type.listSize(slot);
+        for (size_t i = 0; i < n; ++i) MarkAssets(*type.element, type.listAt(slot, i), out);
+    }
+}
+
+std::vector<const Asset*> AssetsInUse(const World& world) {
+    std::vector<const Asset*> out;
+    world.ForEachObject([&](SceneObject& o) {
+        for (const auto& c : o.Components()) {
+            if (!c->Type() || !c->IsAlive()) continue;
+            for (const FieldInfo* f : c->Type()->AllFields()) MarkAssets(*f->type, f->address(*c), out);
+        }
+    });
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+} // namespace
 
 SceneLoader::SceneLoader(World& world) : m_world(world) {}
 
@@ -39,6 +72,11 @@ void SceneLoader::StartReading(Pending& p) {
 }
 
 bool SceneLoader::LoadNow(const std::string& name) {
+    if (m_world.InFrame()) {
+        // Replacing the scene whose hooks are running would pull it from under them.
+        Log::Error("cannot load scene '" + name + "' now, inside a frame: use LoadAsync");
+        return false;
+    }
     Pending p;
     p.op = std::make_shared<LoadOperation>();
     p.op->m_scene = name;
@@ -92,7 +130,7 @@ void SceneLoader::AfterFrame() {
     while (!m_queue.empty()) {
         Pending& p = *m_queue.front();
         if (p.unloadAssets) {
-            const size_t released = Assets::UnloadUnused();
+            const size_t released = Assets::UnloadUnused(AssetsInUse(m_world));
             if (Trace::Enabled()) Trace::Emit("assetsUnloaded", {{"count", released}});
             p.op->m_progress = 1.0f;
             p.op->m_done = true;

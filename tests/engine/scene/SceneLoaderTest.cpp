@@ -160,3 +160,43 @@ TEST(SceneLoader, LoadsQueuedInARowEndOnTheLast) {
     ASSERT_EQ(world.Scenes().size(), 2u);
     EXPECT_EQ(world.Scenes()[0]->Name(), "Two");
 }
+
+TEST(SceneLoader, AKeptObjectKeepsTheAssetsItsOldSceneGaveIt) {
+    AssetFolder folder;
+    folder.Write("notes/Kept.json", R"({"type": "SceneTests::Note", "fields": {"m_next": "notes/Chained.json"}})");
+    folder.Write("notes/Chained.json", R"({"type": "SceneTests::Note"})");
+    folder.Write("notes/Dropped.json", R"({"type": "SceneTests::Note"})");
+    folder.Write("scenes/Menu.json", R"({"objects": [
+        {"name": "Manager", "components": [{"type": "Everything", "fields": {"m_notes": ["notes/Kept.json"]}}]},
+        {"name": "Other", "components": [{"type": "Everything", "fields": {"m_note": "notes/Dropped.json"}}]}]})");
+    folder.Write("scenes/Empty.json", R"({"objects": []})");
+    Engine::World world;
+    auto& loader = world.Service<Engine::SceneLoader>();
+    ASSERT_TRUE(loader.LoadNow("Menu"));
+    Engine::SceneObject* manager = world.FindByName("Manager");
+    world.KeepAcrossLoads(*manager);
+    Engine::Ref<Note> dropped = world.FindByName("Other")->FindComponent<Everything>()->m_note;
+    ASSERT_TRUE(loader.LoadNow("Empty"));
+    auto op = loader.UnloadUnusedAssets();
+    world.Step(0.02f);
+    ASSERT_TRUE(op->Succeeded());
+    Everything* e = manager->FindComponent<Everything>();
+    ASSERT_TRUE(e->m_notes[0].IsValid());
+    EXPECT_TRUE(e->m_notes[0]->m_next.IsValid());
+    EXPECT_FALSE(dropped.IsValid());
+}
+
+TEST(SceneLoader, LoadNowRefusesInsideAFrame) {
+    AssetFolder folder;
+    folder.Write("scenes/Empty.json", R"({"objects": []})");
+    Engine::World world;
+    struct Impatient final : Engine::Component {
+        bool result = true;
+        void OnFrame() override { result = GetWorld().Service<Engine::SceneLoader>().LoadNow("Empty"); }
+    };
+    Impatient& c = world.CreateObject("Impatient").AddComponent<Impatient>();
+    Engine::LogCapture log;
+    world.Step(0.02f);
+    EXPECT_FALSE(c.result);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "use LoadAsync"));
+}
