@@ -227,8 +227,16 @@ void RegisterBuiltIns(Registry& r) {
                 return false;
             }
             const int id = step.value("id", 0);
-            Input::PushPointer({PointerSample::Phase::Down, id, *point});
-            Input::PushPointer({PointerSample::Phase::Up, id, *point});
+            const Vector2 at = *point;
+            Input::PushPointer({PointerSample::Phase::Down, id, at});
+            // The finger lifts a frame later, as a real tap does; later steps wait for it.
+            const int64_t downFrame = c.world.GetClock().frameCount;
+            World* world = &c.world;
+            c.hold = [world, downFrame, id, at] {
+                if (world->GetClock().frameCount <= downFrame) return false;
+                Input::PushPointer({PointerSample::Phase::Up, id, at});
+                return true;
+            };
             return true;
         },
         [](const nlohmann::json& step, std::string& error) { return NeedString(step, "object", error); }};
@@ -445,7 +453,9 @@ int Run(World& world, const File& file, const std::string& fileName) {
         if (finished || world.QuitRequested()) break;
         if (context.hold && context.hold()) {
             context.hold = nullptr;
-            continue;
+            // With steps left they run now; at the end one more frame lets
+            // what the hold did at its release (a tap's lift) be seen.
+            if (next < file.steps.size()) continue;
         }
         world.Step(context.frameTime);
     }

@@ -1,6 +1,7 @@
 // Scenario runs end to end: the real executable, the sample scene, the trace.
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Platform.h"
@@ -215,4 +216,33 @@ TEST(Scenario, HeadlessFramesRunTheNamedScene) {
     const RunResult missing = RunNodreth("--headless --scene Nowhere --frames 1");
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.stderrText.find("cannot load scene 'Nowhere'"), std::string::npos);
+}
+
+TEST(Scenario, TapsPressAndLiftOnTheObjectsScreenPoint) {
+    Engine::Input::SetScreenPointResolver([](const Engine::SceneObject& o) -> std::optional<Engine::Vector2> {
+        if (o.Name() == "Lamp") return Engine::Vector2(640.0f, 360.0f);
+        return std::nullopt;
+    });
+    const std::string path = WriteScenario("tapok.json", R"({"scene": "Sample", "steps": [
+        {"frame": 2, "step": "tap", "object": "Lamp", "id": 1}]})");
+    Engine::Scenario::File file;
+    Engine::ErrorList errors;
+    ASSERT_TRUE(Engine::Scenario::Read(path, file, errors));
+    Engine::World world;
+    struct Watcher final : Engine::Component {
+        std::vector<std::pair<int64_t, Engine::PointerSample>> seen;
+        void OnFrame() override {
+            for (const auto& s : Engine::Input::TakePointers()) seen.emplace_back(Engine::Time::FrameCount(), s);
+        }
+    };
+    Watcher& w = world.CreateObject("Watcher", nullptr, &world.PersistentScene()).AddComponent<Watcher>();
+    EXPECT_EQ(Engine::Scenario::Run(world, file, path), 0);
+    ASSERT_EQ(w.seen.size(), 2u);
+    EXPECT_EQ(w.seen[0].second.phase, Engine::PointerSample::Phase::Down);
+    EXPECT_EQ(w.seen[1].second.phase, Engine::PointerSample::Phase::Up);
+    EXPECT_EQ(w.seen[1].first, w.seen[0].first + 1);
+    EXPECT_EQ(w.seen[1].second.position, Engine::Vector2(640.0f, 360.0f));
+    EXPECT_EQ(w.seen[1].second.id, 1);
+    Engine::Input::Reset();
+    std::filesystem::remove(path);
 }

@@ -128,3 +128,16 @@ TEST(SceneErrors, ValidateReportsEveryErrorOfAFile) {
     EXPECT_NE(errors[2].Format().find("fields.m_int: expected int, got a bool"), std::string::npos);
     EXPECT_NE(errors[3].Format().find("unknown field 'm_x'"), std::string::npos);
 }
+
+TEST(SceneErrors, SceneNamesThatAreNotPlainFileNamesAreRefused) {
+    AssetFolder folder;
+    folder.Write("Secret.json", R"({"objects": []})");
+    Engine::World world;
+    auto& loader = world.Service<Engine::SceneLoader>();
+    for (const char* name : {"../Secret", "a/b", "", ".."}) {
+        SCOPED_TRACE(name);
+        Engine::LogCapture log;
+        EXPECT_FALSE(loader.LoadNow(name));
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "is not a scene name"));
+    }
+}
