@@ -229,7 +229,7 @@ bool SceneBuild::Step(std::chrono::steady_clock::time_point deadline) {
     return m_phase == Phase::Done;
 }
 
-void SceneBuild::BuildObject(const PendingObject& pending) {
+void SceneBuild::BuildObject(PendingObject pending) {
     const nlohmann::json& o = *pending.json;
     const std::string& where = pending.where;
     if (!o.is_object()) {

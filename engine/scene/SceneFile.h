@@ -82,7 +82,7 @@ private:
     enum class Phase { Objects, Fields, Done };
     class Context;
 
-    void BuildObject(const PendingObject& pending);
+    void BuildObject(PendingObject pending); // a copy: building appends to the work list
     void SetFields(const PendingFields& pending);
 
     World& m_world;

@@ -164,3 +164,70 @@ TEST(SceneFile, NothingComesToLifeUntilTheWholeSceneIsWired) {
     EXPECT_EQ(trace.Of("sceneLoaded").size(), 1u);
     EXPECT_TRUE(trace.Of("hidden").empty());
 }
+
+// ---- Interfaces and binary assets -----------------------------------------------
+
+#include "engine/core/Reflect.h"
+#include "engine/render/Texture.h"
+
+#include <stb_image_write.h>
+
+namespace SceneTests {
+class IShiny {
+public:
+    virtual ~IShiny() = default;
+    virtual void Shine() = 0;
+};
+class Lantern final : public Engine::Component, public IShiny {
+public:
+    int shone = 0;
+    float m_brightness = 1.0f;
+    void Shine() override { ++shone; }
+};
+class Gallery final : public Engine::Component {
+public:
+    std::vector<Engine::Ref<IShiny>> m_shinies;
+    Engine::Ref<Engine::Texture> m_picture;
+    Engine::SceneEvent m_onOpen;
+};
+} // namespace SceneTests
+
+NODRETH_INTERFACE(SceneTests::IShiny) { type.Method("Shine", &SceneTests::IShiny::Shine); }
+NODRETH_COMPONENT(SceneTests::Lantern) {
+    type.Base<SceneTests::IShiny>();
+    type.Field("m_brightness", &SceneTests::Lantern::m_brightness);
+}
+NODRETH_COMPONENT(SceneTests::Gallery) {
+    type.Field("m_shinies", &SceneTests::Gallery::m_shinies);
+    type.Field("m_picture", &SceneTests::Gallery::m_picture);
+    type.Field("m_onOpen", &SceneTests::Gallery::m_onOpen);
+}
+
+TEST(SceneFile, InterfacesAndBinaryAssetsWorkLikeAnyOtherType) {
+    AssetFolder folder;
+    const unsigned char pixels[2 * 1 * 4] = {255, 0, 0, 255, 0, 255, 0, 255};
+    std::filesystem::create_directories(folder.Path() / "pictures");
+    ASSERT_NE(stbi_write_png((folder.Path() / "pictures/two.png").c_str(), 2, 1, 4, pixels, 8), 0);
+    folder.Write("scenes/Gallery.json", R"({"objects": [
+        {"name": "Hall", "components": [{"type": "Gallery", "fields": {
+            "m_shinies": ["Hall/Left", "Hall/Right"],
+            "m_picture": "pictures/two.png",
+            "m_onOpen": [{"object": "Hall/Right", "type": "SceneTests::IShiny", "method": "Shine"},
+                         {"object": "Hall/Left", "type": "IShiny", "method": "Shine"}]}}],
+         "children": [{"name": "Left", "components": [{"type": "Lantern", "fields": {"m_brightness": 0.5}}]},
+                      {"name": "Right", "components": [{"type": "Lantern"}]}]}]})");
+    Engine::World world;
+    ASSERT_TRUE(world.Service<Engine::SceneLoader>().LoadNow("Gallery"));
+    Gallery* g = world.FindByName("Hall")->FindComponent<Gallery>();
+    ASSERT_EQ(g->m_shinies.size(), 2u);
+    g->m_onOpen.Invoke();
+    auto* left = dynamic_cast<Lantern*>(g->m_shinies[0].Get());
+    auto* right = dynamic_cast<Lantern*>(g->m_shinies[1].Get());
+    EXPECT_EQ(left->shone, 1);
+    EXPECT_EQ(right->shone, 1);
+    EXPECT_EQ(left->m_brightness, 0.5f);
+    ASSERT_TRUE(g->m_picture.IsValid());
+    EXPECT_EQ(g->m_picture->width, 2);
+    EXPECT_EQ(g->m_picture->rgba[5], 255);
+    EXPECT_EQ(g->m_picture.Get(), Engine::Assets::Load<Engine::Texture>("pictures/two.png").get());
+}
