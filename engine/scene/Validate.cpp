@@ -3,10 +3,14 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/Scenario.h"
 #include "engine/scene/SceneFile.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -21,6 +25,18 @@ bool IsDataFile(const fs::path& p) {
         if (t->category == TypeCategory::Asset && std::find(t->extensions.begin(), t->extensions.end(), ext) != t->extensions.end())
             return true;
     return false;
+}
+
+// Scenario files (tests/scenarios/*.json) hold "scene" and "steps".
+bool LooksLikeScenario(const fs::path& p) {
+    if (p.extension() != ".json") return false;
+    std::ifstream in(p);
+    try {
+        const nlohmann::json doc = nlohmann::json::parse(in);
+        return doc.is_object() && doc.contains("steps") && doc.contains("scene") && !doc.contains("type");
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -49,6 +65,12 @@ std::vector<LoadError> ValidateFile(const std::string& path) {
         SceneBuild build(scratch, ParseSceneFile(absolute.string(), path));
         build.Run();
         return build.Errors().Errors();
+    }
+    if (LooksLikeScenario(absolute)) {
+        Scenario::File file;
+        ErrorList errors;
+        Scenario::Read(path, file, errors);
+        return errors.Errors();
     }
     // An asset is named by its path under assets/; a file outside it is read as if it were inside.
     const fs::path root = fs::weakly_canonical(Assets::Root(), ec);

@@ -29,11 +29,14 @@ std::vector<std::string> RunValidate(const std::string& args, int& code) {
 
 } // namespace
 
-TEST(Validate, TheProjectsOwnDataIsClean) {
+TEST(Validate, TheProjectsOwnDataAndScenariosAreClean) {
     int code = -1;
     const auto lines = RunValidate("", code);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(lines.empty()) << lines.front();
+    const auto scenario = RunValidate("tests/scenarios/sample.json", code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(scenario.empty()) << scenario.front();
 }
 
 TEST(Validate, PrintsEveryErrorOfEveryFileAndFails) {
@@ -41,13 +44,15 @@ TEST(Validate, PrintsEveryErrorOfEveryFileAndFails) {
     folder.Write("scenes/One.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}, {"type": "Engine::SceneTimer", "fields": {"m_delay": "soon"}}]}]})");
     folder.Write("scenes/Two.json", "{\"objects\": [}");
     folder.Write("notes/Bad.json", R"({"type": "NoSuchAsset"})");
+    folder.Write("play.json", R"({"scene": "One", "steps": [{"step": "wave"}]})");
     int code = -1;
     const std::string root = folder.Path().string();
-    const auto lines = RunValidate(root + "/scenes/One.json " + root + "/scenes/Two.json " + root + "/notes/Bad.json", code);
+    const auto lines = RunValidate(root + "/scenes/One.json " + root + "/scenes/Two.json " + root + "/notes/Bad.json " + root + "/play.json", code);
     EXPECT_EQ(code, 1);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], root + "/scenes/One.json: objects[0].components[0].type: unknown type 'Nope'");
     EXPECT_EQ(lines[1], root + "/scenes/One.json: objects[0].components[1].fields.m_delay: expected float, got a string");
     EXPECT_EQ(lines[2].rfind(root + "/scenes/Two.json: line 1, column 14: malformed JSON", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3], root + "/notes/Bad.json: type: unknown type 'NoSuchAsset'");
+    EXPECT_EQ(lines[4], root + "/play.json: steps[0].step: unknown step kind 'wave'");
 }
