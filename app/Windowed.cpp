@@ -1,13 +1,226 @@
-// Windowed runs: SDL2 window, OpenGL renderer, sound.
+// Windowed runs: an SDL2 window with an OpenGL 3.3 core context, the frame
+// loop at the game's target frame rate, mouse / touch / keyboard into the
+// engine's input, and --screenshot.
 #include "app/Options.h"
+#include "app/RenderDemo.h"
 
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Screenshot.h"
+
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
 
 namespace App {
 
-int RunWindowed(const Options&) {
-    std::fprintf(stderr, "nodreth: the windowed runtime is not built yet; use --headless\n");
+namespace {
+
+// Touch fingers get ids from 1 up (0 is the mouse's left button), the lowest
+// free one, so that two fingers on the screen are pointers 1 and 2.
+class FingerIds {
+public:
+    int Press(SDL_FingerID finger) {
+        int id = 1;
+        while (Used(id)) ++id;
+        m_ids[finger] = id;
+        return id;
+    }
+    int Find(SDL_FingerID finger) const {
+        const auto it = m_ids.find(finger);
+        return it == m_ids.end() ? -1 : it->second;
+    }
+    void Release(SDL_FingerID finger) { m_ids.erase(finger); }
+
+private:
+    bool Used(int id) const {
+        return std::any_of(m_ids.begin(), m_ids.end(), [id](const auto& entry) { return entry.second == id; });
+    }
+    std::map<SDL_FingerID, int> m_ids;
+};
+
+struct Keys {
+    bool left = false, right = false, up = false, down = false;
+    void Apply() const {
+        Engine::Input::SetAxis("Horizontal", static_cast<float>(right) - static_cast<float>(left));
+        Engine::Input::SetAxis("Vertical", static_cast<float>(up) - static_cast<float>(down));
+    }
+};
+
+int NoDisplay(const std::string& why) {
+    std::fprintf(stderr, "nodreth: no display available (%s); run with --headless to play without a window\n", why.c_str());
     return 1;
+}
+
+} // namespace
+
+int RunWindowed(const Options& options) {
+    // Touch and mouse arrive separately; SDL's own mouse copies of touches would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // With no X or Wayland display SDL would fall back to an invisible
+    // offscreen window: a player would see nothing. Asking for a driver by
+    // name (SDL_VIDEODRIVER=offscreen) is how a test opts into that.
+    const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+        SDL_Quit();
+        return NoDisplay("only SDL's " + driver + " video driver started");
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow("nodreth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                          options.height, flags);
+    if (!window) {
+        const std::string why = SDL_GetError();
+        SDL_Quit();
+        return NoDisplay(why);
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context || epoxy_gl_version() < 33) {
+        const std::string why = context ? "OpenGL 3.3 is not available" : SDL_GetError();
+        if (context) SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return NoDisplay(why);
+    }
+    // The loop paces itself to the target frame rate; vsync would fight it.
+    SDL_GL_SetSwapInterval(0);
+
+    int exitCode = 0;
+    {
+        Engine::World world;
+        auto screenSize = [&] {
+            int w = 0, h = 0;
+            SDL_GL_GetDrawableSize(window, &w, &h);
+            Engine::Input::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+            return std::pair{w, h};
+        };
+        screenSize();
+        world.Service<Engine::GLRenderer>();
+
+        if (options.scene.empty() || options.scene == kRenderDemoScene) {
+            // Until scenes load from files, the demo room stands in for the start scene.
+            BuildRenderDemo(world);
+        } else {
+            std::fprintf(stderr, "nodreth: cannot open scene '%s': scene files cannot be loaded yet (try --scene %s)\n",
+                         options.scene.c_str(), kRenderDemoScene);
+            exitCode = 1;
+        }
+
+        FingerIds fingers;
+        Keys keys;
+        bool screenshotTaken = false;
+        Uint64 last = SDL_GetPerformanceCounter();
+        const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+        bool running = exitCode == 0;
+        float frameTime = 1.0f / static_cast<float>(std::max(1, world.TargetFrameRate()));
+        while (running) {
+            const Uint64 frameStart = SDL_GetPerformanceCounter();
+            auto [width, height] = std::pair{0, 0};
+            SDL_GL_GetDrawableSize(window, &width, &height);
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                const auto fh = static_cast<float>(height);
+                switch (e.type) {
+                case SDL_QUIT: running = false; break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) std::tie(width, height) = screenSize();
+                    break;
+                case SDL_KEYDOWN:
+                case SDL_KEYUP: {
+                    const bool down = e.type == SDL_KEYDOWN;
+                    switch (e.key.keysym.sym) {
+                    case SDLK_ESCAPE: running = false; break;
+                    case SDLK_a: case SDLK_LEFT: keys.left = down; break;
+                    case SDLK_d: case SDLK_RIGHT: keys.right = down; break;
+                    case SDLK_w: case SDLK_UP: keys.up = down; break;
+                    case SDLK_s: case SDLK_DOWN: keys.down = down; break;
+                    default: break;
+                    }
+                    keys.Apply();
+                    break;
+                }
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                    Engine::Input::PushPointer({e.type == SDL_MOUSEBUTTONDOWN ? Engine::PointerSample::Phase::Down
+                                                                               : Engine::PointerSample::Phase::Up,
+                                                0, {static_cast<float>(e.button.x), fh - static_cast<float>(e.button.y)}});
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+                    Engine::Input::PushPointer({Engine::PointerSample::Phase::Move, 0,
+                                                {static_cast<float>(e.motion.x), fh - static_cast<float>(e.motion.y)}});
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP: {
+                    // Finger positions come as 0..1 of the window, y down.
+                    const Engine::Vector2 at{e.tfinger.x * static_cast<float>(width), (1.0f - e.tfinger.y) * fh};
+                    if (e.type == SDL_FINGERDOWN) {
+                        Engine::Input::PushPointer({Engine::PointerSample::Phase::Down, fingers.Press(e.tfinger.fingerId), at});
+                    } else {
+                        const int id = fingers.Find(e.tfinger.fingerId);
+                        if (id < 0) break;
+                        const bool up = e.type == SDL_FINGERUP;
+                        Engine::Input::PushPointer({up ? Engine::PointerSample::Phase::Up : Engine::PointerSample::Phase::Move, id, at});
+                        if (up) fingers.Release(e.tfinger.fingerId);
+                    }
+                    break;
+                }
+                default: break;
+                }
+            }
+            if (!running) break;
+
+            world.Step(frameTime);
+            if (world.QuitRequested()) running = false;
+
+            if (!options.screenshot.empty() && !screenshotTaken && world.GetClock().unscaledTime + 1e-6 >= options.screenshotAt) {
+                screenshotTaken = true;
+                std::string error;
+                if (Engine::WriteScreenshot(options.screenshot, width, height, error)) {
+                    Engine::Log::Info("screenshot written to " + options.screenshot);
+                } else {
+                    std::fprintf(stderr, "nodreth: %s\n", error.c_str());
+                    exitCode = 1;
+                }
+                // A screenshot run is a check of one picture: it ends there.
+                running = false;
+            }
+            SDL_GL_SwapWindow(window);
+
+            // Sleep off what is left of the frame; a slow frame just runs late.
+            const double target = 1.0 / std::max(1, world.TargetFrameRate());
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
+            if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+            const Uint64 now = SDL_GetPerformanceCounter();
+            frameTime = static_cast<float>(std::min(static_cast<double>(now - last) / ticksPerSecond, 0.1));
+            last = now;
+        }
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return exitCode;
 }
 
 } // namespace App

@@ -10,9 +10,9 @@ namespace Engine {
 
 class RenderSettings : public Component {
 public:
-    Color m_ambientLight{0.035f, 0.035f, 0.045f, 1.0f}; // linear; low, so that a lamp matters
+    Color m_ambientLight{0.012f, 0.012f, 0.016f, 1.0f}; // linear; low, so that a lamp matters
     bool m_fog = true;
-    Color m_fogColor{0.01f, 0.01f, 0.012f, 1.0f};
+    Color m_fogColor{0.004f, 0.004f, 0.005f, 1.0f};
     float m_fogDensity = 0.09f; // per unit, exponential squared: half gone at about 9 units
 
     void OnEnabled() override;

@@ -11,6 +11,7 @@
 
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Canvas2D.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
@@ -24,9 +25,13 @@ public:
     explicit RenderWorld(World& world) : m_world(&world) {}
 
     void AfterLateFrame() override { UpdateVisibility(); }
+    // The HUD list is drawn in the render step and emptied after the frame.
+    void AfterFrame() override { m_hud.Clear(); }
     void UpdateVisibility();
 
     Ref<Camera> MainCamera() const;
+    // What the HUD draws this frame, over the main camera's view.
+    Canvas2D& Hud() { return m_hud; }
     // Enabled in active objects; lists are valid until the next change.
     const std::vector<Camera*>& Cameras() const { return m_cameras; }
     const std::vector<Renderer*>& Renderers() const { return m_renderers; }
@@ -61,6 +66,7 @@ private:
     std::vector<Camera*> m_cameras;     // in the order they were enabled
     std::vector<Light*> m_lights;
     std::vector<RenderSettings*> m_settings;
+    Canvas2D m_hud;
     std::vector<Change> m_changes;      // this pass's, plus renderers disabled since the last
 };
 
