@@ -23,8 +23,14 @@ const Mesh& Renderer::DrawnMesh() const {
 }
 
 Bounds Renderer::LocalBounds() const {
-    const auto [lo, hi] = DrawnMesh().Bounds();
-    return {lo, hi};
+    const Mesh& mesh = DrawnMesh();
+    if (&mesh != m_boundsOf || m_boundsLife != mesh.Life()) {
+        const auto [lo, hi] = mesh.Bounds();
+        m_localBounds = {lo, hi};
+        m_boundsOf = &mesh;
+        m_boundsLife = mesh.Life();
+    }
+    return m_localBounds;
 }
 
 Bounds Renderer::WorldBounds() const { return LocalBounds().Transformed(GetTransform().LocalToWorldMatrix()); }

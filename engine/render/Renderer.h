@@ -44,6 +44,11 @@ private:
     friend class RenderWorld;
     bool m_visible = false;
     int m_slot = -1; // index in the render world's list while enabled
+    // Meshes never change once loaded: their bounds are kept, keyed by the
+    // mesh's life token so that a new mesh at the same address is measured anew.
+    mutable const Mesh* m_boundsOf = nullptr;
+    mutable std::shared_ptr<LifeToken> m_boundsLife;
+    mutable Bounds m_localBounds;
 };
 
 } // namespace Engine
