@@ -21,7 +21,9 @@ TEST(Window, TheDemoRoomOpensAndItsScreenshotShowsTheScene) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run (with xauth) is not installed: window tests need it";
     const std::filesystem::path shot = std::filesystem::temp_directory_path() / ("nodreth-window-" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(shot);
-    const std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' " + Quoted(NODRETH_BINARY) +
+    // In sanitizer builds the leak check would report the X client and GL
+    // libraries' process-long blocks, which we cannot free: it is off for this child.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " + Quoted(NODRETH_BINARY) +
                                 " --size 640x360 --scene RenderDemo --screenshot " + Quoted(shot.string()) +
                                 " --at 0.5 >/dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
