@@ -2,6 +2,9 @@
 // without window or audio device; `nodreth validate` checks the data.
 #include "app/Options.h"
 
+#include "engine/audio/AudioMixer.h"
+#include "engine/prefs/Prefs.h"
+
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -105,5 +108,7 @@ int main(int argc, char** argv) {
     }
     if (o.validate) return App::RunValidate(o);
     if (!o.scenario.empty() && !o.headless) return Fail("--scenario runs headless: add --headless");
+    Engine::Prefs::SetFolder(o.dataDir.empty() ? Engine::Prefs::DefaultFolder() : o.dataDir);
+    Engine::Audio::SetHeadless(o.headless); // windowed runs open the sound device
     return o.headless ? App::RunHeadless(o) : App::RunWindowed(o);
 }

@@ -60,6 +60,7 @@ enum HookBits : uint8_t {
     HookFrame = 1 << 0,
     HookLateFrame = 1 << 1,
     HookPhysicsStep = 1 << 2,
+    HookPointer = 1 << 3, // overrides a pointer notification: the UI routes presses to it
 };
 
 class Component : public Referable {
@@ -73,6 +74,8 @@ public:
     bool Enabled() const { return m_enabled; }
     void SetEnabled(bool enabled);
     bool IsActiveAndEnabled() const;
+    // Overrides one of the pointer hooks below (the UI layer asks).
+    bool HandlesPointers() const { return (m_hooks & HookPointer) != 0; }
 
     // Registered type, or nullptr for a component type that never registered.
     const TypeInfo* Type() const { return m_type; }
@@ -161,6 +164,13 @@ constexpr uint8_t HookMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) mask |= HookFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) mask |= HookLateFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) mask |= HookPhysicsStep;
+    using PointerHook = void (Component::*)(const PointerEvent&);
+    if constexpr (!std::is_same_v<decltype(&T::OnPointerDown), PointerHook> ||
+                  !std::is_same_v<decltype(&T::OnPointerUp), PointerHook> ||
+                  !std::is_same_v<decltype(&T::OnPointerClick), PointerHook> ||
+                  !std::is_same_v<decltype(&T::OnDrag), PointerHook> ||
+                  !std::is_same_v<decltype(&T::OnEndDrag), PointerHook>)
+        mask |= HookPointer;
     return mask;
 }
 

@@ -1,0 +1,225 @@
+#include "engine/prefs/Prefs.h"
+
+#include "engine/core/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <sstream>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Engine {
+
+namespace {
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+// mkdir -p with owner-only permissions: the store is the player's own.
+bool MakeFolders(const std::string& folder, std::string& error) {
+    std::string path;
+    std::stringstream parts(folder);
+    std::string part;
+    if (!folder.empty() && folder.front() == '/') path = "/";
+    while (std::getline(parts, part, '/')) {
+        if (part.empty()) continue;
+        path += part;
+        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+            error = "cannot create folder " + path + ": " + ErrnoText();
+            return false;
+        }
+        path += '/';
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Temporary files left by a run that died between writing and renaming.
+void RemoveStaleTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string prefix = std::string(PreferenceStore::FileName) + ".tmp-";
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+            ::unlink((folder + "/" + entry->d_name).c_str());
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
+PreferenceStore::PreferenceStore(std::string folder) : m_folder(std::move(folder)) {
+    while (m_folder.size() > 1 && m_folder.back() == '/') m_folder.pop_back();
+    if (!m_folder.empty()) ReadFile();
+}
+
+std::string PreferenceStore::FilePath() const { return m_folder.empty() ? std::string() : m_folder + "/" + FileName; }
+
+bool PreferenceStore::HasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+
+int32_t PreferenceStore::GetInt(std::string_view key, int32_t fallback) const {
+    auto it = m_values.find(key);
+    return it == m_values.end() ? fallback : it->second;
+}
+
+void PreferenceStore::SetInt(std::string_view key, int32_t value) {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) m_values.emplace(std::string(key), value);
+    else it->second = value;
+    Persist();
+}
+
+void PreferenceStore::DeleteKey(std::string_view key) {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return;
+    m_values.erase(it);
+    Persist();
+}
+
+void PreferenceStore::DeleteAll() {
+    m_values.clear();
+    Persist();
+}
+
+void PreferenceStore::Load(const Values& values) {
+    m_values = values;
+    Persist();
+}
+
+void PreferenceStore::ReadFile() {
+    RemoveStaleTemporaries(m_folder);
+    const std::string path = FilePath();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return; // first run: nothing stored yet
+    std::string why;
+    Values read;
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    if (!in) why = "it cannot be opened";
+    else buffer << in.rdbuf();
+    if (why.empty()) {
+        try {
+            const nlohmann::json document = nlohmann::json::parse(buffer.str());
+            if (!document.is_object()) {
+                why = "the file does not hold a JSON object";
+            } else {
+                for (const auto& [key, value] : document.items()) {
+                    if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+                        value.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
+                        why = "the value of \"" + key + "\" is not a 32-bit integer";
+                        break;
+                    }
+                    read.emplace(key, static_cast<int32_t>(value.get<int64_t>()));
+                }
+            }
+        } catch (const nlohmann::json::exception& error) {
+            why = std::string("it is not valid JSON: ") + error.what();
+        }
+    }
+    if (why.empty()) {
+        m_values = std::move(read);
+        return;
+    }
+    const std::string aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    if (::rename(path.c_str(), aside.c_str()) == 0)
+        Log::Error("Preference store " + path + " is unreadable (" + why + "); moved aside to " + aside +
+                   "; starting from an empty store");
+    else
+        Log::Error("Preference store " + path + " is unreadable (" + why + ") and cannot be moved aside (" + ErrnoText() +
+                   "); starting from an empty store");
+}
+
+void PreferenceStore::Persist() {
+    if (m_folder.empty()) return;
+    std::string error;
+    auto fail = [&](const std::string& what) {
+        m_lastWriteOk = false;
+        Log::Error("Preference store " + FilePath() + " was not saved: " + what);
+    };
+    if (!MakeFolders(m_folder, error)) return fail(error);
+
+    nlohmann::json document = nlohmann::json::object();
+    for (const auto& [key, value] : m_values) document[key] = value;
+    const std::string text = document.dump(1) + "\n";
+
+    const std::string path = FilePath();
+    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return fail("cannot create " + temporary + ": " + ErrnoText());
+    // The data must be on the disk before the rename makes it the store.
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+        const std::string why = ErrnoText();
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return fail("cannot write " + temporary + ": " + why);
+    }
+    if (::close(fd) != 0) {
+        const std::string why = ErrnoText();
+        ::unlink(temporary.c_str());
+        return fail("cannot write " + temporary + ": " + why);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::string why = ErrnoText();
+        ::unlink(temporary.c_str());
+        return fail("cannot replace the file: " + why);
+    }
+    // The rename itself is durable only once the folder is flushed.
+    const int dirFd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    m_lastWriteOk = true;
+}
+
+namespace Prefs {
+
+namespace {
+std::unique_ptr<PreferenceStore>& Global() {
+    static std::unique_ptr<PreferenceStore> store;
+    return store;
+}
+} // namespace
+
+std::string DefaultFolder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/nodreth";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return std::string(home) + "/.local/share/nodreth";
+    return std::string(); // nowhere to keep it: memory only
+}
+
+void SetFolder(const std::string& folder) { Global() = std::make_unique<PreferenceStore>(folder); }
+
+PreferenceStore& Store() {
+    auto& store = Global();
+    // Memory only until the program picks its folder (main does, from the
+    // command line): tests and tools never touch the player's own store.
+    if (!store) store = std::make_unique<PreferenceStore>(std::string());
+    return *store;
+}
+
+} // namespace Prefs
+
+} // namespace Engine
