@@ -95,4 +95,51 @@ Vector2 Canvas2D::MeasureText(std::string_view utf8, float pixelHeight) {
     return {widest, font->LineHeight(pixelHeight) * static_cast<float>(lines)};
 }
 
+std::vector<std::string> Canvas2D::WrapText(std::string_view utf8, float width, float pixelHeight) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= utf8.size()) {
+        size_t end = utf8.find('\n', start);
+        if (end == std::string_view::npos) end = utf8.size();
+        const std::string_view paragraph = utf8.substr(start, end - start);
+        std::string line;
+        size_t at = 0;
+        while (at < paragraph.size()) {
+            size_t space = paragraph.find(' ', at);
+            if (space == std::string_view::npos) space = paragraph.size();
+            const std::string_view word = paragraph.substr(at, space - at);
+            std::string attempt = line.empty() ? std::string(word) : line + " " + std::string(word);
+            if (!line.empty() && MeasureText(attempt, pixelHeight).x > width) {
+                lines.push_back(std::move(line));
+                line = std::string(word);
+            } else {
+                line = std::move(attempt);
+            }
+            at = space + 1;
+        }
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+void Canvas2D::DrawTextInRect(std::string_view utf8, const ScreenRect& rect, float pixelHeight, Color color,
+                              TextAlign align, TextVerticalAlign vertical) {
+    Font* font = GetFont();
+    if (!font || pixelHeight <= 0.0f) return;
+    const std::vector<std::string> lines = WrapText(utf8, rect.width, pixelHeight);
+    const float lineHeight = font->LineHeight(pixelHeight);
+    const float total = lineHeight * static_cast<float>(lines.size());
+    const float top = rect.y + rect.height;
+    float blockTop = top;
+    if (vertical == TextVerticalAlign::Middle) blockTop = top - (rect.height - total) * 0.5f;
+    else if (vertical == TextVerticalAlign::Bottom) blockTop = rect.y + total;
+    const float x = align == TextAlign::Left ? rect.x : align == TextAlign::Center ? rect.x + rect.width * 0.5f : rect.x + rect.width;
+    float baseline = blockTop - font->Ascent(pixelHeight);
+    for (const std::string& line : lines) {
+        DrawText(line, {x, baseline}, pixelHeight, color, align);
+        baseline -= lineHeight;
+    }
+}
+
 } // namespace Engine

@@ -21,6 +21,7 @@ struct ScreenRect {
 };
 
 enum class TextAlign { Left, Center, Right };
+enum class TextVerticalAlign { Top, Middle, Bottom };
 
 class Canvas2D {
 public:
@@ -48,6 +49,13 @@ public:
                   TextAlign align = TextAlign::Left);
     // Width of the widest line and the height of all lines, in pixels.
     Vector2 MeasureText(std::string_view utf8, float pixelHeight);
+    // Text inside a rectangle: words wrap at its width (a word longer than
+    // the width stands alone on its line), lines placed by the alignments.
+    // Lines that do not fit the height still draw, past the edge.
+    void DrawTextInRect(std::string_view utf8, const ScreenRect& rect, float pixelHeight, Color color,
+                        TextAlign align = TextAlign::Left, TextVerticalAlign vertical = TextVerticalAlign::Top);
+    // The lines DrawTextInRect makes of `utf8` at `width` pixels.
+    std::vector<std::string> WrapText(std::string_view utf8, float width, float pixelHeight);
 
     const std::vector<Vertex>& Vertices() const { return m_vertices; }
     const std::vector<Batch>& Batches() const { return m_batches; }

@@ -8,6 +8,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/UiDrawing.h"
+#include "engine/ui/UiService.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -429,8 +431,20 @@ void GLRenderer::Render() {
         glBindVertexArray(0);
     }
 
-    // The HUD, over everything, in the order it was added.
-    const Canvas2D& hud = scene.Hud();
+    // The HUD list, then the UI's canvases over it.
+    DrawCanvas(scene.Hud(), screen);
+    if (UiService* ui = m_world->FindService<UiService>()) {
+        m_ui.Clear();
+        DrawUi(*ui, m_ui);
+        DrawCanvas(m_ui, screen);
+    }
+    glUseProgram(0);
+    gpu.DropDead();
+    m_lastMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+void GLRenderer::DrawCanvas(const Canvas2D& hud, Vector2 screen) {
+    Gpu& gpu = *m_gpu;
     if (!hud.Empty()) {
         glDisable(GL_DEPTH_TEST);
         glEnable(GL_BLEND);
@@ -451,9 +465,6 @@ void GLRenderer::Render() {
         glBindVertexArray(0);
         glDisable(GL_BLEND);
     }
-    glUseProgram(0);
-    gpu.DropDead();
-    m_lastMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
 } // namespace Engine

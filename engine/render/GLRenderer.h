@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/World.h"
+#include "engine/render/Canvas2D.h"
 
 #include <memory>
 
@@ -26,7 +27,10 @@ public:
 
 private:
     struct Gpu;
+    void DrawCanvas(const Canvas2D& canvas, Vector2 screen);
+
     World* m_world;
+    Canvas2D m_ui; // the UI's elements, rebuilt every frame
     std::unique_ptr<Gpu> m_gpu;
     double m_lastMilliseconds = 0.0;
 };

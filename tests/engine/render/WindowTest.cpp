@@ -42,6 +42,12 @@ TEST(Window, TheDemoRoomOpensAndItsScreenshotShowsTheScene) {
             shades.insert((p[0] << 16) | (p[1] << 8) | p[2]);
             if (y > h * 6 / 10 && y < h * 8 / 10 && x > w * 4 / 10 && x < w * 6 / 10 && p[0] > 60) ++brightCentre;
         }
+    // The HUD's lamp button (bottom right) carries light words on a dark panel.
+    long labelPixels = 0;
+    for (int y = h - 75; y < h - 35; ++y)
+        for (int x = 530; x < 620; ++x)
+            if (pixels[(static_cast<size_t>(y) * w + x) * 3] > 180) ++labelPixels;
+    EXPECT_GT(labelPixels, 20) << "the HUD is drawn over the room";
     // Dark corners (the ambient level is low) against the lit pool.
     const unsigned char* corner = pixels + (static_cast<size_t>(h - 1) * w) * 3;
     EXPECT_LT(corner[0], 40) << "a horror interior is dark away from the lamp";
