@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Screenshot.h"
+#include "engine/ui/UiService.h"
 
 #include <SDL.h>
 
@@ -193,6 +194,9 @@ int RunWindowed(const Options& options) {
 
             world.Step(frameTime);
             if (world.QuitRequested()) running = false;
+            // The UI layer takes the pointers every frame; a scene without
+            // one must not pile them up for the whole session.
+            if (!world.FindService<Engine::UiService>()) Engine::Input::TakePointers();
 
             if (!options.screenshot.empty() && !screenshotTaken && world.GetClock().unscaledTime + 1e-6 >= options.screenshotAt) {
                 screenshotTaken = true;
