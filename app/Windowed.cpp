@@ -11,6 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Screenshot.h"
+#include "engine/render/WindowInput.h"
 #include "engine/ui/UiService.h"
 
 #include <SDL.h>
@@ -18,43 +19,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <string>
 
 namespace App {
 
 namespace {
-
-// Touch fingers get ids from 1 up (0 is the mouse's left button), the lowest
-// free one, so that two fingers on the screen are pointers 1 and 2.
-class FingerIds {
-public:
-    int Press(SDL_FingerID finger) {
-        int id = 1;
-        while (Used(id)) ++id;
-        m_ids[finger] = id;
-        return id;
-    }
-    int Find(SDL_FingerID finger) const {
-        const auto it = m_ids.find(finger);
-        return it == m_ids.end() ? -1 : it->second;
-    }
-    void Release(SDL_FingerID finger) { m_ids.erase(finger); }
-
-private:
-    bool Used(int id) const {
-        return std::any_of(m_ids.begin(), m_ids.end(), [id](const auto& entry) { return entry.second == id; });
-    }
-    std::map<SDL_FingerID, int> m_ids;
-};
-
-struct Keys {
-    bool left = false, right = false, up = false, down = false;
-    void Apply() const {
-        Engine::Input::SetAxis("Horizontal", static_cast<float>(right) - static_cast<float>(left));
-        Engine::Input::SetAxis("Vertical", static_cast<float>(up) - static_cast<float>(down));
-    }
-};
 
 int NoDisplay(const std::string& why) {
     std::fprintf(stderr, "nodreth: no display available (%s); run with --headless to play without a window\n", why.c_str());
@@ -126,8 +95,7 @@ int RunWindowed(const Options& options) {
             exitCode = 1;
         }
 
-        FingerIds fingers;
-        Keys keys;
+        Engine::WindowInput input;
         bool screenshotTaken = false;
         Uint64 last = SDL_GetPerformanceCounter();
         const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -139,56 +107,8 @@ int RunWindowed(const Options& options) {
             SDL_GL_GetDrawableSize(window, &width, &height);
             SDL_Event e;
             while (SDL_PollEvent(&e)) {
-                const auto fh = static_cast<float>(height);
-                switch (e.type) {
-                case SDL_QUIT: running = false; break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) std::tie(width, height) = screenSize();
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP: {
-                    const bool down = e.type == SDL_KEYDOWN;
-                    switch (e.key.keysym.sym) {
-                    case SDLK_ESCAPE: running = false; break;
-                    case SDLK_a: case SDLK_LEFT: keys.left = down; break;
-                    case SDLK_d: case SDLK_RIGHT: keys.right = down; break;
-                    case SDLK_w: case SDLK_UP: keys.up = down; break;
-                    case SDLK_s: case SDLK_DOWN: keys.down = down; break;
-                    default: break;
-                    }
-                    keys.Apply();
-                    break;
-                }
-                case SDL_MOUSEBUTTONDOWN:
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                    Engine::Input::PushPointer({e.type == SDL_MOUSEBUTTONDOWN ? Engine::PointerSample::Phase::Down
-                                                                               : Engine::PointerSample::Phase::Up,
-                                                0, {static_cast<float>(e.button.x), fh - static_cast<float>(e.button.y)}});
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
-                    Engine::Input::PushPointer({Engine::PointerSample::Phase::Move, 0,
-                                                {static_cast<float>(e.motion.x), fh - static_cast<float>(e.motion.y)}});
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERMOTION:
-                case SDL_FINGERUP: {
-                    // Finger positions come as 0..1 of the window, y down.
-                    const Engine::Vector2 at{e.tfinger.x * static_cast<float>(width), (1.0f - e.tfinger.y) * fh};
-                    if (e.type == SDL_FINGERDOWN) {
-                        Engine::Input::PushPointer({Engine::PointerSample::Phase::Down, fingers.Press(e.tfinger.fingerId), at});
-                    } else {
-                        const int id = fingers.Find(e.tfinger.fingerId);
-                        if (id < 0) break;
-                        const bool up = e.type == SDL_FINGERUP;
-                        Engine::Input::PushPointer({up ? Engine::PointerSample::Phase::Up : Engine::PointerSample::Phase::Move, id, at});
-                        if (up) fingers.Release(e.tfinger.fingerId);
-                    }
-                    break;
-                }
-                default: break;
-                }
+                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) std::tie(width, height) = screenSize();
+                if (input.Handle(e, width, height) == Engine::WindowInput::Outcome::QuitAsked) running = false;
             }
             if (!running) break;
 
