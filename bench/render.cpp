@@ -64,6 +64,17 @@ void BM_VisibilityPass(benchmark::State& state) {
 }
 BENCHMARK(BM_VisibilityPass)->Arg(500)->Unit(benchmark::kMicrosecond);
 
+// A still camera: the bounds and frustum work alone, no notifications.
+void BM_VisibilityPassStill(benchmark::State& state) {
+    World world;
+    BuildLevel(world, static_cast<int>(state.range(0)));
+    AddCamera(world);
+    RenderWorld& render = world.Service<RenderWorld>();
+    for (auto _ : state) render.UpdateVisibility();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_VisibilityPassStill)->Arg(500)->Unit(benchmark::kMicrosecond);
+
 // The same boxes and frustum with nothing of ours around them: bounds
 // already in world space, no flags, no notifications.
 void BM_BareFrustumTest(benchmark::State& state) {

@@ -33,7 +33,21 @@ Bounds Renderer::LocalBounds() const {
     return m_localBounds;
 }
 
-Bounds Renderer::WorldBounds() const { return LocalBounds().Transformed(GetTransform().LocalToWorldMatrix()); }
+namespace {
+
+// The same matrix as Transform::LocalToWorldMatrix, built column by column:
+// the visibility pass asks for one per renderer per frame.
+Matrix4 ObjectToWorld(const Transform& t) {
+    const glm::mat3 r = glm::mat3_cast(t.LocalRotation());
+    const Vector3 s = t.LocalScale();
+    Matrix4 m(Vector4(r[0] * s.x, 0.0f), Vector4(r[1] * s.y, 0.0f), Vector4(r[2] * s.z, 0.0f),
+              Vector4(t.LocalPosition(), 1.0f));
+    return t.Parent() ? ObjectToWorld(*t.Parent()) * m : m;
+}
+
+} // namespace
+
+Bounds Renderer::WorldBounds() const { return LocalBounds().Transformed(ObjectToWorld(GetTransform())); }
 
 SurfaceLook Renderer::Look() const {
     SurfaceLook look;
