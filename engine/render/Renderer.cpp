@@ -19,7 +19,10 @@ namespace Engine {
 
 const Mesh& Renderer::DrawnMesh() const {
     if (const Mesh* mesh = m_mesh.TryGet()) return *mesh;
-    return PrimitiveMesh(m_shape);
+    // A mesh that was unloaded under the renderer draws nothing rather than
+    // turning into a box.
+    static const Mesh nothing;
+    return m_mesh.WasSet() ? nothing : PrimitiveMesh(m_shape);
 }
 
 Bounds Renderer::LocalBounds() const {

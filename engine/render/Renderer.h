@@ -26,6 +26,8 @@ public:
     // false at once when the renderer is disabled.
     bool IsVisible() const { return m_visible; }
 
+    // The mesh asset, the built-in shape when none is set, or an empty mesh
+    // (drawn as nothing, zero-size bounds at the origin) when it is gone.
     const Mesh& DrawnMesh() const;
     Bounds LocalBounds() const;
     Bounds WorldBounds() const;
