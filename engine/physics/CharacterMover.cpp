@@ -1,0 +1,265 @@
+// Kinematic sweep-and-slide for the player's capsule: step up, slide along
+// what the horizontal motion runs into, then settle down onto the floor.
+// Every sweep stops a skin width short of what it hits, so the capsule rests
+// a skin width above the floor and the next frame's pull finds it at once:
+// it stands still instead of jittering.
+#include "engine/physics/PhysicsInternal.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/core/Time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+
+bool Solid(const btCollisionObject* o, const btCollisionObject* me) {
+    if (o == me || !o->hasContactResponse()) return false; // triggers block nothing
+    const Collider* c = PhysicsImpl::ColliderOf(o);
+    const Collider* self = PhysicsImpl::ColliderOf(me);
+    return c && self && &c->Object() != &self->Object();
+}
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+    SweepCallback(const btCollisionObject* me, const btVector3& from, const btVector3& to)
+        : ClosestConvexResultCallback(from, to), m_me(me), m_dir((to - from).normalized()) {
+        m_collisionFilterGroup = GroupCharacter;
+        m_collisionFilterMask = GroupAll;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ClosestConvexResultCallback::needsCollision(proxy) &&
+               Solid(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_me);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
+        const btVector3 n = normalInWorldSpace
+                                ? result.m_hitNormalLocal
+                                : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+        // Surfaces we slide along or move away from do not stop us.
+        if (n.dot(m_dir) > -1e-4f) return btScalar(1);
+        return ClosestConvexResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+    const btCollisionObject* m_me;
+    btVector3 m_dir;
+};
+
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+    explicit PenetrationCallback(const btCollisionObject* me) : m_me(me) {
+        m_collisionFilterGroup = GroupCharacter;
+        m_collisionFilterMask = GroupAll;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ContactResultCallback::needsCollision(proxy) &&
+               Solid(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_me);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        const float depth = -cp.getDistance();
+        if (depth <= m_deepest) return 0;
+        const float sign = a->getCollisionObject() == m_me ? 1.0f : -1.0f;
+        m_deepest = depth;
+        m_push = cp.m_normalWorldOnB * sign * depth;
+        return 0;
+    }
+    const btCollisionObject* m_me;
+    float m_deepest = 1e-4f;
+    btVector3 m_push{0, 0, 0};
+};
+
+struct SweepHit {
+    bool hit = false;
+    float fraction = 1.0f;
+    Vector3 normal{0.0f};
+    Vector3 point{0.0f};
+    Collider* collider = nullptr;
+};
+
+enum class Phase { Up, Side, Down };
+
+} // namespace
+
+struct MoverSolver {
+    MoverSolver(CharacterMover& m, PhysicsImpl& i, btCollisionObject* self, const btConvexShape* s, float limit)
+        : mover(m), impl(i), me(self), shape(s), cosLimit(limit) {}
+    CharacterMover& mover;
+    PhysicsImpl& impl;
+    btCollisionObject* me;
+    const btConvexShape* shape;
+    float cosLimit;
+    // Results of one attempt.
+    std::vector<MoverHit> hits;
+    CollisionFlags flags = CollisionFlags::None;
+    bool grounded = false;
+    Vector3 groundNormal{0.0f, 1.0f, 0.0f};
+
+    SweepHit Sweep(Vector3 from, Vector3 to) const {
+        SweepHit out;
+        const btVector3 a = ToBullet(from), b = ToBullet(to);
+        if ((b - a).length2() < 1e-12f) return out;
+        SweepCallback cb(me, a, b);
+        btTransform ta(btQuaternion::getIdentity(), a), tb(btQuaternion::getIdentity(), b);
+        impl.world.convexSweepTest(shape, ta, tb, cb, 0.0f);
+        if (!cb.hasHit()) return out;
+        out.hit = true;
+        out.fraction = cb.m_closestHitFraction;
+        out.normal = glm::normalize(FromBullet(cb.m_hitNormalWorld));
+        out.point = FromBullet(cb.m_hitPointWorld);
+        out.collider = PhysicsImpl::ColliderOf(cb.m_hitCollisionObject);
+        return out;
+    }
+
+    // A capsule landing on the corner of a step touches it with a steep
+    // normal; the ground just inside the corner tells a step from a slope.
+    bool OnWalkableEdge(Vector3 centre, const SweepHit& h) const {
+        Vector3 inward(centre.x - h.point.x, 0.0f, centre.z - h.point.z);
+        const float len = glm::length(inward);
+        if (len < 1e-5f) return false;
+        inward /= len;
+        const btVector3 from = ToBullet(h.point + inward * 0.02f + Vector3(0.0f, 0.05f, 0.0f));
+        const btVector3 to = from - btVector3(0, 0.1f, 0);
+        struct Probe : btCollisionWorld::ClosestRayResultCallback {
+            Probe(const btVector3& a, const btVector3& b, const btCollisionObject* self)
+                : ClosestRayResultCallback(a, b), me(self) {}
+            bool needsCollision(btBroadphaseProxy* proxy) const override {
+                return Solid(static_cast<const btCollisionObject*>(proxy->m_clientObject), me);
+            }
+            const btCollisionObject* me;
+        } probe(from, to, me);
+        impl.world.rayTest(from, to, probe);
+        return probe.hasHit() && probe.m_hitNormalWorld.normalized().y() >= cosLimit;
+    }
+
+    void Record(const SweepHit& h, Vector3 dir, Phase phase) {
+        hits.push_back({Ref<Collider>(h.collider), h.point, h.normal, dir});
+        if (phase == Phase::Up) flags = flags | CollisionFlags::Above;
+        else if (phase == Phase::Side) flags = flags | CollisionFlags::Sides;
+        else flags = flags | CollisionFlags::Below;
+    }
+
+    Vector3 Slide(Vector3 p, Vector3 motion, int iterations, Phase phase) {
+        const float skin = std::max(mover.m_skinWidth, 1e-3f);
+        const Vector3 original = motion;
+        Vector3 remaining = motion;
+        for (int i = 0; i < iterations; ++i) {
+            const float len = glm::length(remaining);
+            if (len < 1e-6f) break;
+            const Vector3 dir = remaining / len;
+            const SweepHit h = Sweep(p, p + dir * (len + skin));
+            if (!h.hit) {
+                p += remaining;
+                break;
+            }
+            const float travel = std::max(h.fraction * (len + skin) - skin, 0.0f);
+            p += dir * travel;
+            Record(h, dir, phase);
+            Vector3 n = h.normal;
+            bool walkable = n.y >= cosLimit;
+            if (phase == Phase::Down && !walkable && OnWalkableEdge(p, h)) walkable = true;
+            if (phase == Phase::Down && walkable) {
+                grounded = true;
+                groundNormal = n;
+                break; // walkable ground holds the mover: no sliding down ramps
+            }
+            if (phase == Phase::Side && !walkable) {
+                // Walls and slopes over the limit block horizontally only.
+                n.y = 0.0f;
+                if (glm::length(n) < 1e-5f) break;
+                n = glm::normalize(n);
+            }
+            const Vector3 left = dir * (len - travel);
+            remaining = left - n * glm::dot(left, n);
+            if (glm::dot(remaining, original) <= 0.0f) break; // would turn back: a corner
+        }
+        return p;
+    }
+
+    Vector3 Attempt(Vector3 start, Vector3 motion, float stepUp) {
+        hits.clear();
+        flags = CollisionFlags::None;
+        grounded = false;
+        groundNormal = Vector3(0.0f, 1.0f, 0.0f);
+        const float up = std::max(motion.y, 0.0f);
+        const float down = std::max(-motion.y, 0.0f);
+        Vector3 p = start;
+        if (up + stepUp > 0.0f) p = Slide(p, Vector3(0.0f, up + stepUp, 0.0f), 1, Phase::Up);
+        const float stepped = std::clamp(p.y - start.y - up, 0.0f, stepUp);
+        p = Slide(p, Vector3(motion.x, 0.0f, motion.z), 4, Phase::Side);
+        const float drop = down + stepped;
+        if (drop > 0.0f) p = Slide(p, Vector3(0.0f, -drop, 0.0f), 3, Phase::Down);
+        return p;
+    }
+
+    Vector3 Recover(Vector3 p) {
+        // Something may have been placed into the capsule: push out of the deepest overlap.
+        for (int i = 0; i < 4; ++i) {
+            me->setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBullet(p)));
+            PenetrationCallback cb(me);
+            impl.world.contactTest(me, cb);
+            if (cb.m_deepest <= 1e-4f) break;
+            p += FromBullet(cb.m_push);
+        }
+        return p;
+    }
+};
+
+CollisionFlags CharacterMover::Move(Vector3 motion) {
+    Transform& t = GetTransform();
+    const float dt = Time::DeltaTime();
+    if (glm::length(motion) < m_minMoveDistance) return m_flags;
+    if (!m_body) {
+        // Out of the physics world (disabled): the object moves unhindered.
+        t.SetPosition(t.Position() + motion);
+        return CollisionFlags::None;
+    }
+    PhysicsImpl& impl = GetWorld().Service<PhysicsWorld>().Internal();
+    MoverSolver solver(*this, impl, m_body->object.get(), static_cast<const btConvexShape*>(m_body->shape.get()),
+                       std::cos(glm::radians(glm::clamp(m_slopeLimit, 0.0f, 90.0f))));
+
+    const Vector3 offset = t.Rotation() * m_center;
+    const Vector3 origin = t.Position() + offset;
+    const Vector3 start = solver.Recover(origin);
+    const bool horizontal = motion.x != 0.0f || motion.z != 0.0f;
+    const float stepUp = (m_grounded && horizontal) ? std::max(m_stepOffset, 0.0f) : 0.0f;
+
+    Vector3 end = solver.Attempt(start, motion, stepUp);
+    // Stepping up must land on walkable ground above where it began;
+    // otherwise (a slope over the limit) the move goes again without it.
+    if (stepUp > 0.0f && end.y > start.y + 1e-4f && !solver.grounded) end = solver.Attempt(start, motion, 0.0f);
+
+    m_hits = solver.hits;
+    m_flags = solver.flags;
+    m_grounded = solver.grounded;
+    m_groundNormal = solver.groundNormal;
+    m_velocity = dt > 0.0f ? (end - origin) / dt : Vector3(0.0f);
+    for (const MoverHit& h : m_hits) {
+        const bool known = std::any_of(m_contactsSinceStep.begin(), m_contactsSinceStep.end(),
+                                       [&](const MoverHit& k) { return k.collider == h.collider; });
+        if (!known) m_contactsSinceStep.push_back(h);
+    }
+    m_movedSinceStep = true;
+
+    t.SetPosition(end - offset);
+    const btTransform pose(btQuaternion::getIdentity(), ToBullet(end));
+    m_body->object->setWorldTransform(pose);
+    m_body->lastPose = pose;
+    impl.world.updateSingleAabb(m_body->object.get());
+    return m_flags;
+}
+
+std::unique_ptr<btCollisionShape> CharacterMover::CreateShape() const {
+    const float r = std::max(m_radius, 1e-3f);
+    return std::make_unique<btCapsuleShape>(r, std::max(m_height - 2.0f * r, 0.0f));
+}
+
+} // namespace Engine
+
+NODRETH_COMPONENT(Engine::CharacterMover) {
+    type.Base<Engine::Collider>();
+    type.Field("m_height", &Engine::CharacterMover::m_height);
+    type.Field("m_radius", &Engine::CharacterMover::m_radius);
+    type.Field("m_stepOffset", &Engine::CharacterMover::m_stepOffset);
+    type.Field("m_slopeLimit", &Engine::CharacterMover::m_slopeLimit);
+    type.Field("m_skinWidth", &Engine::CharacterMover::m_skinWidth);
+    type.Field("m_minMoveDistance", &Engine::CharacterMover::m_minMoveDistance);
+}
