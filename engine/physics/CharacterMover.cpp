@@ -87,11 +87,19 @@ struct MoverSolver {
     btCollisionObject* me;
     const btConvexShape* shape;
     float cosLimit;
+    float highestGround = 0.0f; // world height: feet at the start plus the step offset
     // Results of one attempt.
-    std::vector<MoverHit> hits;
-    CollisionFlags flags = CollisionFlags::None;
-    bool grounded = false;
-    Vector3 groundNormal{0.0f, 1.0f, 0.0f};
+    struct Outcome {
+        std::vector<MoverHit> hits;
+        CollisionFlags flags = CollisionFlags::None;
+        bool grounded = false;
+        bool blocked = false; // a wall or a slope over the limit stopped the horizontal motion
+        Vector3 groundNormal{0.0f, 1.0f, 0.0f};
+    } out;
+    std::vector<MoverHit>& hits = out.hits;
+    CollisionFlags& flags = out.flags;
+    bool& grounded = out.grounded;
+    Vector3& groundNormal = out.groundNormal;
 
     SweepHit Sweep(Vector3 from, Vector3 to) const {
         SweepHit out;
@@ -110,13 +118,29 @@ struct MoverSolver {
     }
 
     // A capsule landing on the corner of a step touches it with a steep
-    // normal; the ground just inside the corner tells a step from a slope.
+    // normal; the ground just beyond the corner (away from the capsule's
+    // axis) tells a step from a slope.
     bool OnWalkableEdge(Vector3 centre, const SweepHit& h) const {
-        Vector3 inward(centre.x - h.point.x, 0.0f, centre.z - h.point.z);
-        const float len = glm::length(inward);
+        Vector3 normal, point;
+        // Only a corner no higher than a step offset above the feet holds us:
+        // a higher one is a ledge the capsule's side caught.
+        return GroundBeyond(centre, h, normal, point) && normal.y >= cosLimit && point.y <= highestGround;
+    }
+
+    // A hit with a walkable normal may still be the rounded contact with a
+    // corner: the ground just beyond it then faces another way.
+    bool OnCorner(Vector3 centre, const SweepHit& h) const {
+        if (h.normal.y > 0.999f) return false;
+        Vector3 normal, point;
+        return !GroundBeyond(centre, h, normal, point) || glm::dot(normal, h.normal) < 0.99f;
+    }
+
+    bool GroundBeyond(Vector3 centre, const SweepHit& h, Vector3& normal, Vector3& point) const {
+        Vector3 outward(h.point.x - centre.x, 0.0f, h.point.z - centre.z);
+        const float len = glm::length(outward);
         if (len < 1e-5f) return false;
-        inward /= len;
-        const btVector3 from = ToBullet(h.point + inward * 0.02f + Vector3(0.0f, 0.05f, 0.0f));
+        outward /= len;
+        const btVector3 from = ToBullet(h.point + outward * 0.02f + Vector3(0.0f, 0.05f, 0.0f));
         const btVector3 to = from - btVector3(0, 0.1f, 0);
         struct Probe : btCollisionWorld::ClosestRayResultCallback {
             Probe(const btVector3& a, const btVector3& b, const btCollisionObject* self)
@@ -127,7 +151,10 @@ struct MoverSolver {
             const btCollisionObject* me;
         } probe(from, to, me);
         impl.world.rayTest(from, to, probe);
-        return probe.hasHit() && probe.m_hitNormalWorld.normalized().y() >= cosLimit;
+        if (!probe.hasHit()) return false;
+        normal = FromBullet(probe.m_hitNormalWorld.normalized());
+        point = FromBullet(probe.m_hitPointWorld);
+        return true;
     }
 
     void Record(const SweepHit& h, Vector3 dir, Phase phase) {
@@ -155,6 +182,7 @@ struct MoverSolver {
             Record(h, dir, phase);
             Vector3 n = h.normal;
             bool walkable = n.y >= cosLimit;
+            if (phase == Phase::Side && walkable && OnCorner(p, h)) walkable = false; // climbs by stepping only
             if (phase == Phase::Down && !walkable && OnWalkableEdge(p, h)) walkable = true;
             if (phase == Phase::Down && walkable) {
                 grounded = true;
@@ -162,6 +190,7 @@ struct MoverSolver {
                 break; // walkable ground holds the mover: no sliding down ramps
             }
             if (phase == Phase::Side && !walkable) {
+                out.blocked = true;
                 // Walls and slopes over the limit block horizontally only.
                 n.y = 0.0f;
                 if (glm::length(n) < 1e-5f) break;
@@ -175,10 +204,7 @@ struct MoverSolver {
     }
 
     Vector3 Attempt(Vector3 start, Vector3 motion, float stepUp) {
-        hits.clear();
-        flags = CollisionFlags::None;
-        grounded = false;
-        groundNormal = Vector3(0.0f, 1.0f, 0.0f);
+        out = Outcome{};
         const float up = std::max(motion.y, 0.0f);
         const float down = std::max(-motion.y, 0.0f);
         Vector3 p = start;
@@ -218,14 +244,24 @@ CollisionFlags CharacterMover::Move(Vector3 motion) {
 
     const Vector3 offset = t.Rotation() * m_center;
     const Vector3 origin = t.Position() + offset;
-    const Vector3 start = solver.Recover(origin);
+    // Nothing moved since our last move ended here: we cannot be inside anything.
+    const bool settled = origin == m_lastEnd && impl.poseEpoch == m_lastEpoch;
+    const Vector3 start = settled ? origin : solver.Recover(origin);
+    solver.highestGround = start.y - m_height * 0.5f + std::max(m_stepOffset, 0.0f) + 1e-3f;
     const bool horizontal = motion.x != 0.0f || motion.z != 0.0f;
     const float stepUp = (m_grounded && horizontal) ? std::max(m_stepOffset, 0.0f) : 0.0f;
 
-    Vector3 end = solver.Attempt(start, motion, stepUp);
-    // Stepping up must land on walkable ground above where it began;
-    // otherwise (a slope over the limit) the move goes again without it.
-    if (stepUp > 0.0f && end.y > start.y + 1e-4f && !solver.grounded) end = solver.Attempt(start, motion, 0.0f);
+    Vector3 end = solver.Attempt(start, motion, 0.0f);
+    if (stepUp > 0.0f && solver.out.blocked) {
+        // Blocked: try again stepping up over it. The step counts only if it
+        // lands on walkable ground (not a slope over the limit) and gets farther.
+        const MoverSolver::Outcome plain = solver.out;
+        const Vector3 stepped = solver.Attempt(start, motion, stepUp);
+        const bool lands = solver.grounded || stepped.y <= start.y + 1e-4f;
+        auto flat = [&](Vector3 p) { return glm::length(Vector2(p.x - start.x, p.z - start.z)); };
+        if (lands && flat(stepped) > flat(end) + 1e-4f) end = stepped;
+        else solver.out = plain;
+    }
 
     m_hits = solver.hits;
     m_flags = solver.flags;
@@ -240,6 +276,8 @@ CollisionFlags CharacterMover::Move(Vector3 motion) {
     m_movedSinceStep = true;
 
     t.SetPosition(end - offset);
+    m_lastEnd = t.Position() + offset;
+    m_lastEpoch = impl.poseEpoch;
     const btTransform pose(btQuaternion::getIdentity(), ToBullet(end));
     m_body->object->setWorldTransform(pose);
     m_body->lastPose = pose;

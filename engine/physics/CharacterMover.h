@@ -57,6 +57,8 @@ private:
     std::vector<MoverHit> m_hits;
     Vector3 m_velocity{0.0f};
     Vector3 m_groundNormal{0.0f, 1.0f, 0.0f};
+    Vector3 m_lastEnd{1e30f};  // where the last move left the capsule
+    uint64_t m_lastEpoch = 0;  // the physics world's pose epoch then
 };
 
 } // namespace Engine

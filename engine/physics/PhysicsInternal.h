@@ -68,6 +68,9 @@ struct PhysicsImpl {
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
     uint32_t nextId = 1;
+    // Bumped whenever a collider other than a mover enters, leaves or moves,
+    // so that a mover knows when nothing can have moved into it.
+    uint64_t poseEpoch = 1;
     std::vector<Collider*> colliders; // in the world now
     std::vector<CharacterMover*> movers;
 

@@ -175,6 +175,7 @@ void PhysicsImpl::Add(Collider& collider) {
         }
     }
     colliders.push_back(&collider);
+    ++poseEpoch;
 }
 
 void PhysicsImpl::Remove(Collider& collider) {
@@ -189,6 +190,7 @@ void PhysicsImpl::Remove(Collider& collider) {
         if (other != &collider && other->m_body)
             other->m_body->object->setIgnoreCollisionCheck(collider.m_body->object.get(), false);
     collider.m_body.reset();
+    ++poseEpoch;
     colliders.erase(std::remove(colliders.begin(), colliders.end(), &collider), colliders.end());
     if (auto* mover = dynamic_cast<CharacterMover*>(&collider)) {
         movers.erase(std::remove(movers.begin(), movers.end(), mover), movers.end());
@@ -213,11 +215,13 @@ void PhysicsImpl::SyncIn(Collider& collider, bool force) {
         body.lastPose = pose;
         body.lastObjectPosition = p;
         body.lastObjectRotation = q;
+        ++poseEpoch;
         return;
     }
     const btTransform pose = PoseOf(collider);
     const btVector3 scale = ScaleOf(collider);
     if (scale != body.lastScale) {
+        ++poseEpoch;
         body.shape->setLocalScaling(scale);
         body.lastScale = scale;
         world.updateSingleAabb(body.object.get());
@@ -226,6 +230,7 @@ void PhysicsImpl::SyncIn(Collider& collider, bool force) {
     body.object->setWorldTransform(pose);
     if (btRigidBody* rb = body.Rigid()) rb->setInterpolationWorldTransform(pose);
     body.lastPose = pose;
+    if (body.kind != BodyKind::Character) ++poseEpoch;
     world.updateSingleAabb(body.object.get());
 }
 
@@ -240,6 +245,7 @@ void PhysicsImpl::SyncOut(Collider& collider) {
     const Vector3 p = FromBullet(pose.getOrigin()) - q * (collider.m_center * scale);
     t.SetPositionAndRotation(p, q);
     body.lastPose = pose;
+    ++poseEpoch;
     body.lastObjectPosition = t.Position();
     body.lastObjectRotation = t.Rotation();
 }

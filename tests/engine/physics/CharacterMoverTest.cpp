@@ -1,5 +1,7 @@
 #include "tests/engine/physics/PhysicsTestScene.h"
 
+#include "engine/render/Mesh.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,6 +124,26 @@ TEST(CharacterMover, ReportsWhatItHitAndGetsOutOfSomethingPlacedIntoIt) {
     Box(world, "Crate", {0.6f, 0.5f, 0.0f}, {1.0f, 1.0f, 1.0f});
     world.StepFrames(5, kFrame);
     EXPECT_LT(p.object->GetTransform().Position().x, 0.1f - 0.5f + 0.02f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CharacterMover, StandsOnTriangleMeshFloors) {
+    Engine::World world;
+    auto mesh = std::make_shared<Engine::Mesh>();
+    mesh->vertices = {{-5, 0, -5}, {5, 0, -5}, {5, 0, 5}, {-5, 0, 5}};
+    mesh->indices = {0, 3, 2, 0, 2, 1};
+    Engine::SceneObject& ground = world.CreateObject("Ground");
+    auto& collider = ground.AddComponent<Engine::MeshCollider>();
+    collider.m_mesh = Engine::Ref<Engine::Mesh>(mesh.get());
+    collider.Refresh();
+    Player p = MakePlayer(world, {0.0f, 1.0f, 0.0f});
+    p.driver->velocity = {1.0f, -9.75f, 0.5f};
+    world.StepSeconds(2.0f, kFrame);
+    EXPECT_NEAR(Feet(p), 0.0f, p.mover->m_skinWidth + 1e-3f);
+    EXPECT_TRUE(p.mover->IsGrounded());
 }
 
 } // namespace
