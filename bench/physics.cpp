@@ -160,7 +160,8 @@ void BM_RaycastBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastBullet)->Arg(2)->Arg(20);
 
-// One frame of the player's movement step: walk at 3.9 units/s plus the pull.
+// One frame of the player's movement step: walk at 3.9 units/s plus the
+// pull, on a circle that keeps running into walls, pillars and crates.
 void BM_CharacterMove(benchmark::State& state) {
     Level& level = TheLevel();
     Engine::SceneObject& player = level.world.CreateObject("Player");
@@ -181,6 +182,26 @@ void BM_CharacterMove(benchmark::State& state) {
     level.world.Step(1.0f / 30.0f);
 }
 BENCHMARK(BM_CharacterMove);
+
+// The same step walking to and fro across open floor.
+void BM_CharacterMoveOpenFloor(benchmark::State& state) {
+    Level& level = TheLevel();
+    Engine::SceneObject& player = level.world.CreateObject("Player");
+    player.GetTransform().SetPosition({1.0f, 1.1f, 7.0f});
+    auto& mover = player.AddComponent<Engine::CharacterMover>();
+    level.world.Step(1.0f / 30.0f);
+    float direction = 1.0f;
+    for (auto _ : state) {
+        const float x = player.GetTransform().Position().x;
+        if (x > 7.0f) direction = -1.0f;
+        if (x < 1.0f) direction = 1.0f;
+        benchmark::DoNotOptimize(mover.Move(Vector3(direction * 3.9f, -9.75f, 0.0f) / 30.0f));
+    }
+    state.counters["grounded"] = mover.IsGrounded();
+    level.world.Destroy(player);
+    level.world.Step(1.0f / 30.0f);
+}
+BENCHMARK(BM_CharacterMoveOpenFloor);
 
 void BM_NavBuildOurs(benchmark::State& state) {
     Level& level = TheLevel();

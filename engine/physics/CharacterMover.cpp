@@ -94,6 +94,7 @@ struct MoverSolver {
         CollisionFlags flags = CollisionFlags::None;
         bool grounded = false;
         bool blocked = false; // a wall or a slope over the limit stopped the horizontal motion
+        float lowestBlock = 1e30f; // world height of the lowest point that blocked it
         Vector3 groundNormal{0.0f, 1.0f, 0.0f};
     } out;
     std::vector<MoverHit>& hits = out.hits;
@@ -191,6 +192,7 @@ struct MoverSolver {
             }
             if (phase == Phase::Side && !walkable) {
                 out.blocked = true;
+                out.lowestBlock = std::min(out.lowestBlock, h.point.y);
                 // Walls and slopes over the limit block horizontally only.
                 n.y = 0.0f;
                 if (glm::length(n) < 1e-5f) break;
@@ -252,9 +254,11 @@ CollisionFlags CharacterMover::Move(Vector3 motion) {
     const float stepUp = (m_grounded && horizontal) ? std::max(m_stepOffset, 0.0f) : 0.0f;
 
     Vector3 end = solver.Attempt(start, motion, 0.0f);
-    if (stepUp > 0.0f && solver.out.blocked) {
-        // Blocked: try again stepping up over it. The step counts only if it
-        // lands on walkable ground (not a slope over the limit) and gets farther.
+    const float feet = start.y - m_height * 0.5f;
+    if (stepUp > 0.0f && solver.out.blocked && solver.out.lowestBlock <= feet + stepUp + m_skinWidth) {
+        // Blocked low enough to be a step: try again stepping up over it. The
+        // step counts only if it lands on walkable ground (not a slope over
+        // the limit) and gets farther. A wall touched only higher up is no step.
         const MoverSolver::Outcome plain = solver.out;
         const Vector3 stepped = solver.Attempt(start, motion, stepUp);
         const bool lands = solver.grounded || stepped.y <= start.y + 1e-4f;
