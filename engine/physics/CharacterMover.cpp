@@ -8,6 +8,11 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +27,10 @@ bool Solid(const btCollisionObject* o, const btCollisionObject* me) {
     return c && self && &c->Object() != &self->Object();
 }
 
+bool IsTriangleMesh(const btCollisionObject* o) {
+    return o->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+}
+
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     SweepCallback(const btCollisionObject* me, const btVector3& from, const btVector3& to)
         : ClosestConvexResultCallback(from, to), m_me(me), m_dir((to - from).normalized()) {
@@ -29,8 +38,13 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         m_collisionFilterMask = GroupAll;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return ClosestConvexResultCallback::needsCollision(proxy) &&
-               Solid(static_cast<const btCollisionObject*>(proxy->m_clientObject), m_me);
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!ClosestConvexResultCallback::needsCollision(proxy) || !Solid(o, m_me)) return false;
+        if (IsTriangleMesh(o)) {
+            m_meshes.push_back(o); // swept by MeshSweep, cheaper than Bullet's own
+            return false;
+        }
+        return true;
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
         const btVector3 n = normalInWorldSpace
@@ -42,6 +56,44 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     }
     const btCollisionObject* m_me;
     btVector3 m_dir;
+    mutable std::vector<const btCollisionObject*> m_meshes;
+};
+
+// Sweeps against a triangle mesh with one GJK cast per triangle: Bullet's
+// own sweep runs conservative advancement per triangle, which costs several
+// times more and made mesh floors the bulk of every Move.
+struct MeshSweep : btTriangleConvexcastCallback {
+    MeshSweep(const btConvexShape* shape, const btTransform& from, const btTransform& to, const btTransform& meshToWorld,
+              btScalar margin, const btVector3& dir)
+        : btTriangleConvexcastCallback(shape, from, to, meshToWorld, margin), m_dir(dir) {}
+
+    void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+        btTriangleShape shape(triangle[0], triangle[1], triangle[2]);
+        shape.setMargin(m_triangleCollisionMargin);
+        btVoronoiSimplexSolver simplex;
+        btGjkConvexCast cast(m_convexShape, &shape, &simplex);
+        btConvexCast::CastResult result;
+        result.m_fraction = btScalar(1);
+        result.m_allowedPenetration = m_allowedPenetration;
+        if (!cast.calcTimeOfImpact(m_convexShapeFrom, m_convexShapeTo, m_triangleToWorld, m_triangleToWorld, result))
+            return;
+        if (result.m_normal.length2() <= btScalar(1e-8) || result.m_fraction >= m_hitFraction) return;
+        result.m_normal.normalize();
+        reportHit(result.m_normal, result.m_hitPoint, result.m_fraction, partId, triangleIndex);
+    }
+
+    btScalar reportHit(const btVector3& normal, const btVector3& point, btScalar fraction, int, int) override {
+        if (normal.dot(m_dir) > -1e-4f) return m_hitFraction; // sliding along or moving away
+        m_hitFraction = fraction;
+        m_normal = normal;
+        m_point = point;
+        m_hit = true;
+        return fraction;
+    }
+
+    btVector3 m_dir;
+    btVector3 m_normal{0, 0, 0}, m_point{0, 0, 0};
+    bool m_hit = false;
 };
 
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
@@ -109,12 +161,30 @@ struct MoverSolver {
         SweepCallback cb(me, a, b);
         btTransform ta(btQuaternion::getIdentity(), a), tb(btQuaternion::getIdentity(), b);
         impl.world.convexSweepTest(shape, ta, tb, cb, 0.0f);
-        if (!cb.hasHit()) return out;
-        out.hit = true;
-        out.fraction = cb.m_closestHitFraction;
-        out.normal = glm::normalize(FromBullet(cb.m_hitNormalWorld));
-        out.point = FromBullet(cb.m_hitPointWorld);
-        out.collider = PhysicsImpl::ColliderOf(cb.m_hitCollisionObject);
+        if (cb.hasHit()) {
+            out.hit = true;
+            out.fraction = cb.m_closestHitFraction;
+            out.normal = glm::normalize(FromBullet(cb.m_hitNormalWorld));
+            out.point = FromBullet(cb.m_hitPointWorld);
+            out.collider = PhysicsImpl::ColliderOf(cb.m_hitCollisionObject);
+        }
+        for (const btCollisionObject* o : cb.m_meshes) {
+            // Bullet's query is not marked const, though it changes nothing.
+            auto* mesh = static_cast<btBvhTriangleMeshShape*>(const_cast<btCollisionShape*>(o->getCollisionShape()));
+            const btTransform& meshToWorld = o->getWorldTransform();
+            const btTransform worldToMesh = meshToWorld.inverse();
+            MeshSweep sweep(shape, ta, tb, meshToWorld, mesh->getMargin(), cb.m_dir);
+            sweep.m_hitFraction = out.fraction;
+            btVector3 boxMin, boxMax;
+            shape->getAabb(btTransform(worldToMesh.getBasis() * tb.getBasis()), boxMin, boxMax);
+            mesh->performConvexcast(&sweep, worldToMesh * a, worldToMesh * b, boxMin, boxMax);
+            if (!sweep.m_hit) continue;
+            out.hit = true;
+            out.fraction = sweep.m_hitFraction;
+            out.normal = glm::normalize(FromBullet(sweep.m_normal));
+            out.point = FromBullet(sweep.m_point);
+            out.collider = PhysicsImpl::ColliderOf(o);
+        }
         return out;
     }
 
