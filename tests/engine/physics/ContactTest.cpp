@@ -21,6 +21,17 @@ public:
     }
 };
 
+// Destroys whatever enters, and its own object too.
+class Shredder : public Engine::Component {
+public:
+    int* heard = nullptr; // outlives the shredder
+    void OnTriggerEntered(Engine::Collider& other) override {
+        ++*heard;
+        GetWorld().Destroy(other.Object());
+        GetWorld().Destroy(Object());
+    }
+};
+
 class Thrower : public Engine::Component {
 public:
     void OnTriggerEntered(Engine::Collider&) override { throw std::runtime_error("boom"); }
@@ -78,6 +89,26 @@ TEST(Triggers, DisablingItsOwnColliderOrObjectInsideTheNotificationIsSafeAndFina
         EXPECT_EQ(shot.fired, 1) << (deactivate ? "object deactivated" : "collider disabled");
         EXPECT_TRUE(onPlayer.exited.empty()) << "a volume that switched off sends no exit";
     }
+}
+
+TEST(Triggers, DestroyingBothObjectsInsideTheNotificationIsSafe) {
+    Engine::World world;
+    Engine::SceneObject& volume = Box(world, "Volume", {0, 0, 0}, {4, 4, 4}, true);
+    int heard = 0;
+    volume.AddComponent<Shredder>().heard = &heard;
+    for (int i = 0; i < 3; ++i) { // three bodies enter in the same step
+        Engine::SceneObject& ball = world.CreateObject("Ball");
+        ball.GetTransform().SetPosition({-1.0f + i, 2.5f, 0});
+        ball.AddComponent<Engine::SphereCollider>().m_radius = 0.4f;
+        ball.AddComponent<Engine::Rigidbody>();
+        ball.AddComponent<ContactRecorder>();
+    }
+    world.StepSeconds(0.5f, kFrame);
+    // Destruction waits for the frame's end: all three entries are heard, once.
+    EXPECT_EQ(heard, 3);
+    EXPECT_EQ(world.FindByName("Volume"), nullptr);
+    EXPECT_EQ(world.Service<Engine::PhysicsWorld>().ColliderCount(), 0);
+    world.StepSeconds(0.5f, kFrame);
 }
 
 TEST(Triggers, AThrowingHandlerIsLoggedAndTheOthersStillHearTheContact) {
