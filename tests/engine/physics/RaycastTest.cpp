@@ -90,6 +90,13 @@ TEST(Raycast, DisabledCollidersInactiveObjectsAndTheShapeTheRayStartsInAreNeverH
     hidden.SetActive(true);
     ASSERT_TRUE(Raycast({0, 0, 0}, {0, 0, 1}, 10.0f, hit));
     EXPECT_EQ(hit.object->Name(), "Disabled");
+    // Nor a box or a sphere it starts in.
+    Box(world, "Crate", {0.0f, -3.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
+    Engine::SceneObject& ball = world.CreateObject("Ball");
+    ball.GetTransform().SetPosition({0.0f, -3.0f, 3.0f});
+    ball.AddComponent<Engine::SphereCollider>().m_radius = 1.0f;
+    EXPECT_FALSE(Raycast({0, -3, 0}, {0, -1, 0}, 10.0f, hit));
+    EXPECT_FALSE(Raycast({0, -3, 3}, {1, 0, 0}, 10.0f, hit));
     // From outside, the player's capsule is hit.
     ASSERT_TRUE(Raycast({0, 0, -5}, {0, 0, 1}, 10.0f, hit));
     EXPECT_EQ(hit.object.Get(), player.object);
