@@ -239,6 +239,15 @@ void BM_NavBuildMainThreadShare(benchmark::State& state) {
 }
 BENCHMARK(BM_NavBuildMainThreadShare)->Unit(benchmark::kMicrosecond);
 
+// One fixed physics step of the level at rest: poses in, Bullet, contacts out.
+void BM_PhysicsStep(benchmark::State& state) {
+    Level& level = TheLevel();
+    auto& physics = level.world.Service<Engine::PhysicsWorld>();
+    for (auto _ : state) physics.PhysicsStep(0.02f);
+    state.counters["colliders"] = physics.ColliderCount();
+}
+BENCHMARK(BM_PhysicsStep);
+
 struct PathCase {
     Vector3 from, to;
 };

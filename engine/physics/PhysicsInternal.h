@@ -57,8 +57,8 @@ struct PhysicsImpl {
         return static_cast<Collider*>(object->getUserPointer());
     }
     // The pose (with the shape centre applied) of a collider's object.
-    static btTransform PoseOf(const Collider& collider);
-    static btVector3 ScaleOf(const Collider& collider);
+    static btTransform PoseOf(const Collider& collider, BodyKind kind);
+    static btVector3 ScaleOf(const Collider& collider, BodyKind kind);
 
     PhysicsWorld& owner;
     btDefaultCollisionConfiguration configuration;

@@ -70,6 +70,9 @@ PhysicsSettings& Physics::Settings() { return World::Get().Service<PhysicsWorld>
 
 PhysicsImpl::PhysicsImpl(PhysicsWorld& o) : owner(o) {
     world.setGravity(ToBullet(owner.Settings().gravity));
+    // Static colliders refresh their bounds themselves when they move (SyncIn);
+    // refreshing all of them every step was most of the cost of a quiet level.
+    world.setForceUpdateAllAabbs(false);
 }
 
 PhysicsImpl::~PhysicsImpl() {
@@ -78,17 +81,17 @@ PhysicsImpl::~PhysicsImpl() {
     for (Collider* c : colliders) c->m_body.reset();
 }
 
-btTransform PhysicsImpl::PoseOf(const Collider& collider) {
+btTransform PhysicsImpl::PoseOf(const Collider& collider, BodyKind kind) {
     const Transform& t = collider.Object().GetTransform();
-    if (dynamic_cast<const CharacterMover*>(&collider)) // always upright, sized in world units
+    if (kind == BodyKind::Character) // always upright, sized in world units
         return btTransform(btQuaternion::getIdentity(), ToBullet(t.Position() + t.Rotation() * collider.m_center));
     const Quaternion rotation = t.Rotation();
     const Vector3 position = t.TransformPoint(collider.m_center);
     return btTransform(ToBullet(rotation), ToBullet(position));
 }
 
-btVector3 PhysicsImpl::ScaleOf(const Collider& collider) {
-    if (dynamic_cast<const CharacterMover*>(&collider)) return {1, 1, 1}; // sized in world units
+btVector3 PhysicsImpl::ScaleOf(const Collider& collider, BodyKind kind) {
+    if (kind == BodyKind::Character) return {1, 1, 1}; // sized in world units
     const Vector3 s = glm::abs(collider.Object().GetTransform().LossyScale());
     return ToBullet(glm::max(s, Vector3(1e-4f)));
 }
@@ -99,8 +102,6 @@ void PhysicsImpl::Add(Collider& collider) {
     body->id = nextId++;
     body->shape = collider.CreateShape();
     if (!body->shape) return; // nothing to collide with (a mesh collider without a mesh)
-    body->lastScale = ScaleOf(collider);
-    body->shape->setLocalScaling(body->lastScale);
 
     Rigidbody* rigid = nullptr;
     if (auto* mover = dynamic_cast<CharacterMover*>(&collider)) {
@@ -114,7 +115,9 @@ void PhysicsImpl::Add(Collider& collider) {
         if (primary) rigid = rb;
     }
 
-    const btTransform pose = PoseOf(collider);
+    body->lastScale = ScaleOf(collider, body->kind);
+    body->shape->setLocalScaling(body->lastScale);
+    const btTransform pose = PoseOf(collider, body->kind);
     body->lastPose = pose;
     body->lastObjectPosition = collider.Object().GetTransform().Position();
     body->lastObjectRotation = collider.Object().GetTransform().Rotation();
@@ -149,6 +152,9 @@ void PhysicsImpl::Add(Collider& collider) {
             mask = GroupAll;
         } else {
             body->object->setCollisionFlags(body->object->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+            // Asleep, so that Bullet neither refreshes its bounds every step
+            // nor tests it against other sleepers; SyncIn moves it when needed.
+            body->object->setActivationState(ISLAND_SLEEPING);
         }
     }
     if (collider.m_isTrigger)
@@ -206,7 +212,7 @@ void PhysicsImpl::SyncIn(Collider& collider, bool force) {
         const Vector3 p = t.Position();
         const Quaternion q = t.Rotation();
         if (!force && p == body.lastObjectPosition && q == body.lastObjectRotation) return;
-        const btTransform pose = PoseOf(collider);
+        const btTransform pose = PoseOf(collider, body.kind);
         body.object->setWorldTransform(pose);
         if (btRigidBody* rb = body.Rigid()) {
             rb->setInterpolationWorldTransform(pose);
@@ -218,8 +224,8 @@ void PhysicsImpl::SyncIn(Collider& collider, bool force) {
         ++poseEpoch;
         return;
     }
-    const btTransform pose = PoseOf(collider);
-    const btVector3 scale = ScaleOf(collider);
+    const btTransform pose = PoseOf(collider, body.kind);
+    const btVector3 scale = ScaleOf(collider, body.kind);
     if (scale != body.lastScale) {
         ++poseEpoch;
         body.shape->setLocalScaling(scale);
