@@ -82,9 +82,11 @@ void Scheduler::Resume(Waiting who) {
     m_runningRecord = who.record;
     // Copy: the vector may grow while the routine runs (it may start others).
     Routine::Handle leaf = m_records[who.record].leaf;
+    m_records[who.record].running = true;
     leaf.resume();
     m_runningRecord = outer;
     Record& r = m_records[who.record];
+    r.running = false;
     if (r.root.done()) {
         if (r.root.promise().error) {
             try {
@@ -108,6 +110,7 @@ void Scheduler::Finish(uint32_t index) {
     Component* owner = r.owner;
     r.inUse = false;
     r.cancelled = false;
+    r.running = false;
     r.condition = nullptr;
     r.root = {};
     r.leaf = {};
@@ -126,8 +129,15 @@ void Scheduler::Finish(uint32_t index) {
 void Scheduler::StopAll(Component& owner) {
     const std::vector<uint32_t> records = owner.m_routines;
     for (uint32_t index : records) {
-        if (static_cast<int64_t>(index) == m_runningRecord) {
-            m_records[index].cancelled = true; // finished when it next suspends
+        Record& r = m_records[index];
+        if (r.running) {
+            // Its body is on the stack (perhaps under a routine it started):
+            // destroying it now would pull the frame from under it. It is
+            // finished when it next suspends; the owner may be gone by then.
+            r.cancelled = true;
+            r.owner = nullptr;
+            auto& list = owner.m_routines;
+            list.erase(std::remove(list.begin(), list.end(), index), list.end());
         } else {
             Finish(index);
         }
@@ -143,6 +153,7 @@ void Scheduler::StopEverything() {
     m_conditions.clear();
     m_conditionsStaged.clear();
     m_calls.clear();
+    m_callsStaged.clear();
 }
 
 void Scheduler::SetLeaf(uint32_t record, Routine::Handle leaf) { m_records[record].leaf = leaf; }
@@ -175,7 +186,8 @@ void Scheduler::WaitCondition(uint32_t record, std::function<bool()> condition) 
     Record& r = m_records[record];
     if (r.cancelled) return;
     r.condition = std::move(condition);
-    m_conditionsStaged.push_back({record, r.generation});
+    r.askedFrame = m_clock.frameCount;
+    m_conditions.push_back({record, r.generation});
 }
 
 void Scheduler::RunDueRoutines() {
@@ -208,8 +220,12 @@ void Scheduler::RunDueRoutines() {
         for (size_t i = 0; i < m_conditions.size(); ++i) {
             const Waiting w = m_conditions[i];
             if (!Current(w)) continue;
-            bool holds = false;
             Record& r = m_records[w.record];
+            if (r.askedFrame >= m_clock.frameCount) {
+                m_conditions[keep++] = w;
+                continue;
+            }
+            bool holds = false;
             try {
                 holds = r.condition();
             } catch (const std::exception& error) {
@@ -241,13 +257,21 @@ void Scheduler::RunDueRoutines() {
     m_conditionsStaged.clear();
 }
 
-void Scheduler::AddCall(Component& owner, const MethodInfo& method, float delay, float period) {
-    m_calls.push_back({m_clock.time + std::max(0.0f, delay), ++m_sequence, &owner, owner.Life(), &method, period,
-                       owner.m_callGeneration});
+void Scheduler::PushCall(Call call) {
+    m_calls.push_back(std::move(call));
     std::push_heap(m_calls.begin(), m_calls.end(), std::greater<>());
 }
 
+void Scheduler::AddCall(Component& owner, const MethodInfo& method, float delay, float period) {
+    Call call{m_clock.time + std::max(0.0f, delay), ++m_sequence, &owner, owner.Life(), &method, period,
+              owner.m_callGeneration};
+    // A call that asks for another at once must not keep this phase spinning.
+    if (m_inCallPhase) m_callsStaged.push_back(std::move(call));
+    else PushCall(std::move(call));
+}
+
 void Scheduler::RunDueCalls() {
+    m_inCallPhase = true;
     while (!m_calls.empty() && m_calls.front().wake <= m_clock.time) {
         std::pop_heap(m_calls.begin(), m_calls.end(), std::greater<>());
         Call call = std::move(m_calls.back());
@@ -257,12 +281,17 @@ void Scheduler::RunDueCalls() {
             Call next = call;
             next.wake += call.period;
             next.sequence = ++m_sequence;
-            m_calls.push_back(std::move(next));
-            std::push_heap(m_calls.begin(), m_calls.end(), std::greater<>());
+            // Periods shorter than the frame catch up within it, unless the
+            // period is too small to move the wake time at all.
+            if (next.wake > call.wake) PushCall(std::move(next));
+            else m_callsStaged.push_back(std::move(next));
         }
         Component& owner = *call.owner;
         owner.Guard(call.method->name.c_str(), [&] { call.method->invoke(owner, Argument{}); });
     }
+    m_inCallPhase = false;
+    for (Call& call : m_callsStaged) PushCall(std::move(call));
+    m_callsStaged.clear();
 }
 
 } // namespace Engine

@@ -52,6 +52,8 @@ private:
         uint32_t generation = 0;
         bool inUse = false;
         bool cancelled = false;
+        bool running = false;     // resumed and not yet suspended (maybe under another's resume)
+        int64_t askedFrame = 0;   // frame its condition wait began: tested from the next one on
         std::function<bool()> condition;
     };
     struct Waiting {
@@ -82,6 +84,7 @@ private:
     uint32_t NewRecord(Component& owner, Routine::Handle root);
     void Resume(Waiting who);
     void Finish(uint32_t index); // destroys the chain and frees the record
+    void PushCall(Call call);
     bool Current(Waiting who) const {
         return who.record < m_records.size() && m_records[who.record].inUse &&
                m_records[who.record].generation == who.generation;
@@ -99,6 +102,8 @@ private:
     std::vector<Waiting> m_conditions;
     std::vector<Waiting> m_conditionsStaged;
     std::vector<Call> m_calls; // min-heap on wake
+    std::vector<Call> m_callsStaged; // asked for while calls run: due next phase at the earliest
+    bool m_inCallPhase = false;
     bool m_inRoutinePhase = false;
     int64_t m_runningRecord = -1;
     uint64_t m_sequence = 0;

@@ -1,0 +1,105 @@
+// Weak references and manager Instances: a dead handle is a logged error,
+// never a crash, and the frame goes on.
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Target : public Engine::Component {
+public:
+    int hits = 0;
+    void Hit() { ++hits; }
+};
+
+class Pointer : public Engine::Component {
+public:
+    Engine::Ref<Target> m_target;
+    int frames = 0;
+    void OnFrame() override {
+        ++frames;
+        m_target->Hit();
+    }
+};
+
+class Manager : public Engine::Component {
+public:
+    static inline Engine::Ref<Manager> Instance;
+    int id = 0;
+    void OnCreated() override { Instance = this; }
+};
+
+TEST(References, MissingReferenceIsLoggedNamingComponentAndCallback) {
+    Engine::LogCapture log;
+    Engine::World world;
+    Engine::SceneObject& player = world.CreateObject("Player");
+    Engine::SceneObject& camera = world.CreateObject("Camera", &player.GetTransform());
+    Pointer& unset = camera.AddComponent<Pointer>();
+    Pointer& dangling = world.CreateObject("Door").AddComponent<Pointer>();
+    Engine::SceneObject& targetObject = world.CreateObject("Target");
+    dangling.m_target = targetObject.AddComponent<Target>();
+    Pointer& fine = world.CreateObject("Fine").AddComponent<Pointer>();
+    fine.m_target = world.CreateObject("Other").AddComponent<Target>();
+    world.Destroy(targetObject);
+
+    world.StepFrames(2, 0.1f);
+    EXPECT_EQ(unset.frames, 2) << "the frame goes on, and so does the next one";
+    EXPECT_EQ(dangling.frames, 2);
+    EXPECT_EQ(fine.m_target->hits, 2);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 4);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "OnFrame of Player/Camera ("));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "was never set"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "OnFrame of Door ("));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "has been destroyed"));
+}
+
+TEST(References, HandlesSeeDestructionInAnyOrder) {
+    Engine::World world;
+    Engine::SceneObject& a = world.CreateObject("A");
+    Engine::SceneObject& child = world.CreateObject("Child", &a.GetTransform());
+    Engine::Ref<Target> onChild = child.AddComponent<Target>();
+    Engine::Ref<Engine::SceneObject> childObject = child;
+    Engine::Ref<Engine::Transform> childTransform = child.GetTransform();
+    EXPECT_TRUE(onChild && childObject && childTransform);
+    world.Destroy(a); // the parent takes its children along
+    EXPECT_FALSE(onChild.IsValid());
+    EXPECT_FALSE(childObject.IsValid());
+    EXPECT_FALSE(childTransform.IsValid());
+    EXPECT_THROW(onChild->Hit(), Engine::MissingReferenceError);
+    EXPECT_TRUE(onChild == nullptr);
+}
+
+TEST(References, InstanceIsTheLastCreatedAndOutlivesItsScene) {
+    Engine::LogCapture log;
+    Engine::World world;
+    Engine::Scene& first = world.CreateScene("First");
+    world.CreateObject("M1", nullptr, &first).AddComponent<Manager>().id = 1;
+    Engine::Scene& second = world.CreateScene("Second");
+    world.CreateObject("M2", nullptr, &second).AddComponent<Manager>().id = 2;
+    EXPECT_EQ(Manager::Instance->id, 2);
+
+    world.UnloadScene(second);
+    EXPECT_TRUE(Manager::Instance.WasSet()) << "nothing clears it";
+    EXPECT_THROW((void)Manager::Instance->id, Engine::MissingReferenceError);
+
+    Engine::Scene& third = world.CreateScene("Third");
+    world.CreateObject("M3", nullptr, &third).AddComponent<Manager>().id = 3;
+    EXPECT_EQ(Manager::Instance->id, 3);
+    Manager::Instance.Reset();
+}
+
+TEST(References, ObjectsKeptAcrossLoadsSurviveTheUnload) {
+    Engine::World world;
+    Engine::Scene& level = world.CreateScene("Level");
+    Engine::SceneObject& keeper = world.CreateObject("Keeper", nullptr, &level);
+    Engine::Ref<Target> kept = world.CreateObject("Inner", &keeper.GetTransform()).AddComponent<Target>();
+    Engine::Ref<Target> lost = world.CreateObject("Lost", nullptr, &level).AddComponent<Target>();
+    world.KeepAcrossLoads(keeper);
+    world.UnloadScene(level);
+    EXPECT_TRUE(kept.IsValid());
+    EXPECT_FALSE(lost.IsValid());
+    EXPECT_EQ(&kept->Object().GetScene(), &world.PersistentScene());
+}
+
+} // namespace
