@@ -111,7 +111,7 @@ void Scheduler::Finish(uint32_t index) {
     r.inUse = false;
     r.cancelled = false;
     r.running = false;
-    r.condition = nullptr;
+    if (index < m_conditionOf.size()) m_conditionOf[index] = nullptr;
     r.root = {};
     r.leaf = {};
     r.owner = nullptr;
@@ -185,7 +185,8 @@ void Scheduler::WaitTime(uint32_t record, float seconds) {
 void Scheduler::WaitCondition(uint32_t record, std::function<bool()> condition) {
     Record& r = m_records[record];
     if (r.cancelled) return;
-    r.condition = std::move(condition);
+    if (m_conditionOf.size() <= record) m_conditionOf.resize(m_records.size());
+    m_conditionOf[record] = std::move(condition);
     r.askedFrame = m_clock.frameCount;
     m_conditions.push_back({record, r.generation});
 }
@@ -227,12 +228,12 @@ void Scheduler::RunDueRoutines() {
             }
             bool holds = false;
             try {
-                holds = r.condition();
+                holds = m_conditionOf[w.record]();
             } catch (const std::exception& error) {
                 ReportCallbackError(r.owner, "routine condition", error);
             }
             if (holds) {
-                r.condition = nullptr;
+                m_conditionOf[w.record] = nullptr;
                 m_ready.push_back(w);
             } else {
                 m_conditions[keep++] = w;

@@ -54,7 +54,6 @@ private:
         bool cancelled = false;
         bool running = false;     // resumed and not yet suspended (maybe under another's resume)
         int64_t askedFrame = 0;   // frame its condition wait began: tested from the next one on
-        std::function<bool()> condition;
     };
     struct Waiting {
         uint32_t record;
@@ -91,7 +90,8 @@ private:
     }
 
     const Clock& m_clock;
-    std::vector<Record> m_records;
+    std::vector<Record> m_records;            // kept small: the resume path walks them every frame
+    std::vector<std::function<bool()>> m_conditionOf; // by record, for WaitUntil
     std::vector<uint32_t> m_free;
     size_t m_live = 0;
     std::vector<Waiting> m_nextFrame;

@@ -221,10 +221,17 @@ void World::FlushDestroyed() {
 // ---- Hook lists -----------------------------------------------------------------
 
 void World::AddToHookLists(Component& c) {
+    const std::type_info& type = typeid(c);
     for (int list = 0; list < 3; ++list) {
         if (!(c.m_hooks & (1 << list))) continue;
-        c.m_hookIndex[list] = static_cast<int32_t>(m_hookLists[list].size());
-        m_hookLists[list].push_back(&c);
+        auto& buckets = m_hookLists[list];
+        size_t b = 0;
+        while (b < buckets.size() && *buckets[b].type != type) ++b;
+        if (b == buckets.size()) buckets.push_back({&type, {}});
+        auto& items = buckets[b].items;
+        c.m_hookBucket[list] = static_cast<int32_t>(b);
+        c.m_hookIndex[list] = static_cast<int32_t>(items.size());
+        items.push_back(&c);
     }
 }
 
@@ -232,8 +239,9 @@ void World::RemoveFromHookLists(Component& c) {
     for (int list = 0; list < 3; ++list) {
         const int32_t index = c.m_hookIndex[list];
         if (index < 0) continue;
-        m_hookLists[list][static_cast<size_t>(index)] = nullptr;
+        m_hookLists[list][static_cast<size_t>(c.m_hookBucket[list])].items[static_cast<size_t>(index)] = nullptr;
         c.m_hookIndex[list] = -1;
+        c.m_hookBucket[list] = -1;
         m_hookListDirty[list] = true;
     }
 }
@@ -241,14 +249,17 @@ void World::RemoveFromHookLists(Component& c) {
 void World::CompactHookLists() {
     for (int list = 0; list < 3; ++list) {
         if (!m_hookListDirty[list]) continue;
-        auto& v = m_hookLists[list];
-        size_t keep = 0;
-        for (Component* c : v) {
-            if (!c) continue;
-            c->m_hookIndex[list] = static_cast<int32_t>(keep);
-            v[keep++] = c;
+        // Buckets stay (even empty) so that their order and indices hold.
+        for (HookBucket& bucket : m_hookLists[list]) {
+            auto& v = bucket.items;
+            size_t keep = 0;
+            for (Component* c : v) {
+                if (!c) continue;
+                c->m_hookIndex[list] = static_cast<int32_t>(keep);
+                v[keep++] = c;
+            }
+            v.resize(keep);
         }
-        v.resize(keep);
         m_hookListDirty[list] = false;
     }
 }
@@ -274,18 +285,21 @@ void World::RunFirstFrames() {
 
 template <class Hook>
 void World::RunHookList(int list, const char* name, Hook hook) {
-    auto& v = m_hookLists[list];
-    // Index loop: hooks may enable components (appended, called this frame
+    auto& buckets = m_hookLists[list];
+    // Index loops: hooks may enable components (appended, called this frame
     // once started) or disable them (their slot goes null).
-    for (size_t i = 0; i < v.size(); ++i) {
-        Component* c = v[i];
-        if (!c || !c->m_started) continue;
-        try {
-            hook(c);
-        } catch (const std::exception& error) {
-            ReportCallbackError(c, name, error);
-        } catch (...) {
-            ReportCallbackError(c, name);
+    for (size_t b = 0; b < buckets.size(); ++b) {
+        auto& v = buckets[b].items;
+        for (size_t i = 0; i < v.size(); ++i) {
+            Component* c = v[i];
+            if (!c || !c->m_started) continue;
+            try {
+                hook(c);
+            } catch (const std::exception& error) {
+                ReportCallbackError(c, name, error);
+            } catch (...) {
+                ReportCallbackError(c, name);
+            }
         }
     }
 }
