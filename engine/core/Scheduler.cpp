@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
+#include <iterator>
 
 namespace Engine {
 
@@ -162,8 +163,11 @@ void Scheduler::WaitFrame(uint32_t record) {
     Record& r = m_records[record];
     if (r.cancelled) return;
     // The frame it asked in: resumed only in a later frame's routine phase.
+    if (m_clock.frameCount != m_nextFrameLastAsked) {
+        m_nextFrameSplit = m_nextFrame.size();
+        m_nextFrameLastAsked = m_clock.frameCount;
+    }
     m_nextFrame.push_back({record, r.generation});
-    m_nextFrameAsked.push_back(m_clock.frameCount);
 }
 
 void Scheduler::WaitTime(uint32_t record, float seconds) {
@@ -174,12 +178,7 @@ void Scheduler::WaitTime(uint32_t record, float seconds) {
     Record& r = m_records[record];
     if (r.cancelled) return;
     Timed t{m_clock.time + static_cast<double>(seconds), ++m_sequence, {record, r.generation}};
-    if (m_inRoutinePhase) {
-        m_timedStaged.push_back(t);
-    } else {
-        m_timed.push_back(t);
-        std::push_heap(m_timed.begin(), m_timed.end(), std::greater<>());
-    }
+    m_timedStaged.push_back(t);
 }
 
 void Scheduler::WaitCondition(uint32_t record, std::function<bool()> condition) {
@@ -191,27 +190,40 @@ void Scheduler::WaitCondition(uint32_t record, std::function<bool()> condition) 
     m_conditions.push_back({record, r.generation});
 }
 
+void Scheduler::MergeStagedWaits() {
+    if (m_timedStaged.empty()) return;
+    auto later = std::greater<>();
+    if (!std::is_sorted(m_timedStaged.begin(), m_timedStaged.end(), later))
+        std::sort(m_timedStaged.begin(), m_timedStaged.end(), later);
+    if (m_timedStaged.size() * 16 < m_timed.size()) {
+        // A few new waits among many: insert each where it belongs. Short
+        // waits land near the back, so little moves.
+        for (const Timed& t : m_timedStaged)
+            m_timed.insert(std::upper_bound(m_timed.begin(), m_timed.end(), t, later), t);
+    } else {
+        m_timedScratch.clear();
+        std::merge(m_timed.begin(), m_timed.end(), m_timedStaged.begin(), m_timedStaged.end(),
+                   std::back_inserter(m_timedScratch), later);
+        m_timed.swap(m_timedScratch);
+    }
+    m_timedStaged.clear();
+}
+
 void Scheduler::RunDueRoutines() {
     m_inRoutinePhase = true;
     m_ready.clear();
     // Frame waits asked in an earlier frame.
-    {
-        size_t keep = 0;
-        for (size_t i = 0; i < m_nextFrame.size(); ++i) {
-            if (m_nextFrameAsked[i] < m_clock.frameCount) {
-                m_ready.push_back(m_nextFrame[i]);
-            } else {
-                m_nextFrame[keep] = m_nextFrame[i];
-                m_nextFrameAsked[keep] = m_nextFrameAsked[i];
-                ++keep;
-            }
-        }
-        m_nextFrame.resize(keep);
-        m_nextFrameAsked.resize(keep);
+    if (m_nextFrameLastAsked < m_clock.frameCount) {
+        m_ready.swap(m_nextFrame); // all asked in earlier frames: the common case
+    } else {
+        const auto split = m_nextFrame.begin() + static_cast<std::ptrdiff_t>(m_nextFrameSplit);
+        m_ready.assign(m_nextFrame.begin(), split);
+        m_nextFrame.erase(m_nextFrame.begin(), split);
     }
+    m_nextFrameSplit = 0; // what is left was asked in this frame
     // Time waits that are due, earliest first.
-    while (!m_timed.empty() && m_timed.front().wake <= m_clock.time) {
-        std::pop_heap(m_timed.begin(), m_timed.end(), std::greater<>());
+    MergeStagedWaits();
+    while (!m_timed.empty() && m_timed.back().wake <= m_clock.time) {
         m_ready.push_back(m_timed.back().who);
         m_timed.pop_back();
     }
@@ -249,11 +261,6 @@ void Scheduler::RunDueRoutines() {
     m_ready.swap(ready);
 
     m_inRoutinePhase = false;
-    for (const Timed& t : m_timedStaged) {
-        m_timed.push_back(t);
-        std::push_heap(m_timed.begin(), m_timed.end(), std::greater<>());
-    }
-    m_timedStaged.clear();
     m_conditions.insert(m_conditions.end(), m_conditionsStaged.begin(), m_conditionsStaged.end());
     m_conditionsStaged.clear();
 }

@@ -84,6 +84,7 @@ private:
     void Resume(Waiting who);
     void Finish(uint32_t index); // destroys the chain and frees the record
     void PushCall(Call call);
+    void MergeStagedWaits();
     bool Current(Waiting who) const {
         return who.record < m_records.size() && m_records[who.record].inUse &&
                m_records[who.record].generation == who.generation;
@@ -95,10 +96,17 @@ private:
     std::vector<uint32_t> m_free;
     size_t m_live = 0;
     std::vector<Waiting> m_nextFrame;
-    std::vector<int64_t> m_nextFrameAsked; // frame of each m_nextFrame entry
+    // Frame waits are appended in time order, so those asked before the
+    // latest asking frame form a prefix: [0, m_nextFrameSplit).
+    int64_t m_nextFrameLastAsked = -1;
+    size_t m_nextFrameSplit = 0;
     std::vector<Waiting> m_ready; // scratch for one phase
-    std::vector<Timed> m_timed;   // min-heap on wake
-    std::vector<Timed> m_timedStaged; // added during the routine phase: next frame at the earliest
+    // Sorted latest first, so that waking the due ones is popping from the
+    // back. New waits are staged and merged in at the start of the routine
+    // phase: one sort and merge per frame instead of a sift per wait.
+    std::vector<Timed> m_timed;
+    std::vector<Timed> m_timedStaged;
+    std::vector<Timed> m_timedScratch;
     std::vector<Waiting> m_conditions;
     std::vector<Waiting> m_conditionsStaged;
     std::vector<Call> m_calls; // min-heap on wake

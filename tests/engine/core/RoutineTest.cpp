@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -91,6 +93,30 @@ TEST_F(Routines, WaitSecondsCountsScaledTime) {
         world.Step(0.25f);
         EXPECT_EQ(resumed, 1) << "scale " << c.timeScale;
     }
+}
+
+Routine WaitThenLog(float seconds, int id, std::vector<int>* order) {
+    co_await WaitSeconds(seconds);
+    order->push_back(id);
+}
+
+TEST_F(Routines, TimeWaitsWakeEarliestFirst) {
+    // Due in the same frame: woken in order of their wake times.
+    std::vector<int> order;
+    for (int id : {3, 1, 2}) host.StartRoutine(WaitThenLog(0.1f * static_cast<float>(id), id, &order));
+    world.Step(0.3f);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+
+    // A short wait among many long ones, and the long ones in turn.
+    order.clear();
+    for (int id = 100; id < 140; ++id) host.StartRoutine(WaitThenLog(static_cast<float>(id - 99), id, &order));
+    world.Step(0.25f);
+    host.StartRoutine(WaitThenLog(0.5f, 7, &order));
+    world.StepFrames(2, 0.25f);
+    EXPECT_EQ(order, (std::vector<int>{7}));
+    world.StepFrames(159, 0.25f); // to 40.5 s
+    ASSERT_EQ(order.size(), 41u);
+    EXPECT_TRUE(std::is_sorted(order.begin() + 1, order.end()));
 }
 
 TEST_F(Routines, WaitUntilTestsOncePerFrame) {
