@@ -14,7 +14,10 @@
 #include <new>
 #include <vector>
 
-// Counts allocations so that a raise can show it makes none.
+// Counts allocations so that a raise can show it makes none. g++ sees the
+// replaced operators inlined next to malloc/free and warns of a mismatch
+// that is not there: new and delete both go through malloc/free here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<long> g_allocations{0};
 }

@@ -27,6 +27,7 @@ public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
         uint32_t record = 0;                  // the scheduler's record of the chain's root
+        uint32_t generation = 0;              // of that record: a stopped chain's waits go stale
         std::coroutine_handle<promise_type> parent; // set while this routine runs inside another
         std::exception_ptr error;
 

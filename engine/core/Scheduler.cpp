@@ -26,6 +26,7 @@ std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
     promise_type& child = m_handle.promise();
     child.scheduler = parent.promise().scheduler;
     child.record = parent.promise().record;
+    child.generation = parent.promise().generation;
     child.parent = parent;
     child.scheduler->SetLeaf(child.record, m_handle);
     return m_handle;
@@ -35,7 +36,10 @@ void Routine::await_resume() {
     if (m_handle && m_handle.promise().error) std::rethrow_exception(m_handle.promise().error);
 }
 
-void NextFrame::await_suspend(Routine::Handle h) const { h.promise().scheduler->WaitFrame(h.promise().record); }
+void NextFrame::await_suspend(Routine::Handle h) const {
+    const Routine::promise_type& p = h.promise();
+    p.scheduler->WaitFrame(p.record, p.generation);
+}
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->WaitTime(h.promise().record, seconds);
@@ -73,6 +77,7 @@ void Scheduler::Start(Component& owner, Routine routine) {
     const uint32_t index = NewRecord(owner, h);
     h.promise().scheduler = this;
     h.promise().record = index;
+    h.promise().generation = m_records[index].generation;
     owner.m_routines.push_back(index);
     Resume({index, m_records[index].generation});
 }
@@ -160,14 +165,20 @@ void Scheduler::StopEverything() {
 void Scheduler::SetLeaf(uint32_t record, Routine::Handle leaf) { m_records[record].leaf = leaf; }
 
 void Scheduler::WaitFrame(uint32_t record) {
-    Record& r = m_records[record];
+    const Record& r = m_records[record];
     if (r.cancelled) return;
+    WaitFrame(record, r.generation);
+}
+
+void Scheduler::WaitFrame(uint32_t record, uint32_t generation) {
+    // A cancelled chain is finished as soon as it suspends, which makes
+    // this entry stale: no need to look at the record here.
     // The frame it asked in: resumed only in a later frame's routine phase.
     if (m_clock.frameCount != m_nextFrameLastAsked) {
         m_nextFrameSplit = m_nextFrame.size();
         m_nextFrameLastAsked = m_clock.frameCount;
     }
-    m_nextFrame.push_back({record, r.generation});
+    m_nextFrame.push_back({record, generation});
 }
 
 void Scheduler::WaitTime(uint32_t record, float seconds) {

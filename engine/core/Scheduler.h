@@ -40,6 +40,8 @@ public:
 
     // Used by the awaitables.
     void WaitFrame(uint32_t record);
+    // The same, for a wait that knows its record's generation: no lookup.
+    void WaitFrame(uint32_t record, uint32_t generation);
     void WaitTime(uint32_t record, float seconds);
     void WaitCondition(uint32_t record, std::function<bool()> condition);
     void SetLeaf(uint32_t record, Routine::Handle leaf);
