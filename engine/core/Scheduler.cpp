@@ -11,6 +11,10 @@
 
 namespace Engine {
 
+namespace {
+constexpr float kMinCatchUpPeriod = 0.001f; // seconds
+} // namespace
+
 // ---- Awaitables ---------------------------------------------------------------
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
@@ -300,9 +304,10 @@ void Scheduler::RunDueCalls() {
             Call next = call;
             next.wake += call.period;
             next.sequence = ++m_sequence;
-            // Periods shorter than the frame catch up within it, unless the
-            // period is too small to move the wake time at all.
-            if (next.wake > call.wake) PushCall(std::move(next));
+            // Periods shorter than the frame catch up within it; below a
+            // millisecond that could be millions of calls, so those run at
+            // most once a frame.
+            if (call.period >= kMinCatchUpPeriod) PushCall(std::move(next));
             else m_callsStaged.push_back(std::move(next));
         }
         Component& owner = *call.owner;

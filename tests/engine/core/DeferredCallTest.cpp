@@ -105,6 +105,17 @@ TEST_F(DeferredCalls, ZeroDelayRequestFromACallWaitsForTheNextFrame) {
     EXPECT_EQ(caller.chained, 3);
 }
 
+TEST_F(DeferredCalls, ShortPeriodsCatchUpWithinAFrameButNeverSpin) {
+    caller.CallRepeating("Ping", 0.0f, 0.125f);
+    world.StepFrames(4, kFrame); // wakes at 0, 0.125, ..., 1.0
+    EXPECT_EQ(caller.calls.size(), 9u);
+    caller.CancelCalls();
+    caller.calls.clear();
+    caller.CallRepeating("Ping", 0.0f, 1e-30f);
+    world.StepFrames(3, kFrame);
+    EXPECT_EQ(caller.calls.size(), 3u);
+}
+
 TEST_F(DeferredCalls, UnknownOrArgumentMethodIsAnError) {
     Engine::LogCapture log;
     caller.CallLater("Pong", 0.1f);
