@@ -42,7 +42,7 @@ void Routine::await_resume() {
 
 void NextFrame::await_suspend(Routine::Handle h) const {
     const Routine::promise_type& p = h.promise();
-    p.scheduler->WaitFrame(p.record, p.generation);
+    p.scheduler->WaitFrame(p.record);
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
@@ -88,13 +88,10 @@ void Scheduler::Start(Component& owner, Routine routine) {
 
 void Scheduler::Resume(Waiting who) {
     if (!Current(who)) return;
-    const int64_t outer = m_runningRecord;
-    m_runningRecord = who.record;
     // Copy: the vector may grow while the routine runs (it may start others).
     Routine::Handle leaf = m_records[who.record].leaf;
     m_records[who.record].running = true;
     leaf.resume();
-    m_runningRecord = outer;
     Record& r = m_records[who.record];
     r.running = false;
     if (r.root.done()) {

@@ -115,7 +115,6 @@ private:
     std::vector<Call> m_callsStaged; // asked for while calls run: due next phase at the earliest
     bool m_inCallPhase = false;
     bool m_inRoutinePhase = false;
-    int64_t m_runningRecord = -1;
     uint64_t m_sequence = 0;
 };
 
