@@ -75,7 +75,11 @@ Scene* World::FindScene(std::string_view name) const {
 }
 
 void World::UnloadScene(Scene& scene) {
-    for (SceneObject* root : scene.RootObjects()) DestroyNow(*root);
+    // Everything in the scene is disabled before anything goes, so that
+    // components unsubscribing from each other find each other still there.
+    const std::vector<SceneObject*> roots = scene.RootObjects();
+    for (size_t i = 0; i < scene.m_objects.size(); ++i) DisableForDestruction(*scene.m_objects[i]);
+    DestroyNow(roots);
     // Objects already queued for destruction go too.
     while (!scene.m_objects.empty()) DestroyNow(scene.m_objects.back()->GetTransform().Root().Object());
     for (const auto& service : m_serviceOrder) service->SceneUnloaded(scene);
@@ -157,27 +161,41 @@ void World::ResumeActivation(Scene& scene) {
         if (root->ActiveInHierarchy()) root->Activate(true);
 }
 
-void World::DestroyNow(SceneObject& object) {
-    // Depth-first list, parents before children.
-    std::vector<SceneObject*> subtree{&object};
+void World::DisableForDestruction(SceneObject& object) {
+    object.m_destroying = true;
+    // Index loop: a hook may add components while we walk.
+    for (size_t i = 0; i < object.m_components.size(); ++i) {
+        Component& c = *object.m_components[i];
+        c.m_destroying = true;
+        c.StopAllRoutines();
+        object.UpdateLive(c);
+    }
+}
+
+void World::DestroyNow(SceneObject& object) { DestroyNow(std::vector<SceneObject*>{&object}); }
+
+void World::DestroyNow(const std::vector<SceneObject*>& roots) {
+    // Parents before children.
+    std::vector<SceneObject*> subtree = roots;
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Transform* child : subtree[i]->GetTransform().Children()) subtree.push_back(&child->Object());
-    for (SceneObject* o : subtree) {
-        o->m_destroying = true;
+    // Three passes, so that every handle between the doomed objects still
+    // works while they unsubscribe (OnDisabled) and say goodbye (OnDestroyed),
+    // whatever order they go in.
+    for (SceneObject* o : subtree) DisableForDestruction(*o);
+    for (SceneObject* o : subtree)
         for (size_t i = 0; i < o->m_components.size(); ++i) {
             Component& c = *o->m_components[i];
-            c.m_destroying = true;
-            c.StopAllRoutines();
-            o->UpdateLive(c);
             if (c.m_created) c.Guard("OnDestroyed", [&] { c.OnDestroyed(); });
-            c.MarkDead();
         }
+    for (SceneObject* o : subtree) {
+        for (const auto& c : o->m_components) c->MarkDead();
         o->MarkDead();
         o->GetTransform().MarkDead();
     }
     for (Component*& c : m_firstFrame)
         if (c && c->m_destroying) c = nullptr;
-    object.GetTransform().DetachFromParent();
+    for (SceneObject* root : roots) root->GetTransform().DetachFromParent();
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         SceneObject* o = *it;
         auto& objects = o->m_scene->m_objects;

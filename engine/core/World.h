@@ -143,6 +143,8 @@ private:
     void CompactHookLists();
     void FlushDestroyed();
     void DestroyNow(SceneObject& object);
+    void DestroyNow(const std::vector<SceneObject*>& roots); // roots of distinct subtrees
+    void DisableForDestruction(SceneObject& object);
     void SortServices();
 
     Clock m_clock;

@@ -1,5 +1,6 @@
 // Weak references and manager Instances: a dead handle is a logged error,
 // never a crash, and the frame goes on.
+#include "engine/core/Event.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -100,6 +101,61 @@ TEST(References, ObjectsKeptAcrossLoadsSurviveTheUnload) {
     EXPECT_TRUE(kept.IsValid());
     EXPECT_FALSE(lost.IsValid());
     EXPECT_EQ(&kept->Object().GetScene(), &world.PersistentScene());
+}
+
+} // namespace
+
+namespace {
+
+// A publisher with a per-component event, and a subscriber that holds it by
+// handle and unsubscribes when disabled, as every subscriber in the game does.
+class Publisher : public Engine::Component {
+public:
+    Engine::Event<void(int)> OnSomething;
+};
+
+class Subscriber : public Engine::Component {
+public:
+    Engine::Ref<Publisher> m_publisher;
+    int heard = 0;
+    void Hear(int) { ++heard; }
+    void OnEnabled() override {
+        if (m_publisher.WasSet()) m_publisher->OnSomething.Add(this, &Subscriber::Hear);
+    }
+    void OnDisabled() override { m_publisher->OnSomething.Remove(this, &Subscriber::Hear); }
+    void OnDestroyed() override { (void)m_publisher->OnSomething.Count(); }
+};
+
+TEST(References, UnloadingAndDestroyingNeverLoseHandlesMidGoodbye) {
+    Engine::LogCapture log;
+    {
+        Engine::World world;
+        for (bool childFirst : {false, true}) {
+            Engine::Scene& scene = world.CreateScene("Level");
+            // The publisher goes first in either case: a root before the
+            // subscriber, or the subscriber's own parent.
+            Engine::SceneObject& pubObject = world.CreateObject("Publisher", nullptr, &scene);
+            Publisher& publisher = pubObject.AddComponent<Publisher>();
+            Engine::SceneObject& subObject =
+                world.CreateObject("Subscriber", childFirst ? &pubObject.GetTransform() : nullptr, &scene);
+            subObject.SetActive(false);
+            Subscriber& subscriber = subObject.AddComponent<Subscriber>();
+            subscriber.m_publisher = publisher;
+            subObject.SetActive(true);
+            publisher.OnSomething.Raise(1);
+            EXPECT_EQ(subscriber.heard, 1);
+            if (childFirst) world.Destroy(pubObject);
+            else world.UnloadScene(scene);
+            if (childFirst) world.UnloadScene(scene);
+        }
+        // And the world's own teardown, with a scene still loaded.
+        Engine::SceneObject& pubObject = world.CreateObject("Publisher");
+        Engine::SceneObject& subObject = world.CreateObject("Subscriber");
+        subObject.SetActive(false);
+        subObject.AddComponent<Subscriber>().m_publisher = pubObject.AddComponent<Publisher>();
+        subObject.SetActive(true);
+    }
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0) << (log.Lines().empty() ? "" : log.Lines().front().text);
 }
 
 } // namespace
