@@ -238,6 +238,20 @@ void BM_Event100Subscribers(benchmark::State& state) {
 }
 BENCHMARK(BM_Event100Subscribers);
 
+// The same with the handler fixed at compile time (Add<&C::M>).
+void BM_Event100Subscribers_FixedMethod(benchmark::State& state) {
+    Engine::World world;
+    Engine::Event<void(int)> event;
+    for (int i = 0; i < 100; ++i) event.Add<&Subscriber::Hear>(&world.CreateObject("S").AddComponent<Subscriber>());
+    int v = 0;
+    for (auto _ : state) {
+        event.Raise(++v);
+        benchmark::ClobberMemory();
+    }
+    PerItem(state, 100);
+}
+BENCHMARK(BM_Event100Subscribers_FixedMethod);
+
 // ---- A mixed frame ------------------------------------------------------------------------
 
 void BM_MixedFrame(benchmark::State& state) {

@@ -80,6 +80,23 @@ TEST_F(Events, SubscriptionOrderDuplicatesAndRemovalOfTheLastMatch) {
     EXPECT_TRUE(g_heard.empty());
 }
 
+TEST_F(Events, HandlerFixedAtCompileTimeBehavesTheSame) {
+    Engine::Event<void(int)> event;
+    Listener& a = Make("a");
+    Listener& b = Make("b");
+    event.Add<&Listener::Hear>(&a);
+    event.Add(&b, &Listener::Hear);
+    event.Add<&Listener::Hear>(&a);
+    event.Remove(&a, &Listener::Hear); // a runtime removal does not take a fixed one
+    event.Remove<&Listener::Hear>(&a);
+    event.Raise(1);
+    EXPECT_EQ(g_heard, (Strings{"a1", "b1"}));
+    world.Destroy(a.Object());
+    g_heard.clear();
+    event.Raise(2);
+    EXPECT_EQ(g_heard, (Strings{"b2"}));
+}
+
 TEST_F(Events, ChangesDuringARaiseApplyFromTheNextRaise) {
     Engine::Event<void(int)> event;
     Listener& late = Make("late");
