@@ -29,6 +29,7 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::
 std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
     promise_type& child = m_handle.promise();
     child.scheduler = parent.promise().scheduler;
+    child.frames = parent.promise().frames;
     child.record = parent.promise().record;
     child.generation = parent.promise().generation;
     child.parent = parent;
@@ -40,11 +41,6 @@ void Routine::await_resume() {
     if (m_handle && m_handle.promise().error) std::rethrow_exception(m_handle.promise().error);
 }
 
-void NextFrame::await_suspend(Routine::Handle h) const {
-    const Routine::promise_type& p = h.promise();
-    p.scheduler->WaitFrame(p.record);
-}
-
 void WaitSeconds::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->WaitTime(h.promise().record, seconds);
 }
@@ -54,6 +50,8 @@ void WaitUntil::await_suspend(Routine::Handle h) {
 }
 
 // ---- Scheduler ----------------------------------------------------------------
+
+Scheduler::Scheduler(const Clock& clock) : m_clock(clock) { m_frames.frameCount = &clock.frameCount; }
 
 Scheduler::~Scheduler() { StopEverything(); }
 
@@ -80,6 +78,7 @@ void Scheduler::Start(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     const uint32_t index = NewRecord(owner, h);
     h.promise().scheduler = this;
+    h.promise().frames = &m_frames;
     h.promise().record = index;
     h.promise().generation = m_records[index].generation;
     owner.m_routines.push_back(index);
@@ -154,7 +153,7 @@ void Scheduler::StopAll(Component& owner) {
 void Scheduler::StopEverything() {
     for (uint32_t i = 0; i < m_records.size(); ++i)
         if (m_records[i].inUse) Finish(i);
-    m_nextFrame.clear();
+    m_frames.entries.clear();
     m_timed.clear();
     m_timedStaged.clear();
     m_conditions.clear();
@@ -175,11 +174,7 @@ void Scheduler::WaitFrame(uint32_t record, uint32_t generation) {
     // A cancelled chain is finished as soon as it suspends, which makes
     // this entry stale: no need to look at the record here.
     // The frame it asked in: resumed only in a later frame's routine phase.
-    if (m_clock.frameCount != m_nextFrameLastAsked) {
-        m_nextFrameSplit = m_nextFrame.size();
-        m_nextFrameLastAsked = m_clock.frameCount;
-    }
-    m_nextFrame.push_back({record, generation});
+    m_frames.Push({record, generation});
 }
 
 void Scheduler::WaitTime(uint32_t record, float seconds) {
@@ -225,14 +220,15 @@ void Scheduler::RunDueRoutines() {
     m_inRoutinePhase = true;
     m_ready.clear();
     // Frame waits asked in an earlier frame.
-    if (m_nextFrameLastAsked < m_clock.frameCount) {
-        m_ready.swap(m_nextFrame); // all asked in earlier frames: the common case
+    auto& frames = m_frames.entries;
+    if (m_frames.lastAsked < m_clock.frameCount) {
+        m_ready.swap(frames); // all asked in earlier frames: the common case
     } else {
-        const auto split = m_nextFrame.begin() + static_cast<std::ptrdiff_t>(m_nextFrameSplit);
-        m_ready.assign(m_nextFrame.begin(), split);
-        m_nextFrame.erase(m_nextFrame.begin(), split);
+        const auto split = frames.begin() + static_cast<std::ptrdiff_t>(m_frames.split);
+        m_ready.assign(frames.begin(), split);
+        frames.erase(frames.begin(), split);
     }
-    m_nextFrameSplit = 0; // what is left was asked in this frame
+    m_frames.split = 0; // what is left was asked in this frame
     // Time waits that are due, earliest first.
     MergeStagedWaits();
     while (!m_timed.empty() && m_timed.back().wake <= m_clock.time) {

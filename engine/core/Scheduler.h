@@ -19,7 +19,7 @@ struct LifeToken;
 
 class Scheduler {
 public:
-    explicit Scheduler(const Clock& clock) : m_clock(clock) {}
+    explicit Scheduler(const Clock& clock);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -57,10 +57,7 @@ private:
         bool running = false;     // resumed and not yet suspended (maybe under another's resume)
         int64_t askedFrame = 0;   // frame its condition wait began: tested from the next one on
     };
-    struct Waiting {
-        uint32_t record;
-        uint32_t generation;
-    };
+    using Waiting = RoutineWait;
     struct Timed {
         double wake;
         uint64_t sequence;
@@ -87,21 +84,18 @@ private:
     void Finish(uint32_t index); // destroys the chain and frees the record
     void PushCall(Call call);
     void MergeStagedWaits();
-    bool Current(Waiting who) const {
-        return who.record < m_records.size() && m_records[who.record].inUse &&
-               m_records[who.record].generation == who.generation;
-    }
+    // Finish bumps the generation, so a wait of a finished (or reused)
+    // record never matches; records are never removed.
+    bool Current(Waiting who) const { return m_records[who.record].generation == who.generation; }
 
     const Clock& m_clock;
     std::vector<Record> m_records;            // kept small: the resume path walks them every frame
     std::vector<std::function<bool()>> m_conditionOf; // by record, for WaitUntil
     std::vector<uint32_t> m_free;
     size_t m_live = 0;
-    std::vector<Waiting> m_nextFrame;
     // Frame waits are appended in time order, so those asked before the
-    // latest asking frame form a prefix: [0, m_nextFrameSplit).
-    int64_t m_nextFrameLastAsked = -1;
-    size_t m_nextFrameSplit = 0;
+    // latest asking frame form a prefix: [0, split).
+    FrameWaitQueue m_frames;
     std::vector<Waiting> m_ready; // scratch for one phase
     // Sorted latest first, so that waking the due ones is popping from the
     // back. New waits are staged and merged in at the start of the routine
