@@ -184,6 +184,19 @@ TEST_F(PlayerControllTest, WithoutControlTheBodyNeitherMovesNorSinksNorTurns) {
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
 }
 
+TEST_F(PlayerControllTest, ReleasingTheWalkingFlagWithoutAnAnimatorDoesNothing) {
+    Engine::LogCapture log;
+    joystick->useFakeJoystickVector = true; // no movement steps, which do need the animator
+    world.Destroy(*animator);
+    Frame();
+    controll->PlayerCanBeContolling(false);
+    Down(Screen(300, 0));
+    Up(Screen(300, 0));
+    Frame();
+    controll->PlayerCanBeContolling(true);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
+}
+
 TEST_F(PlayerControllTest, SceneWiringWritesTheControlSwitchByName) {
     const Engine::TypeInfo* type = controll->Type();
     ASSERT_NE(type, nullptr);
