@@ -19,6 +19,8 @@
 #include <memory>
 
 #if __has_include("game/game_flow/PreferencesManager.h")
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "game/game_flow/PreferencesManager.h"
 #define PLAYER_RIG_HAS_PREFERENCES_MANAGER 1
 #endif
@@ -34,7 +36,15 @@ protected:
         Engine::Prefs::SetFolder(""); // in memory: the player's own store is never touched
         Engine::Prefs::Load({{"CameraSensX", 20}, {"CameraSensY", 20}, {"PlayerBreathings", 1}});
 #ifdef PLAYER_RIG_HAS_PREFERENCES_MANAGER
-        world.CreateObject("Preferences").AddComponent<Preferences::PreferencesManager>();
+        // The settings panel the controller's sensitivities come through.
+        auto& settings = world.CreateObject("Settings");
+        settings.SetActive(false);
+        auto& preferences = settings.AddComponent<Preferences::PreferencesManager>();
+        preferences.m_configurationPanel = settings;
+        preferences.m_cameraSensXSlider = world.CreateObject("SensX", &settings.GetTransform()).AddComponent<Engine::Slider>();
+        preferences.m_cameraSensYSlider = world.CreateObject("SensY", &settings.GetTransform()).AddComponent<Engine::Slider>();
+        preferences.m_breathingToggle = world.CreateObject("Breathing", &settings.GetTransform()).AddComponent<Engine::Toggle>();
+        settings.SetActive(true);
 #endif
 
         auto& floor = world.CreateObject("Floor");
