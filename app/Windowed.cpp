@@ -12,6 +12,7 @@
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/WindowInput.h"
+#include "engine/scene/Scenario.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UiService.h"
@@ -81,15 +82,66 @@ int RunWindowed(const Options& options) {
     SDL_GL_SetSwapInterval(0);
 
     int exitCode = 0;
-    {
+    auto screenSize = [&] {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        Engine::Input::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+        return std::pair{w, h};
+    };
+    screenSize();
+
+    Engine::WindowInput input;
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    std::string pendingShot; // a scenario's screenshot, written once the next frame is drawn
+    // One frame: events, the world, a screenshot if one is due, present, and
+    // sleep off what is left of the frame (a slow frame just runs late).
+    // False when the player closed the window or the game quit.
+    auto frame = [&](Engine::World& world, float frameTime) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        auto [width, height] = std::pair{0, 0};
+        SDL_GL_GetDrawableSize(window, &width, &height);
+        SDL_Event e;
+        bool running = true;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) std::tie(width, height) = screenSize();
+            if (input.Handle(e, width, height) == Engine::WindowInput::Outcome::QuitAsked) running = false;
+        }
+        if (!running) return false;
+        world.Step(frameTime);
+        // The UI layer takes the pointers every frame; a scene without
+        // one must not pile them up for the whole session.
+        if (!world.FindService<Engine::UiService>()) Engine::Input::TakePointers();
+        if (!pendingShot.empty()) {
+            std::string error;
+            if (Engine::WriteScreenshot(pendingShot, width, height, error)) {
+                Engine::Log::Info("screenshot written to " + pendingShot);
+            } else {
+                Engine::Log::Error(error);
+                exitCode = 1;
+                running = false;
+            }
+            pendingShot.clear();
+        }
+        SDL_GL_SwapWindow(window);
+        const double target = 1.0 / std::max(1, world.TargetFrameRate());
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
+        if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+        return running && !world.QuitRequested();
+    };
+
+    if (!options.scenario.empty()) {
+        // A scenario in the window: the same steps and trace as headless, at
+        // the scenario's fixed frame time, with screenshots.
+        Engine::Scenario::SetScreenshotTaker([&](const std::string& file, std::string&) {
+            pendingShot = file;
+            return true;
+        });
+        const int code = Engine::Scenario::RunFile(options.scenario, options.trace, frame,
+                                                   [](Engine::World& world) { world.Service<Engine::GLRenderer>(); });
+        Engine::Scenario::SetScreenshotTaker({});
+        if (exitCode == 0) exitCode = code;
+    } else {
         Engine::World world;
-        auto screenSize = [&] {
-            int w = 0, h = 0;
-            SDL_GL_GetDrawableSize(window, &w, &h);
-            Engine::Input::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
-            return std::pair{w, h};
-        };
-        screenSize();
         world.Service<Engine::GLRenderer>();
 
         // The start scene when the project has one; until then the player's
@@ -107,47 +159,15 @@ int RunWindowed(const Options& options) {
             exitCode = 1;
         }
 
-        Engine::WindowInput input;
-        bool screenshotTaken = false;
         Uint64 last = SDL_GetPerformanceCounter();
-        const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
-        bool running = exitCode == 0;
         float frameTime = 1.0f / static_cast<float>(std::max(1, world.TargetFrameRate()));
+        bool running = exitCode == 0;
         while (running) {
-            const Uint64 frameStart = SDL_GetPerformanceCounter();
-            auto [width, height] = std::pair{0, 0};
-            SDL_GL_GetDrawableSize(window, &width, &height);
-            SDL_Event e;
-            while (SDL_PollEvent(&e)) {
-                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) std::tie(width, height) = screenSize();
-                if (input.Handle(e, width, height) == Engine::WindowInput::Outcome::QuitAsked) running = false;
-            }
-            if (!running) break;
-
-            world.Step(frameTime);
-            if (world.QuitRequested()) running = false;
-            // The UI layer takes the pointers every frame; a scene without
-            // one must not pile them up for the whole session.
-            if (!world.FindService<Engine::UiService>()) Engine::Input::TakePointers();
-
-            if (!options.screenshot.empty() && !screenshotTaken && world.GetClock().unscaledTime + 1e-6 >= options.screenshotAt) {
-                screenshotTaken = true;
-                std::string error;
-                if (Engine::WriteScreenshot(options.screenshot, width, height, error)) {
-                    Engine::Log::Info("screenshot written to " + options.screenshot);
-                } else {
-                    std::fprintf(stderr, "nodreth: %s\n", error.c_str());
-                    exitCode = 1;
-                }
-                // A screenshot run is a check of one picture: it ends there.
-                running = false;
-            }
-            SDL_GL_SwapWindow(window);
-
-            // Sleep off what is left of the frame; a slow frame just runs late.
-            const double target = 1.0 / std::max(1, world.TargetFrameRate());
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
-            if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+            const bool shotDue = !options.screenshot.empty() && world.GetClock().unscaledTime + frameTime + 1e-6 >= options.screenshotAt;
+            if (shotDue) pendingShot = options.screenshot;
+            running = frame(world, frameTime);
+            // A screenshot run is a check of one picture: it ends there.
+            if (shotDue) running = false;
             const Uint64 now = SDL_GetPerformanceCounter();
             frameTime = static_cast<float>(std::min(static_cast<double>(now - last) / ticksPerSecond, 0.1));
             last = now;

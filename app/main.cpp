@@ -19,7 +19,8 @@ constexpr const char* kUsage =
     "  --version           show the version and exit\n"
     "  --headless          run without window or audio device\n"
     "  --frames N          (headless) run N frames and exit\n"
-    "  --scenario FILE     (headless) run a scenario file and print its trace\n"
+    "  --scenario FILE     run a scenario file and print its trace (in the window\n"
+    "                      unless --headless; screenshot steps need the window)\n"
     "  --trace FILE        write the trace to FILE instead of stdout\n"
     "  --scene NAME        start in scene NAME instead of the start scene\n"
     "  --data-dir DIR      keep the preference store in DIR\n"
@@ -107,7 +108,6 @@ int main(int argc, char** argv) {
         }
     }
     if (o.validate) return App::RunValidate(o);
-    if (!o.scenario.empty() && !o.headless) return Fail("--scenario runs headless: add --headless");
     Engine::Prefs::SetFolder(o.dataDir.empty() ? Engine::Prefs::DefaultFolder() : o.dataDir);
     Engine::Audio::SetHeadless(o.headless); // windowed runs open the sound device
     return o.headless ? App::RunHeadless(o) : App::RunWindowed(o);

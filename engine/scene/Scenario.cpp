@@ -34,6 +34,11 @@ struct Registry {
 
 void RegisterBuiltIns(Registry& r);
 
+ScreenshotTaker& Screenshots() {
+    static ScreenshotTaker taker;
+    return taker;
+}
+
 Registry& TheRegistry() {
     static Registry r = [] {
         Registry built;
@@ -300,6 +305,22 @@ void RegisterBuiltIns(Registry& r) {
             return true;
         },
         [](const nlohmann::json& step, std::string& error) { return NeedString(step, "scene", error); }};
+    r.steps["screenshot"] = {
+        [](Context&, const nlohmann::json& step, std::string& error) {
+            const std::string file = step["file"].get<std::string>();
+            if (!Screenshots()) {
+                Log::Info("screenshot " + file + " skipped: no window in this run");
+                return true;
+            }
+            return Screenshots()(file, error);
+        },
+        [](const nlohmann::json& step, std::string& error) {
+            if (!step.contains("file") || !step["file"].is_string() || step["file"].get<std::string>().empty()) {
+                error = "needs \"file\": the PNG to write";
+                return false;
+            }
+            return true;
+        }};
     r.steps["stop"] = {[](Context& c, const nlohmann::json&, std::string&) {
                            c.stop = true;
                            return true;
@@ -322,6 +343,8 @@ SceneObject* Context::FindObject(const std::string& path, std::string& error) co
     error = "no object '" + path + "' in the loaded scenes";
     return nullptr;
 }
+
+void SetScreenshotTaker(ScreenshotTaker taker) { Screenshots() = std::move(taker); }
 
 void RegisterDeviceKey(const std::string& name, DeviceHandler handler) { TheRegistry().device[name] = std::move(handler); }
 
@@ -414,7 +437,7 @@ bool Read(const std::string& path, File& out, ErrorList& errors) {
     return errors.Empty();
 }
 
-int Run(World& world, const File& file, const std::string& fileName) {
+int Run(World& world, const File& file, const std::string& fileName, const FrameDriver& driver) {
     Context context(world);
     context.frameTime = 1.0f / static_cast<float>(world.TargetFrameRate());
     Platform::SetHeadless(true);
@@ -457,7 +480,11 @@ int Run(World& world, const File& file, const std::string& fileName) {
             // what the hold did at its release (a tap's lift) be seen.
             if (next < file.steps.size()) continue;
         }
-        world.Step(context.frameTime);
+        if (driver) {
+            if (!driver(world, context.frameTime)) break;
+        } else {
+            world.Step(context.frameTime);
+        }
     }
     return 0;
 }
@@ -505,7 +532,8 @@ TraceWriter::~TraceWriter() {
 
 bool TraceWriter::Ok() const { return m_impl->ok; }
 
-int RunFile(const std::string& path, const std::string& tracePath) {
+int RunFile(const std::string& path, const std::string& tracePath, const FrameDriver& driver,
+            const std::function<void(World&)>& prepare) {
     File file;
     ErrorList errors;
     if (!Read(path, file, errors)) {
@@ -518,7 +546,8 @@ int RunFile(const std::string& path, const std::string& tracePath) {
         return 2;
     }
     World world;
-    const int code = Run(world, file, path);
+    if (prepare) prepare(world);
+    const int code = Run(world, file, path, driver);
     Platform::ResetSystemLanguage();
     return code;
 }

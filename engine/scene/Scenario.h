@@ -63,13 +63,25 @@ struct File {
 // Reads and checks a scenario file; every problem goes to `errors`.
 bool Read(const std::string& path, File& out, ErrorList& errors);
 
+// Steps the world one frame of `frameTime` seconds. Headless runs step the
+// world directly; the window also polls its events, draws and presents.
+// Returns false when the run must end (the window was closed).
+using FrameDriver = std::function<bool(World& world, float frameTime)>;
+
+// Writes a picture of what the player sees to `file`. The window installs
+// one; without it a "screenshot" step is skipped with an information line.
+using ScreenshotTaker = std::function<bool(const std::string& file, std::string& error)>;
+void SetScreenshotTaker(ScreenshotTaker taker);
+
 // Runs a scenario in `world` (fresh). Returns the exit code: 0 when it ran
 // to its end, 1 when a step or the first scene failed, 2 for a bad file.
-int Run(World& world, const File& file, const std::string& fileName);
+int Run(World& world, const File& file, const std::string& fileName, const FrameDriver& driver = {});
 
-// The whole headless run: reads `path`, sends the trace to `tracePath`
-// ("" or "-": stdout), runs. Errors of a bad file go to stderr.
-int RunFile(const std::string& path, const std::string& tracePath);
+// The whole run: reads `path`, sends the trace to `tracePath` ("" or "-":
+// stdout), runs in a fresh world (which `prepare`, when given, fits out
+// first, say with a renderer). Errors of a bad file go to stderr.
+int RunFile(const std::string& path, const std::string& tracePath, const FrameDriver& driver = {},
+            const std::function<void(World&)>& prepare = {});
 
 // Writes trace lines to a file or stdout and logs as "log" lines, while it lives.
 class TraceWriter {
