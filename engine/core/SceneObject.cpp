@@ -30,7 +30,8 @@ void SceneObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     const bool before = ActiveInHierarchy();
     m_activeSelf = active;
-    if (Trace::Enabled()) Trace::Emit(active ? "shown" : "hidden", {{"object", Path()}});
+    // A scene being built is not shown or hidden yet.
+    if (Trace::Enabled() && !GetWorld().ActivationSuspended()) Trace::Emit(active ? "shown" : "hidden", {{"object", Path()}});
     const bool after = ActiveInHierarchy();
     if (before != after) Activate(after);
 }

@@ -55,6 +55,13 @@ Scene& World::CreateScene(std::string name) {
     return *m_active;
 }
 
+Scene& World::AddScene(std::unique_ptr<Scene> scene) {
+    assert(&scene->GetWorld() == this && !scene->IsPersistent() && "Scene of another world?");
+    m_scenes.push_back(std::move(scene));
+    m_active = m_scenes.back().get();
+    return *m_active;
+}
+
 Scene& World::ActiveScene() {
     if (m_active) return *m_active;
     if (!m_scenes.empty()) return *m_scenes.back();
@@ -339,7 +346,10 @@ void World::Step(float deltaTime) {
     FlushDestroyed();
     CompactHookLists();
     m_inFrame = false;
-    for (WorldService* s : m_serviceOrder) s->AfterFrame();
+    // A service's AfterFrame may bring a scene to life whose components add
+    // services: walk a copy.
+    const std::vector<WorldService*> after = m_serviceOrder;
+    for (WorldService* s : after) s->AfterFrame();
 }
 
 void World::StepFrames(int frames, float deltaTime) {

@@ -72,6 +72,9 @@ public:
 
     // ---- Scenes and objects --------------------------------------------
     Scene& CreateScene(std::string name);
+    // Takes in a scene built apart from the world (the scene loader builds
+    // one over several frames where no query can see it) and makes it active.
+    Scene& AddScene(std::unique_ptr<Scene> scene);
     // The scene for objects kept across scene loads.
     Scene& PersistentScene() { return *m_persistent; }
     // The scene new objects go to when none is named (the last one created).

@@ -1,0 +1,326 @@
+#include "engine/scene/Assets.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/scene/FieldValue.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace Engine::Assets {
+
+namespace {
+
+struct Entry {
+    std::shared_ptr<Asset> asset;
+    // Assets this one refers to: kept alive while it is.
+    std::vector<std::shared_ptr<Asset>> uses;
+};
+
+struct Cache {
+    std::mutex mutex;
+    std::map<std::string, Entry, std::less<>> entries;
+    std::string root;
+};
+
+Cache& TheCache() {
+    static Cache cache;
+    return cache;
+}
+
+// Paths being loaded on this thread, to catch assets that refer to each other in a loop.
+thread_local std::vector<std::string> t_loading;
+
+std::string DefaultRoot() {
+    std::error_code ec;
+    if (fs::is_directory("assets", ec)) return fs::absolute("assets", ec).string();
+    return std::string(NODRETH_SOURCE_DIR) + "/assets";
+}
+
+const TypeInfo* TypeForExtension(const std::string& extension, std::type_index expected) {
+    const TypeInfo* want = TypeRegistry::Instance().Find(expected);
+    for (const TypeInfo* t : TypeRegistry::Instance().All()) {
+        if (t->category != TypeCategory::Asset || !t->create) continue;
+        if (std::find(t->extensions.begin(), t->extensions.end(), extension) == t->extensions.end()) continue;
+        if (!want || t->IsA(*want)) return t;
+    }
+    return nullptr;
+}
+
+// Fields of an asset refer to other assets only.
+class AssetContext final : public ValueContext {
+public:
+    SceneObject* FindObject(std::string_view path, std::string& error) override {
+        error = "an asset cannot refer to the scene object '" + std::string(path) + "'";
+        return nullptr;
+    }
+    std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) override {
+        std::shared_ptr<Asset> a = Load(path, expected, error);
+        if (a) uses.push_back(a);
+        return a;
+    }
+    std::vector<std::shared_ptr<Asset>> uses;
+};
+
+bool ReadText(const std::string& absolute, std::string& text) {
+    std::ifstream in(absolute, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    text = s.str();
+    return true;
+}
+
+// Reads the file at `path` into a new asset; errors go to `errors`.
+std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expected, ErrorList& errors,
+                                 std::vector<std::shared_ptr<Asset>>& uses) {
+    std::string absolute, error;
+    if (!Resolve(path, absolute, error)) {
+        errors.Add("", error);
+        return nullptr;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(absolute, ec)) {
+        errors.Add("", "missing asset '" + path + "'");
+        return nullptr;
+    }
+    const std::string extension = fs::path(path).extension().string();
+    const TypeInfo* want = TypeRegistry::Instance().Find(expected);
+
+    if (extension != ".json") {
+        const TypeInfo* type = TypeForExtension(extension, expected);
+        if (!type) {
+            errors.Add("", "no asset type reads '" + extension + "' files" +
+                               (want ? " as " + want->name : std::string()));
+            return nullptr;
+        }
+        std::unique_ptr<Referable> made = type->create();
+        std::shared_ptr<Asset> asset(dynamic_cast<Asset*>(made.release()));
+        asset->SetPath(path);
+        if (!asset->LoadFile(absolute, error)) {
+            errors.Add("", error);
+            return nullptr;
+        }
+        return asset;
+    }
+
+    std::string text;
+    if (!ReadText(absolute, text)) {
+        errors.Add("", "cannot read '" + path + "'");
+        return nullptr;
+    }
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        errors.Add(LineAndColumn(text, e.byte), std::string("malformed JSON: ") + e.what());
+        return nullptr;
+    }
+    if (!doc.is_object()) {
+        errors.Add("", "an asset file holds one JSON object");
+        return nullptr;
+    }
+    const TypeInfo* type = nullptr;
+    if (doc.contains("type")) {
+        if (!doc["type"].is_string()) {
+            errors.Add("type", "must be a string naming the asset type");
+            return nullptr;
+        }
+        std::string why;
+        type = TypeRegistry::Instance().Find(doc["type"].get<std::string>(), &why);
+        if (!type) {
+            errors.Add("type", why);
+            return nullptr;
+        }
+        if (type->category != TypeCategory::Asset || !type->create) {
+            errors.Add("type", type->name + " is not a concrete asset type");
+            return nullptr;
+        }
+        if (want && !type->IsA(*want)) {
+            errors.Add("type", "is " + type->name + ", but a " + want->name + " is needed here");
+            return nullptr;
+        }
+    } else if (want && want->category == TypeCategory::Asset && want->create) {
+        type = want;
+    } else {
+        errors.Add("type", "missing: the file must name its asset type");
+        return nullptr;
+    }
+
+    std::unique_ptr<Referable> made = type->create();
+    std::shared_ptr<Asset> asset(dynamic_cast<Asset*>(made.release()));
+    asset->SetPath(path);
+    const size_t before = errors.Size();
+    if (doc.contains("fields")) {
+        const auto& fields = doc["fields"];
+        if (!fields.is_object()) {
+            errors.Add("fields", "must be an object of field values");
+        } else {
+            AssetContext context;
+            for (const auto& [name, value] : fields.items()) {
+                const FieldInfo* f = type->FindField(name);
+                const std::string where = JsonKey("fields", name);
+                if (!f) {
+                    errors.Add(where, "unknown field '" + name + "' of " + type->name);
+                    continue;
+                }
+                ReadValue(value, *f->type, f->address(*asset), context, where, errors);
+            }
+            uses = std::move(context.uses);
+        }
+    }
+    if (errors.Size() != before) return nullptr;
+    if (!asset->Read(doc, error)) {
+        errors.Add("", error);
+        return nullptr;
+    }
+    return asset;
+}
+
+} // namespace
+
+std::string Root() {
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    return c.root.empty() ? DefaultRoot() : c.root;
+}
+
+void SetRoot(std::string directory) {
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    c.root = directory.empty() ? std::string() : fs::absolute(directory).lexically_normal().string();
+    if (c.root.size() > 1 && c.root.back() == '/') c.root.pop_back();
+}
+
+bool Resolve(std::string_view relative, std::string& absolute, std::string& error) {
+    const std::string rel(relative);
+    const fs::path p(rel);
+    bool climbs = false;
+    for (const auto& part : p)
+        if (part == "..") climbs = true;
+    if (rel.empty()) {
+        error = "empty asset path";
+        return false;
+    }
+    if (p.is_absolute() || climbs || rel.find('\\') != std::string::npos) {
+        error = "path '" + rel + "' leaves assets/";
+        return false;
+    }
+    const fs::path root = Root();
+    std::error_code ec;
+    // Symbolic links inside assets/ may not lead out of it either.
+    const fs::path real = fs::weakly_canonical(root / p, ec);
+    const fs::path realRoot = fs::weakly_canonical(root, ec);
+    const std::string r = real.string(), rr = realRoot.string() + "/";
+    if (r.compare(0, rr.size(), rr) != 0) {
+        error = "path '" + rel + "' leaves assets/";
+        return false;
+    }
+    absolute = (root / p).lexically_normal().string();
+    return true;
+}
+
+std::shared_ptr<Asset> Load(const std::string& rawPath, std::type_index expected, std::string& error) {
+    const std::string path = fs::path(rawPath).lexically_normal().generic_string();
+    Cache& c = TheCache();
+    {
+        std::lock_guard lock(c.mutex);
+        auto it = c.entries.find(path);
+        if (it != c.entries.end()) return it->second.asset;
+    }
+    if (std::find(t_loading.begin(), t_loading.end(), path) != t_loading.end()) {
+        std::string loop;
+        for (const auto& p : t_loading) loop += p + " -> ";
+        error = "assets refer to each other in a loop: " + loop + path;
+        return nullptr;
+    }
+    t_loading.push_back(path);
+    ErrorList errors(path);
+    std::vector<std::shared_ptr<Asset>> uses;
+    std::shared_ptr<Asset> asset = ReadAsset(path, expected, errors, uses);
+    t_loading.pop_back();
+    if (!asset) {
+        const LoadError& first = errors.Errors().front();
+        error = first.message.rfind("missing asset", 0) == 0 || first.message.find("leaves assets/") != std::string::npos
+                    ? first.message
+                    : "asset '" + path + "' has errors: " + first.Format();
+        return nullptr;
+    }
+    std::lock_guard lock(c.mutex);
+    // Another thread may have loaded it meanwhile: the first one stays, so identity holds.
+    auto [it, inserted] = c.entries.try_emplace(path, Entry{asset, std::move(uses)});
+    return it->second.asset;
+}
+
+void ReportLoadFailure(const std::string& path, const std::string& error) {
+    Log::Error("cannot load asset '" + path + "': " + error);
+}
+
+std::shared_ptr<Asset> Check(const std::string& path, ErrorList& errors) {
+    std::vector<std::shared_ptr<Asset>> uses;
+    return ReadAsset(fs::path(path).lexically_normal().generic_string(), typeid(Asset), errors, uses);
+}
+
+bool IsCached(const std::string& path) {
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    return c.entries.count(fs::path(path).lexically_normal().generic_string()) > 0;
+}
+
+size_t CachedCount() {
+    Cache& c = TheCache();
+    std::lock_guard lock(c.mutex);
+    return c.entries.size();
+}
+
+size_t UnloadUnused(const std::vector<const Asset*>& inUse) {
+    Cache& c = TheCache();
+    // Kept ones keep what they refer to.
+    std::vector<std::shared_ptr<Asset>> pinned;
+    {
+        std::lock_guard lock(c.mutex);
+        for (auto& [path, entry] : c.entries)
+            if (std::find(inUse.begin(), inUse.end(), entry.asset.get()) != inUse.end()) pinned.push_back(entry.asset);
+    }
+    std::vector<Entry> released; // destroyed outside the lock
+    size_t count = 0;
+    {
+        std::lock_guard lock(c.mutex);
+        bool again = true;
+        while (again) {
+            again = false;
+            for (auto it = c.entries.begin(); it != c.entries.end();) {
+                if (it->second.asset.use_count() == 1) {
+                    // Its own uses stop counting now, which may free them on the next pass.
+                    released.push_back(std::move(it->second));
+                    it = c.entries.erase(it);
+                    released.back().uses.clear();
+                    ++count;
+                    again = true;
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+void ClearCache() {
+    Cache& c = TheCache();
+    std::map<std::string, Entry, std::less<>> doomed;
+    std::lock_guard lock(c.mutex);
+    doomed.swap(c.entries);
+}
+
+} // namespace Engine::Assets

@@ -1,0 +1,461 @@
+#include "engine/scene/FieldValue.h"
+
+#include "engine/core/Asset.h"
+#include "engine/core/Component.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Engine {
+
+namespace {
+
+const char* JsonTypeName(const nlohmann::json& v) {
+    if (v.is_null()) return "null";
+    if (v.is_boolean()) return "a bool";
+    if (v.is_number_integer()) return "a whole number";
+    if (v.is_number()) return "a number";
+    if (v.is_string()) return "a string";
+    if (v.is_array()) return "a list";
+    return "an object";
+}
+
+std::string Expected(const ValueType& type, const nlohmann::json& got) {
+    return "expected " + type.Describe() + ", got " + JsonTypeName(got);
+}
+
+bool ReadFloats(const nlohmann::json& v, float* out, size_t minCount, size_t maxCount) {
+    if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (!v[i].is_number()) return false;
+        out[i] = v[i].get<float>();
+    }
+    return true;
+}
+
+bool IsAssetType(std::type_index cpp) {
+    const TypeInfo* t = TypeRegistry::Instance().Find(cpp);
+    return t && t->category == TypeCategory::Asset;
+}
+
+std::string TypeLabel(std::type_index cpp) {
+    const TypeInfo* t = TypeRegistry::Instance().Find(cpp);
+    return t ? t->name : DemangledName(cpp.name());
+}
+
+// A reference to an object, transform, component or asset, as a path.
+Referable* ResolveReference(const nlohmann::json& v, ValueKind kind, std::type_index refCpp,
+                            bool (*accepts)(const Referable&), ValueContext& context, std::string& error,
+                            std::shared_ptr<Asset>* heldAsset = nullptr) {
+    if (!v.is_string()) {
+        error = std::string("expected a path (string) or null, got ") + JsonTypeName(v);
+        return nullptr;
+    }
+    const std::string path = v.get<std::string>();
+    if (kind == ValueKind::AssetRef) {
+        std::shared_ptr<Asset> asset = context.FindAsset(path, refCpp, error);
+        if (!asset) return nullptr;
+        if (accepts && !accepts(*asset)) {
+            error = "asset '" + path + "' is a " + TypeLabel(typeid(*asset)) + ", not a " + TypeLabel(refCpp);
+            return nullptr;
+        }
+        if (heldAsset) *heldAsset = asset;
+        return asset.get();
+    }
+    SceneObject* object = context.FindObject(path, error);
+    if (!object) return nullptr;
+    if (kind == ValueKind::ObjectRef) return object;
+    if (kind == ValueKind::TransformRef) return &object->GetTransform();
+    for (const auto& c : object->Components()) {
+        if (c->IsAlive() && (!accepts || accepts(*c))) return c.get();
+    }
+    error = "object '" + path + "' has no component of type " + TypeLabel(refCpp);
+    return nullptr;
+}
+
+ValueKind RefKindOf(std::type_index cpp) {
+    if (cpp == typeid(SceneObject)) return ValueKind::ObjectRef;
+    if (cpp == typeid(Transform)) return ValueKind::TransformRef;
+    if (IsAssetType(cpp)) return ValueKind::AssetRef;
+    return ValueKind::ComponentRef;
+}
+
+std::string PathOf(const Referable* r) {
+    if (!r) return {};
+    if (const auto* o = dynamic_cast<const SceneObject*>(r)) return o->Path();
+    if (const auto* t = dynamic_cast<const Transform*>(r)) return t->Object().Path();
+    if (const auto* c = dynamic_cast<const Component*>(r)) return c->Object().Path();
+    if (const auto* a = dynamic_cast<const Asset*>(r)) return a->Path();
+    return {};
+}
+
+} // namespace
+
+// ---- Built-in callables ---------------------------------------------------------
+
+const MethodInfo& SetActiveMethod() {
+    static const MethodInfo m = [] {
+        MethodInfo info;
+        info.name = "SetActive";
+        info.arg = ArgKind::Bool;
+        info.invoke = [](Referable& self, const Argument& a) { dynamic_cast<SceneObject&>(self).SetActive(a.b); };
+        return info;
+    }();
+    return m;
+}
+
+const MethodInfo& SetEnabledMethod() {
+    static const MethodInfo m = [] {
+        MethodInfo info;
+        info.name = "SetEnabled";
+        info.arg = ArgKind::Bool;
+        info.invoke = [](Referable& self, const Argument& a) { dynamic_cast<Component&>(self).SetEnabled(a.b); };
+        return info;
+    }();
+    return m;
+}
+
+const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name) {
+    if (const MethodInfo* m = type.FindMethod(name)) return m;
+    if (name == "SetEnabled" && type.category != TypeCategory::Asset) return &SetEnabledMethod();
+    return nullptr;
+}
+
+bool IsObjectTypeName(std::string_view name) { return name == "SceneObject" || name == "Engine::SceneObject"; }
+
+Component* FindComponentOf(const SceneObject& object, const TypeInfo& type) {
+    for (const auto& c : object.Components())
+        if (c->IsAlive() && type.isInstance && type.isInstance(*c)) return c.get();
+    return nullptr;
+}
+
+// ---- Reading --------------------------------------------------------------------
+
+bool ReadArgument(const nlohmann::json& v, const MethodInfo& method, Argument& out, ValueContext& context,
+                  std::string& error) {
+    out = Argument();
+    out.kind = method.arg;
+    switch (method.arg) {
+    case ArgKind::None: error = "method '" + method.name + "' takes no argument"; return false;
+    case ArgKind::Bool:
+        if (!v.is_boolean()) break;
+        out.b = v.get<bool>();
+        return true;
+    case ArgKind::Int:
+        if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+            v.get<int64_t>() > std::numeric_limits<int32_t>::max())
+            break;
+        out.i = v.get<int32_t>();
+        return true;
+    case ArgKind::Float:
+        if (!v.is_number()) break;
+        out.f = v.get<float>();
+        return true;
+    case ArgKind::String:
+        if (!v.is_string()) break;
+        out.s = v.get<std::string>();
+        return true;
+    case ArgKind::Reference: {
+        if (v.is_null()) return true;
+        std::string why;
+        Referable* r = ResolveReference(v, RefKindOf(method.refCpp), method.refCpp, method.acceptsRef, context, why);
+        if (!r) {
+            error = "argument of '" + method.name + "': " + why;
+            return false;
+        }
+        out.ref = Ref<Referable>(r);
+        return true;
+    }
+    }
+    error = "method '" + method.name + "' takes " + (method.arg == ArgKind::Int ? "an " : "a ") + ToString(method.arg) +
+            " argument, got " + JsonTypeName(v);
+    return false;
+}
+
+bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out, ValueContext& context,
+                   const std::string& where, ErrorList& errors) {
+    if (!v.is_object()) {
+        errors.Add(where, std::string("a wired call must be an object with \"object\", \"type\" and \"method\", got ") +
+                              JsonTypeName(v));
+        return false;
+    }
+    bool ok = true;
+    for (const auto& [key, value] : v.items()) {
+        if (key != "object" && key != "type" && key != "method" && key != "argument") {
+            errors.Add(JsonKey(where, key), "unknown key '" + key + "' in a wired call");
+            ok = false;
+        }
+    }
+    for (const char* key : {"object", "type", "method"}) {
+        if (!v.contains(key) || !v[key].is_string()) {
+            errors.Add(JsonKey(where, key), std::string("a wired call needs \"") + key + "\" as a string");
+            ok = false;
+        }
+    }
+    if (!ok) return false;
+    const std::string objectPath = v["object"].get<std::string>();
+    const std::string typeName = v["type"].get<std::string>();
+    const std::string methodName = v["method"].get<std::string>();
+
+    const MethodInfo* method = nullptr;
+    const TypeInfo* type = nullptr;
+    if (IsObjectTypeName(typeName)) {
+        if (methodName == "SetActive") method = &SetActiveMethod();
+        else {
+            errors.Add(JsonKey(where, "method"), "unknown method '" + methodName + "' of SceneObject (it has SetActive)");
+            ok = false;
+        }
+    } else {
+        std::string why;
+        type = TypeRegistry::Instance().Find(typeName, &why);
+        if (!type) {
+            errors.Add(JsonKey(where, "type"), why);
+            return false;
+        }
+        method = FindCallable(*type, methodName);
+        if (!method) {
+            errors.Add(JsonKey(where, "method"), "unknown method '" + methodName + "' of " + type->name);
+            ok = false;
+        }
+    }
+
+    std::string error;
+    SceneObject* object = context.FindObject(objectPath, error);
+    if (!object) {
+        errors.Add(JsonKey(where, "object"), error);
+        ok = false;
+    }
+    if (!ok) return false;
+
+    out = WiredCall();
+    out.method = method;
+    if (type) {
+        Component* target = FindComponentOf(*object, *type);
+        if (!target) {
+            errors.Add(JsonKey(where, "type"), "object '" + objectPath + "' has no component " + type->name);
+            return false;
+        }
+        out.target = Ref<Referable>(target);
+    } else {
+        out.target = Ref<Referable>(object);
+    }
+
+    if (v.contains("argument")) {
+        if (!ReadArgument(v["argument"], *method, out.fixed, context, error)) {
+            errors.Add(JsonKey(where, "argument"), error);
+            return false;
+        }
+        out.hasFixedArgument = true;
+    } else if (method->arg != ArgKind::None) {
+        const bool passesValue = (eventKind == ValueKind::SceneEventFloat && method->arg == ArgKind::Float) ||
+                                 (eventKind == ValueKind::SceneEventBool && method->arg == ArgKind::Bool);
+        if (!passesValue) {
+            errors.Add(where, "method '" + methodName + "' takes a " + ToString(method->arg) +
+                                  " argument: give it with \"argument\"");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, ValueContext& context,
+               const std::string& where, ErrorList& errors) {
+    switch (type.kind) {
+    case ValueKind::Bool:
+        if (!v.is_boolean()) break;
+        *static_cast<bool*>(slot) = v.get<bool>();
+        return true;
+    case ValueKind::Int: {
+        if (!v.is_number_integer()) break;
+        const int64_t i = v.get<int64_t>();
+        if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max() ||
+            (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))) {
+            errors.Add(where, "whole number " + v.dump() + " does not fit in 32 bits");
+            return false;
+        }
+        *static_cast<int32_t*>(slot) = static_cast<int32_t>(i);
+        return true;
+    }
+    case ValueKind::Float:
+        if (!v.is_number()) break;
+        *static_cast<float*>(slot) = v.get<float>();
+        return true;
+    case ValueKind::String:
+        if (!v.is_string()) break;
+        *static_cast<std::string*>(slot) = v.get<std::string>();
+        return true;
+    case ValueKind::Vector2: {
+        float f[2];
+        if (!ReadFloats(v, f, 2, 2)) {
+            errors.Add(where, "expected a 2-vector [x, y], got " + v.dump());
+            return false;
+        }
+        *static_cast<Vector2*>(slot) = Vector2(f[0], f[1]);
+        return true;
+    }
+    case ValueKind::Vector3: {
+        float f[3];
+        if (!ReadFloats(v, f, 3, 3)) {
+            errors.Add(where, "expected a 3-vector [x, y, z], got " + v.dump());
+            return false;
+        }
+        *static_cast<Vector3*>(slot) = Vector3(f[0], f[1], f[2]);
+        return true;
+    }
+    case ValueKind::Color: {
+        float f[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        if (!ReadFloats(v, f, 3, 4)) {
+            errors.Add(where, "expected a colour [r, g, b] or [r, g, b, a] (0..1), got " + v.dump());
+            return false;
+        }
+        *static_cast<Color*>(slot) = Color{f[0], f[1], f[2], f[3]};
+        return true;
+    }
+    case ValueKind::Enum: {
+        const EnumValues& names = type.Enumerators();
+        if (v.is_string()) {
+            for (const auto& [name, value] : names) {
+                if (name == v.get<std::string>()) {
+                    type.setEnum(slot, value);
+                    return true;
+                }
+            }
+            std::string known;
+            for (const auto& [name, value] : names) known += (known.empty() ? "" : ", ") + name;
+            errors.Add(where, "unknown value '" + v.get<std::string>() + "'" +
+                                  (known.empty() ? std::string(" (the enumeration registers no names)") : " (one of " + known + ")"));
+            return false;
+        }
+        if (v.is_number_integer() && names.empty()) {
+            type.setEnum(slot, v.get<int64_t>());
+            return true;
+        }
+        break;
+    }
+    case ValueKind::ObjectRef:
+    case ValueKind::TransformRef:
+    case ValueKind::ComponentRef:
+    case ValueKind::AssetRef: {
+        if (v.is_null()) {
+            type.setRef(slot, nullptr);
+            return true;
+        }
+        std::string error;
+        Referable* target = ResolveReference(v, type.kind, type.refCpp, type.acceptsRef, context, error);
+        if (!target) {
+            errors.Add(where, error);
+            return false;
+        }
+        if (!type.setRef(slot, target)) {
+            errors.Add(where, "'" + v.get<std::string>() + "' is not a " + TypeLabel(type.refCpp));
+            return false;
+        }
+        return true;
+    }
+    case ValueKind::List: {
+        if (!v.is_array()) break;
+        type.listResize(slot, v.size());
+        bool ok = true;
+        for (size_t i = 0; i < v.size(); ++i)
+            ok = ReadValue(v[i], *type.element, type.listAt(slot, i), context, JsonIndex(where, i), errors) && ok;
+        return ok;
+    }
+    case ValueKind::SceneEvent:
+    case ValueKind::SceneEventFloat:
+    case ValueKind::SceneEventBool: {
+        if (!v.is_array()) {
+            errors.Add(where, "expected a list of wired calls, got " + std::string(JsonTypeName(v)));
+            return false;
+        }
+        auto* event = static_cast<SceneEventBase*>(slot);
+        event->ClearWired();
+        bool ok = true;
+        for (size_t i = 0; i < v.size(); ++i) {
+            WiredCall call;
+            if (ReadWiredCall(v[i], type.kind, call, context, JsonIndex(where, i), errors)) event->AddWired(std::move(call));
+            else ok = false;
+        }
+        return ok;
+    }
+    }
+    errors.Add(where, Expected(type, v));
+    return false;
+}
+
+// ---- Writing --------------------------------------------------------------------
+
+nlohmann::json WriteArgument(const Argument& a) {
+    switch (a.kind) {
+    case ArgKind::None: return nullptr;
+    case ArgKind::Bool: return a.b;
+    case ArgKind::Int: return a.i;
+    case ArgKind::Float: return a.f;
+    case ArgKind::String: return a.s;
+    case ArgKind::Reference: {
+        const std::string path = PathOf(a.ref.TryGet());
+        return path.empty() ? nlohmann::json(nullptr) : nlohmann::json(path);
+    }
+    }
+    return nullptr;
+}
+
+nlohmann::json WriteValue(const ValueType& type, const void* slot) {
+    switch (type.kind) {
+    case ValueKind::Bool: return *static_cast<const bool*>(slot);
+    case ValueKind::Int: return *static_cast<const int32_t*>(slot);
+    case ValueKind::Float: return *static_cast<const float*>(slot);
+    case ValueKind::String: return *static_cast<const std::string*>(slot);
+    case ValueKind::Vector2: {
+        const auto& v = *static_cast<const Vector2*>(slot);
+        return {v.x, v.y};
+    }
+    case ValueKind::Vector3: {
+        const auto& v = *static_cast<const Vector3*>(slot);
+        return {v.x, v.y, v.z};
+    }
+    case ValueKind::Color: {
+        const auto& c = *static_cast<const Color*>(slot);
+        return {c.r, c.g, c.b, c.a};
+    }
+    case ValueKind::Enum: {
+        const int64_t value = type.getEnum(slot);
+        for (const auto& [name, v] : type.Enumerators())
+            if (v == value) return name;
+        return value;
+    }
+    case ValueKind::ObjectRef:
+    case ValueKind::TransformRef:
+    case ValueKind::ComponentRef:
+    case ValueKind::AssetRef: {
+        const std::string path = PathOf(type.getRef(slot));
+        return path.empty() ? nlohmann::json(nullptr) : nlohmann::json(path);
+    }
+    case ValueKind::List: {
+        nlohmann::json out = nlohmann::json::array();
+        void* list = const_cast<void*>(slot); // listAt is not const; we only read
+        for (size_t i = 0; i < type.listSize(slot); ++i) out.push_back(WriteValue(*type.element, type.listAt(list, i)));
+        return out;
+    }
+    case ValueKind::SceneEvent:
+    case ValueKind::SceneEventFloat:
+    case ValueKind::SceneEventBool: {
+        nlohmann::json out = nlohmann::json::array();
+        for (const WiredCall& call : static_cast<const SceneEventBase*>(slot)->Wired()) {
+            const Referable* target = call.target.TryGet();
+            nlohmann::json c = nlohmann::json::object();
+            c["object"] = PathOf(target);
+            const auto* component = dynamic_cast<const Component*>(target);
+            c["type"] = component ? component->TypeName() : std::string("SceneObject");
+            c["method"] = call.method ? call.method->name : std::string();
+            if (call.hasFixedArgument) c["argument"] = WriteArgument(call.fixed);
+            out.push_back(std::move(c));
+        }
+        return out;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace Engine

@@ -1,0 +1,64 @@
+// Reads designer-set values from JSON into registered fields, and writes
+// them back out (probes, round trips). Generic over the type registry: any
+// registered component or asset type loads with no code of its own.
+#pragma once
+
+#include "engine/core/SceneEvent.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/scene/LoadError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+namespace Engine {
+
+class Asset;
+class Component;
+class SceneObject;
+
+// Where references in values lead: objects by path, assets by path under assets/.
+class ValueContext {
+public:
+    virtual ~ValueContext() = default;
+    // The object at `path` ("Hall/Door/Hinge"), or nullptr with `error` set.
+    virtual SceneObject* FindObject(std::string_view path, std::string& error) = 0;
+    // The shared asset at `path` (relative to assets/), or nullptr with `error` set.
+    virtual std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) = 0;
+};
+
+// Reads `value` into the field storage `slot` of type `type`. Every problem
+// is added to `errors` under `where`; returns false when there was one.
+bool ReadValue(const nlohmann::json& value, const ValueType& type, void* slot, ValueContext& context,
+               const std::string& where, ErrorList& errors);
+
+// Reads a fixed argument of a registered method.
+bool ReadArgument(const nlohmann::json& value, const MethodInfo& method, Argument& out, ValueContext& context,
+                  std::string& error);
+
+// Reads one wired call {"object", "type", "method", "argument"} of an event
+// of kind `eventKind` (SceneEvent, SceneEventFloat or SceneEventBool).
+bool ReadWiredCall(const nlohmann::json& value, ValueKind eventKind, WiredCall& out, ValueContext& context,
+                   const std::string& where, ErrorList& errors);
+
+// The field's value as scene files write it.
+nlohmann::json WriteValue(const ValueType& type, const void* slot);
+nlohmann::json WriteArgument(const Argument& argument);
+
+// Built-in callables every object and component offers to wiring, scenario
+// calls and probes: "SetActive" (bool) on target type "SceneObject", and
+// "SetEnabled" (bool) on any component type.
+const MethodInfo& SetActiveMethod();
+const MethodInfo& SetEnabledMethod();
+// The method `name` of `type`, including the built-in "SetEnabled".
+const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name);
+// True for "SceneObject" and "Engine::SceneObject", the target type of "SetActive".
+bool IsObjectTypeName(std::string_view name);
+
+// The first component of `object` that is a `type`.
+Component* FindComponentOf(const SceneObject& object, const TypeInfo& type);
+
+} // namespace Engine

@@ -1,0 +1,89 @@
+// Headless scenarios: a JSON file names the first scene, the device and a
+// list of timed steps; running it prints the trace, one JSON object per
+// line. The format, the step kinds and every trace line are described in
+// docs/scenarios.md. Later layers add device settings and step kinds with
+// RegisterDeviceKey and RegisterStep.
+#pragma once
+
+#include "engine/scene/LoadError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class World;
+class SceneObject;
+
+namespace Scenario {
+
+// What a running step can reach.
+struct Context {
+    explicit Context(World& w) : world(w) {}
+    World& world;
+    float frameTime = 1.0f / 30.0f; // seconds of real time per frame
+    bool stop = false;              // set to end the run after this step
+    // Set by a step that must finish before later steps run (a scene load):
+    // frames go on until it returns true.
+    std::function<bool()> hold;
+    // Finds an object by path across every loaded scene ("Canvas/Button"),
+    // inactive ones included; nullptr with `error` set.
+    SceneObject* FindObject(const std::string& path, std::string& error) const;
+};
+
+// A device key ("language", "seed", ...): applied before the first scene
+// loads. Return false with `error` set to refuse the file (exit code 2).
+using DeviceHandler = std::function<bool(Context& context, const nlohmann::json& value, std::string& error)>;
+// Checks a step's keys when the file is read (exit code 2 on failure).
+using StepCheck = std::function<bool(const nlohmann::json& step, std::string& error)>;
+// Runs a step; false with `error` set stops the run (exit code 1).
+using StepHandler = std::function<bool(Context& context, const nlohmann::json& step, std::string& error)>;
+
+void RegisterDeviceKey(const std::string& name, DeviceHandler handler);
+void RegisterStep(const std::string& kind, StepHandler run, StepCheck check = {});
+
+struct Step {
+    double at = 0.0;  // seconds of unscaled time, or...
+    int64_t frame = -1; // ...a frame count (-1: by time)
+    std::string kind;
+    nlohmann::json json;
+    std::string where; // "steps[3]"
+};
+
+struct File {
+    std::string scene;
+    nlohmann::json device = nlohmann::json::object();
+    std::vector<Step> steps;
+};
+
+// Reads and checks a scenario file; every problem goes to `errors`.
+bool Read(const std::string& path, File& out, ErrorList& errors);
+
+// Runs a scenario in `world` (fresh). Returns the exit code: 0 when it ran
+// to its end, 1 when a step or the first scene failed, 2 for a bad file.
+int Run(World& world, const File& file, const std::string& fileName);
+
+// The whole headless run: reads `path`, sends the trace to `tracePath`
+// ("" or "-": stdout), runs. Errors of a bad file go to stderr.
+int RunFile(const std::string& path, const std::string& tracePath);
+
+// Writes trace lines to a file or stdout and logs as "log" lines, while it lives.
+class TraceWriter {
+public:
+    explicit TraceWriter(const std::string& path); // "" or "-": stdout
+    ~TraceWriter();
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+    bool Ok() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Scenario
+} // namespace Engine

@@ -1,0 +1,355 @@
+#include "engine/scene/SceneFile.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/SceneEvent.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/core/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/FieldValue.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
+
+namespace Engine {
+
+namespace {
+
+bool IsAssetRefType(std::type_index cpp) {
+    const TypeInfo* t = TypeRegistry::Instance().Find(cpp);
+    return t && t->category == TypeCategory::Asset;
+}
+
+// Collects the asset paths a field value names, so that the worker can load them.
+void CollectAssets(const nlohmann::json& v, const ValueType& type, std::map<std::string, std::type_index>& out) {
+    switch (type.kind) {
+    case ValueKind::AssetRef:
+        if (v.is_string()) out.emplace(v.get<std::string>(), type.refCpp);
+        break;
+    case ValueKind::List:
+        if (v.is_array())
+            for (const auto& e : v) CollectAssets(e, *type.element, out);
+        break;
+    case ValueKind::SceneEvent:
+    case ValueKind::SceneEventFloat:
+    case ValueKind::SceneEventBool:
+        if (!v.is_array()) break;
+        for (const auto& call : v) {
+            if (!call.is_object() || !call.contains("argument") || !call["argument"].is_string()) continue;
+            if (!call.contains("type") || !call["type"].is_string() || !call.contains("method") || !call["method"].is_string()) continue;
+            const TypeInfo* t = TypeRegistry::Instance().Find(call["type"].get<std::string>());
+            const MethodInfo* m = t ? FindCallable(*t, call["method"].get<std::string>()) : nullptr;
+            if (m && m->arg == ArgKind::Reference && IsAssetRefType(m->refCpp))
+                out.emplace(call["argument"].get<std::string>(), m->refCpp);
+        }
+        break;
+    default: break;
+    }
+}
+
+void CollectObjectAssets(const nlohmann::json& object, std::map<std::string, std::type_index>& out) {
+    if (!object.is_object()) return;
+    if (object.contains("components") && object["components"].is_array()) {
+        for (const auto& c : object["components"]) {
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+            const TypeInfo* t = TypeRegistry::Instance().Find(c["type"].get<std::string>());
+            if (!t || !c.contains("fields") || !c["fields"].is_object()) continue;
+            for (const auto& [name, value] : c["fields"].items())
+                if (const FieldInfo* f = t->FindField(name)) CollectAssets(value, *f->type, out);
+        }
+    }
+    if (object.contains("children") && object["children"].is_array())
+        for (const auto& child : object["children"]) CollectObjectAssets(child, out);
+}
+
+} // namespace
+
+bool SceneFilePath(const std::string& name, std::string& absolute, std::string& display, std::string& error) {
+    if (name.empty() || name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name == "." ||
+        name == "..") {
+        error = "'" + name + "' is not a scene name";
+        return false;
+    }
+    if (!Assets::Resolve("scenes/" + name + ".json", absolute, error)) return false;
+    display = "assets/scenes/" + name + ".json";
+    return true;
+}
+
+std::shared_ptr<ScenePlan> ParseScene(const std::string& name) {
+    std::string absolute, display, error;
+    if (!SceneFilePath(name, absolute, display, error)) {
+        auto plan = std::make_shared<ScenePlan>();
+        plan->name = name;
+        plan->errors.Add("", error);
+        return plan;
+    }
+    auto plan = ParseSceneFile(absolute, display);
+    plan->name = name;
+    return plan;
+}
+
+std::shared_ptr<ScenePlan> ParseSceneFile(const std::string& absolute, const std::string& display) {
+    auto plan = std::make_shared<ScenePlan>();
+    plan->file = display;
+    plan->name = fs::path(absolute).stem().string();
+    plan->errors.SetFile(display);
+    std::error_code ec;
+    if (!fs::is_regular_file(absolute, ec)) {
+        plan->errors.Add("", "there is no scene file");
+        return plan;
+    }
+    std::ifstream in(absolute, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (!in && !in.eof()) {
+        plan->errors.Add("", "cannot read the file");
+        return plan;
+    }
+    const std::string s = text.str();
+    try {
+        plan->document = nlohmann::json::parse(s);
+    } catch (const nlohmann::json::parse_error& e) {
+        plan->errors.Add(LineAndColumn(s, e.byte), std::string("malformed JSON: ") + e.what());
+        return plan;
+    }
+    const auto& doc = plan->document;
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        plan->errors.Add("objects", "a scene file is an object whose \"objects\" is a list of objects");
+        return plan;
+    }
+    // Decode every asset here, off the main thread.
+    std::map<std::string, std::type_index> wanted;
+    for (const auto& o : doc["objects"]) CollectObjectAssets(o, wanted);
+    for (const auto& [path, type] : wanted) {
+        ScenePlan::Preloaded p;
+        p.asset = Assets::Load(path, type, p.error);
+        plan->assets.emplace(path, std::move(p));
+    }
+    return plan;
+}
+
+// ---- Building ---------------------------------------------------------------------
+
+class SceneBuild::Context final : public ValueContext {
+public:
+    explicit Context(ScenePlan& plan) : m_plan(plan) {}
+
+    SceneObject* FindObject(std::string_view path, std::string& error) override {
+        auto it = paths.find(std::string(path));
+        if (it == paths.end()) {
+            error = "no object '" + std::string(path) + "' in this scene";
+            return nullptr;
+        }
+        if (duplicated.count(it->first)) {
+            error = "object path '" + std::string(path) + "' names more than one object: rename one";
+            return nullptr;
+        }
+        return it->second;
+    }
+
+    std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) override {
+        auto it = m_plan.assets.find(path);
+        if (it == m_plan.assets.end()) {
+            // Not foreseen by the worker (a type registered late): load it here.
+            ScenePlan::Preloaded p;
+            p.asset = Assets::Load(path, expected, p.error);
+            it = m_plan.assets.emplace(path, std::move(p)).first;
+        }
+        if (!it->second.asset) error = it->second.error;
+        return it->second.asset;
+    }
+
+    std::unordered_map<std::string, SceneObject*> paths;
+    std::unordered_set<std::string> duplicated;
+
+private:
+    ScenePlan& m_plan;
+};
+
+SceneBuild::SceneBuild(World& world, std::shared_ptr<ScenePlan> plan)
+    : m_world(world), m_plan(std::move(plan)), m_errors(m_plan->errors) {
+    m_scene = std::make_unique<Scene>(world, m_plan->name, false);
+    m_context = std::make_unique<Context>(*m_plan);
+    if (!m_errors.Empty()) {
+        m_phase = Phase::Done;
+        return;
+    }
+    const auto& objects = m_plan->document["objects"];
+    for (size_t i = 0; i < objects.size(); ++i) m_objects.push_back({&objects[i], JsonIndex("objects", i), nullptr});
+}
+
+SceneBuild::~SceneBuild() {
+    // A scene that was never taken (errors, or an abandoned load) simply
+    // goes: no hook ever ran on it and no service knows its objects.
+    m_scene.reset();
+}
+
+std::unique_ptr<Scene> SceneBuild::TakeScene() {
+    for (auto& [path, preloaded] : m_plan->assets)
+        if (preloaded.asset) m_scene->HeldAssets().push_back(preloaded.asset);
+    return std::move(m_scene);
+}
+
+void SceneBuild::Run() { Step(std::chrono::steady_clock::time_point::max()); }
+
+bool SceneBuild::Step(std::chrono::steady_clock::time_point deadline) {
+    // Nothing may come to life while we build; the loader resumes activation
+    // only when the whole scene is there.
+    m_world.SuspendActivation();
+    Scene none(m_world, "", false);
+    int sinceCheck = 0;
+    auto outOfTime = [&] {
+        if (++sinceCheck < 32) return false;
+        sinceCheck = 0;
+        return std::chrono::steady_clock::now() >= deadline;
+    };
+    bool paused = false;
+    while (!paused && m_phase == Phase::Objects) {
+        if (m_nextObject == m_objects.size()) {
+            m_phase = Phase::Fields;
+            break;
+        }
+        BuildObject(m_objects[m_nextObject++]);
+        paused = outOfTime();
+    }
+    while (!paused && m_phase == Phase::Fields) {
+        if (m_nextFields == m_fields.size()) {
+            m_phase = Phase::Done;
+            break;
+        }
+        SetFields(m_fields[m_nextFields++]);
+        paused = outOfTime();
+    }
+    // Resuming with an empty scene only lifts the suspension.
+    m_world.ResumeActivation(none);
+    return m_phase == Phase::Done;
+}
+
+void SceneBuild::BuildObject(PendingObject pending) {
+    const nlohmann::json& o = *pending.json;
+    const std::string& where = pending.where;
+    if (!o.is_object()) {
+        m_errors.Add(where, "an object must be a JSON object with at least a \"name\"");
+        return;
+    }
+    static const std::unordered_set<std::string> kKeys = {"name", "tag", "layer", "active", "transform", "components", "children"};
+    for (const auto& [key, value] : o.items())
+        if (!kKeys.count(key)) m_errors.Add(JsonKey(where, key), "unknown key '" + key + "' of an object");
+    if (!o.contains("name") || !o["name"].is_string() || o["name"].get<std::string>().empty()) {
+        m_errors.Add(JsonKey(where, "name"), "an object needs a \"name\" (a non-empty string)");
+        return;
+    }
+    const std::string name = o["name"].get<std::string>();
+    if (name.find('/') != std::string::npos) m_errors.Add(JsonKey(where, "name"), "an object name cannot hold '/'");
+
+    SceneObject& object =
+        m_world.CreateObject(name, pending.parent ? &pending.parent->GetTransform() : nullptr, m_scene.get());
+    const std::string path = object.Path();
+    if (!m_context->paths.emplace(path, &object).second) m_context->duplicated.insert(path);
+
+    if (o.contains("tag")) {
+        if (o["tag"].is_string()) object.SetTag(o["tag"].get<std::string>());
+        else m_errors.Add(JsonKey(where, "tag"), "expected a string");
+    }
+    if (o.contains("layer")) {
+        if (o["layer"].is_number_integer() && o["layer"].get<int64_t>() >= 0 && o["layer"].get<int64_t>() < 32)
+            object.SetLayer(o["layer"].get<int>());
+        else m_errors.Add(JsonKey(where, "layer"), "expected a whole number from 0 to 31");
+    }
+    if (o.contains("active")) {
+        if (o["active"].is_boolean()) object.SetActive(o["active"].get<bool>());
+        else m_errors.Add(JsonKey(where, "active"), "expected a bool");
+    }
+    if (o.contains("transform")) {
+        const auto& t = o["transform"];
+        const std::string tw = JsonKey(where, "transform");
+        if (!t.is_object()) {
+            m_errors.Add(tw, "expected an object with \"position\", \"rotation\" (Euler degrees) and \"scale\"");
+        } else {
+            Vector3 position = object.GetTransform().LocalPosition(), euler(0.0f), scale = object.GetTransform().LocalScale();
+            for (const auto& [key, value] : t.items()) {
+                Vector3* target = key == "position" ? &position : key == "rotation" ? &euler : key == "scale" ? &scale : nullptr;
+                if (!target) {
+                    m_errors.Add(JsonKey(tw, key), "unknown key '" + key + "' of a transform");
+                    continue;
+                }
+                ReadValue(value, ValueTypeOf<Vector3>(), target, *m_context, JsonKey(tw, key), m_errors);
+            }
+            object.GetTransform().SetLocalPosition(position);
+            object.GetTransform().SetLocalEulerAngles(euler);
+            object.GetTransform().SetLocalScale(scale);
+        }
+    }
+    if (o.contains("components")) {
+        const auto& list = o["components"];
+        const std::string cw = JsonKey(where, "components");
+        if (!list.is_array()) {
+            m_errors.Add(cw, "expected a list of components");
+        } else {
+            for (size_t i = 0; i < list.size(); ++i) {
+                const auto& c = list[i];
+                const std::string w = JsonIndex(cw, i);
+                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+                    m_errors.Add(w, "a component is an object with a \"type\" string");
+                    continue;
+                }
+                for (const auto& [key, value] : c.items())
+                    if (key != "type" && key != "enabled" && key != "fields")
+                        m_errors.Add(JsonKey(w, key), "unknown key '" + key + "' of a component (fields go in \"fields\")");
+                std::string why;
+                const TypeInfo* type = TypeRegistry::Instance().Find(c["type"].get<std::string>(), &why);
+                if (!type) {
+                    m_errors.Add(JsonKey(w, "type"), why);
+                    continue;
+                }
+                if (type->category != TypeCategory::Component || !type->create) {
+                    m_errors.Add(JsonKey(w, "type"), type->name + " is not a concrete component type");
+                    continue;
+                }
+                Component& component = object.AddComponent(*type);
+                if (c.contains("enabled")) {
+                    if (c["enabled"].is_boolean()) component.SetEnabled(c["enabled"].get<bool>());
+                    else m_errors.Add(JsonKey(w, "enabled"), "expected a bool");
+                }
+                // Events name their owner in the trace even when nothing is wired.
+                for (const FieldInfo* f : type->AllFields()) {
+                    const ValueKind k = f->type->kind;
+                    if (k == ValueKind::SceneEvent || k == ValueKind::SceneEventFloat || k == ValueKind::SceneEventBool)
+                        static_cast<SceneEventBase*>(f->address(component))->SetTraceName(&component, f->name);
+                }
+                if (c.contains("fields")) {
+                    if (c["fields"].is_object()) m_fields.push_back({&component, &c["fields"], JsonKey(w, "fields")});
+                    else m_errors.Add(JsonKey(w, "fields"), "expected an object of field values");
+                }
+            }
+        }
+    }
+    if (o.contains("children")) {
+        const auto& list = o["children"];
+        if (!list.is_array()) {
+            m_errors.Add(JsonKey(where, "children"), "expected a list of objects");
+        } else {
+            for (size_t i = 0; i < list.size(); ++i)
+                m_objects.push_back({&list[i], JsonIndex(JsonKey(where, "children"), i), &object});
+        }
+    }
+}
+
+void SceneBuild::SetFields(const PendingFields& pending) {
+    const TypeInfo& type = *pending.component->Type();
+    for (const auto& [name, value] : pending.fields->items()) {
+        const std::string where = JsonKey(pending.where, name);
+        const FieldInfo* f = type.FindField(name);
+        if (!f) {
+            m_errors.Add(where, "unknown field '" + name + "' of " + type.name);
+            continue;
+        }
+        ReadValue(value, *f->type, f->address(*pending.component), *m_context, where, m_errors);
+    }
+}
+
+} // namespace Engine

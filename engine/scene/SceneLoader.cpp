@@ -1,0 +1,160 @@
+#include "engine/scene/SceneLoader.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneFile.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+
+// The mark phase of the unload step: every asset a live component's
+// registered fields refer to stays, wherever the component lives (an object
+// kept across loads keeps the assets its old scene gave it).
+void MarkAssets(const ValueType& type, void* slot, std::vector<const Asset*>& out) {
+    if (type.kind == ValueKind::AssetRef) {
+        if (Referable* r = type.getRef(slot))
+            if (const auto* a = dynamic_cast<const Asset*>(r)) out.push_back(a);
+    } else if (type.kind == ValueKind::List) {
+        const size_t n = type.listSize(slot);
+        for (size_t i = 0; i < n; ++i) MarkAssets(*type.element, type.listAt(slot, i), out);
+    }
+}
+
+std::vector<const Asset*> AssetsInUse(const World& world) {
+    std::vector<const Asset*> out;
+    world.ForEachObject([&](SceneObject& o) {
+        for (const auto& c : o.Components()) {
+            if (!c->Type() || !c->IsAlive()) continue;
+            for (const FieldInfo* f : c->Type()->AllFields()) MarkAssets(*f->type, f->address(*c), out);
+        }
+    });
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+} // namespace
+
+SceneLoader::SceneLoader(World& world) : m_world(world) {}
+
+// Futures from std::async wait for their worker when they go.
+SceneLoader::~SceneLoader() = default;
+
+bool SceneLoader::Busy() const { return !m_queue.empty(); }
+
+std::shared_ptr<LoadOperation> SceneLoader::LoadAsync(const std::string& name) {
+    auto p = std::make_unique<Pending>();
+    p->op = std::make_shared<LoadOperation>();
+    p->op->m_scene = name;
+    // Only the first in the queue reads at once; later ones wait their turn
+    // so that each sees the assets the previous one left.
+    if (m_queue.empty()) StartReading(*p);
+    m_queue.push_back(std::move(p));
+    return m_queue.back()->op;
+}
+
+std::shared_ptr<LoadOperation> SceneLoader::UnloadUnusedAssets() {
+    auto p = std::make_unique<Pending>();
+    p->op = std::make_shared<LoadOperation>();
+    p->unloadAssets = true;
+    m_queue.push_back(std::move(p));
+    return m_queue.back()->op;
+}
+
+void SceneLoader::StartReading(Pending& p) {
+    const std::string name = p.op->m_scene;
+    p.reading = std::async(std::launch::async, [name] { return ParseScene(name); });
+}
+
+bool SceneLoader::LoadNow(const std::string& name) {
+    if (m_world.InFrame()) {
+        // Replacing the scene whose hooks are running would pull it from under them.
+        Log::Error("cannot load scene '" + name + "' now, inside a frame: use LoadAsync");
+        return false;
+    }
+    Pending p;
+    p.op = std::make_shared<LoadOperation>();
+    p.op->m_scene = name;
+    p.build = std::make_unique<SceneBuild>(m_world, ParseScene(name));
+    p.build->Run();
+    Finish(p);
+    return p.op->Succeeded();
+}
+
+void SceneLoader::Refuse(Pending& p, const std::string& why) {
+    Log::Error("cannot load scene '" + p.op->m_scene + "': " + why);
+    p.op->m_done = true;
+    p.op->m_succeeded = false;
+}
+
+void SceneLoader::Finish(Pending& p) {
+    const ErrorList& errors = p.build->Errors();
+    if (!errors.Empty()) {
+        // One line per error, each naming the file and the place in it.
+        for (const LoadError& e : errors.Errors()) Refuse(p, e.Format());
+        p.build.reset();
+        return;
+    }
+    std::unique_ptr<Scene> built = p.build->TakeScene();
+    std::shared_ptr<ScenePlan> plan = p.build->ReleasePlan();
+    p.build.reset();
+    // Freeing a big document takes milliseconds: let a worker do it. The
+    // previous one has long finished, so replacing its future does not wait.
+    m_retiring = std::async(std::launch::async, [doomed = std::move(plan)]() mutable { doomed.reset(); });
+    // Replace every loaded scene; objects kept across loads live in the
+    // persistent scene and stay.
+    for (Scene* old : m_world.Scenes()) {
+        if (old->IsPersistent()) continue;
+        const std::string oldName = old->Name();
+        m_world.UnloadScene(*old);
+        if (Trace::Enabled()) Trace::Emit("sceneUnloaded", {{"scene", oldName}});
+    }
+    Scene& scene = m_world.AddScene(std::move(built));
+    if (Trace::Enabled()) Trace::Emit("sceneLoaded", {{"scene", scene.Name()}});
+    m_world.ResumeActivation(scene);
+    m_world.NotifySceneLoaded(scene);
+    p.op->m_progress = 1.0f;
+    p.op->m_done = true;
+    p.op->m_succeeded = true;
+}
+
+void SceneLoader::AfterFrame() {
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = m_deterministic ? std::chrono::steady_clock::time_point::max()
+                                          : start + std::chrono::microseconds(static_cast<int64_t>(m_budget * 1e6f));
+    while (!m_queue.empty()) {
+        Pending& p = *m_queue.front();
+        if (p.unloadAssets) {
+            const size_t released = Assets::UnloadUnused(AssetsInUse(m_world));
+            if (Trace::Enabled()) Trace::Emit("assetsUnloaded", {{"count", released}});
+            p.op->m_progress = 1.0f;
+            p.op->m_done = true;
+            p.op->m_succeeded = true;
+        } else {
+            if (!p.build) {
+                if (!p.reading.valid()) StartReading(p);
+                if (!m_deterministic && p.reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+                p.build = std::make_unique<SceneBuild>(m_world, p.reading.get());
+                p.op->m_progress = 0.5f;
+            }
+            if (!p.built) {
+                if (!p.build->Step(deadline)) return; // more next frame
+                p.built = true;
+                // Bringing the scene to life is a frame's work of its own.
+                if (!m_deterministic) return;
+            }
+            Finish(p);
+        }
+        m_queue.erase(m_queue.begin());
+        if (!m_queue.empty() && !m_queue.front()->unloadAssets && !m_queue.front()->reading.valid())
+            StartReading(*m_queue.front());
+        if (std::chrono::steady_clock::now() >= deadline) return;
+    }
+}
+
+} // namespace Engine
