@@ -1,13 +1,162 @@
-// Windowed runs: SDL2 window, OpenGL renderer, sound.
+// Windowed runs: an SDL2 window with an OpenGL 3.3 core context, the frame
+// loop at the game's target frame rate, mouse / touch / keyboard into the
+// engine's input, and --screenshot.
 #include "app/Options.h"
+#include "app/RenderDemo.h"
 
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Screenshot.h"
+#include "engine/render/WindowInput.h"
+#include "engine/scene/SceneFile.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/ui/UiService.h"
+
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace App {
 
-int RunWindowed(const Options&) {
-    std::fprintf(stderr, "nodreth: the windowed runtime is not built yet; use --headless\n");
+namespace {
+
+constexpr const char* kStartScene = "Start";
+constexpr const char* kSandboxScene = "PlayerSandbox";
+
+int NoDisplay(const std::string& why) {
+    std::fprintf(stderr, "nodreth: no display available (%s); run with --headless to play without a window\n", why.c_str());
     return 1;
+}
+
+} // namespace
+
+int RunWindowed(const Options& options) {
+    // Touch and mouse arrive separately; SDL's own mouse copies of touches would press twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // With no X or Wayland display SDL would fall back to an invisible
+    // offscreen window: a player would see nothing. Asking for a driver by
+    // name (SDL_VIDEODRIVER=offscreen) is how a test opts into that.
+    const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
+        SDL_Quit();
+        return NoDisplay("only SDL's " + driver + " video driver started");
+    }
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_Window* window = SDL_CreateWindow("nodreth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                          options.height, flags);
+    if (!window) {
+        const std::string why = SDL_GetError();
+        SDL_Quit();
+        return NoDisplay(why);
+    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context || epoxy_gl_version() < 33) {
+        const std::string why = context ? "OpenGL 3.3 is not available" : SDL_GetError();
+        if (context) SDL_GL_DeleteContext(context);
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return NoDisplay(why);
+    }
+    // The loop paces itself to the target frame rate; vsync would fight it.
+    SDL_GL_SetSwapInterval(0);
+
+    int exitCode = 0;
+    {
+        Engine::World world;
+        auto screenSize = [&] {
+            int w = 0, h = 0;
+            SDL_GL_GetDrawableSize(window, &w, &h);
+            Engine::Input::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+            return std::pair{w, h};
+        };
+        screenSize();
+        world.Service<Engine::GLRenderer>();
+
+        // The start scene when the project has one; until then the player's
+        // sandbox, and the demo room built in code as the last resort.
+        auto sceneExists = [](const char* name) {
+            std::string absolute, display, error;
+            return Engine::SceneFilePath(name, absolute, display, error) && std::filesystem::exists(absolute);
+        };
+        std::string first = options.scene;
+        if (first.empty()) first = sceneExists(kStartScene) ? kStartScene : sceneExists(kSandboxScene) ? kSandboxScene : kRenderDemoScene;
+        if (first == kRenderDemoScene) {
+            BuildRenderDemo(world);
+        } else if (!world.Service<Engine::SceneLoader>().LoadNow(first)) {
+            std::fprintf(stderr, "nodreth: cannot open scene '%s' (the log above says why)\n", first.c_str());
+            exitCode = 1;
+        }
+
+        Engine::WindowInput input;
+        bool screenshotTaken = false;
+        Uint64 last = SDL_GetPerformanceCounter();
+        const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+        bool running = exitCode == 0;
+        float frameTime = 1.0f / static_cast<float>(std::max(1, world.TargetFrameRate()));
+        while (running) {
+            const Uint64 frameStart = SDL_GetPerformanceCounter();
+            auto [width, height] = std::pair{0, 0};
+            SDL_GL_GetDrawableSize(window, &width, &height);
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) {
+                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) std::tie(width, height) = screenSize();
+                if (input.Handle(e, width, height) == Engine::WindowInput::Outcome::QuitAsked) running = false;
+            }
+            if (!running) break;
+
+            world.Step(frameTime);
+            if (world.QuitRequested()) running = false;
+            // The UI layer takes the pointers every frame; a scene without
+            // one must not pile them up for the whole session.
+            if (!world.FindService<Engine::UiService>()) Engine::Input::TakePointers();
+
+            if (!options.screenshot.empty() && !screenshotTaken && world.GetClock().unscaledTime + 1e-6 >= options.screenshotAt) {
+                screenshotTaken = true;
+                std::string error;
+                if (Engine::WriteScreenshot(options.screenshot, width, height, error)) {
+                    Engine::Log::Info("screenshot written to " + options.screenshot);
+                } else {
+                    std::fprintf(stderr, "nodreth: %s\n", error.c_str());
+                    exitCode = 1;
+                }
+                // A screenshot run is a check of one picture: it ends there.
+                running = false;
+            }
+            SDL_GL_SwapWindow(window);
+
+            // Sleep off what is left of the frame; a slow frame just runs late.
+            const double target = 1.0 / std::max(1, world.TargetFrameRate());
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
+            if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+            const Uint64 now = SDL_GetPerformanceCounter();
+            frameTime = static_cast<float>(std::min(static_cast<double>(now - last) / ticksPerSecond, 0.1));
+            last = now;
+        }
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return exitCode;
 }
 
 } // namespace App

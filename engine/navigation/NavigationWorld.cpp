@@ -1,0 +1,319 @@
+// Builds the navigation mesh with Recast (in the background after a scene
+// load) and answers Detour path queries.
+#include "engine/navigation/NavigationInternal.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/navigation/NavigationSettings.h"
+#include "engine/navigation/NavigationSurface.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <DetourCommon.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+
+namespace Engine {
+
+NavMeshData::~NavMeshData() {
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+}
+
+// ---- Recast build -------------------------------------------------------------
+
+namespace {
+
+// Frees Recast's intermediate results however the build ends.
+struct RecastScratch {
+    rcHeightfield* solid = rcAllocHeightfield();
+    rcCompactHeightfield* compact = rcAllocCompactHeightfield();
+    rcContourSet* contours = rcAllocContourSet();
+    rcPolyMesh* polys = rcAllocPolyMesh();
+    rcPolyMeshDetail* detail = rcAllocPolyMeshDetail();
+    ~RecastScratch() {
+        rcFreeHeightField(solid);
+        rcFreeCompactHeightfield(compact);
+        rcFreeContourSet(contours);
+        rcFreePolyMesh(polys);
+        rcFreePolyMeshDetail(detail);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<NavMeshData> BuildNavMesh(const NavigationGeometry& geometry, const NavigationBuildSettings& s,
+                                          std::string& error) {
+    const int vertexCount = static_cast<int>(geometry.vertices.size());
+    const int triangleCount = static_cast<int>(geometry.indices.size() / 3);
+    if (vertexCount == 0 || triangleCount == 0) {
+        error = "no static colliders or navigation surfaces to build from";
+        return nullptr;
+    }
+    const float* verts = &geometry.vertices[0].x;
+
+    rcConfig cfg{};
+    cfg.cs = std::max(s.cellSize, 0.01f);
+    cfg.ch = std::max(s.cellHeight, 0.01f);
+    cfg.walkableSlopeAngle = s.agentSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6.0f;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(verts, vertexCount, cfg.bmin, cfg.bmax);
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+    // Walkable by the slope of each triangle, whichever way it winds: scene
+    // meshes do not agree on a winding.
+    const float cosSlope = std::cos(glm::radians(s.agentSlope));
+    std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), RC_NULL_AREA);
+    for (int t = 0; t < triangleCount; ++t) {
+        const Vector3& a = geometry.vertices[static_cast<size_t>(geometry.indices[static_cast<size_t>(t) * 3])];
+        const Vector3& b = geometry.vertices[static_cast<size_t>(geometry.indices[static_cast<size_t>(t) * 3 + 1])];
+        const Vector3& c = geometry.vertices[static_cast<size_t>(geometry.indices[static_cast<size_t>(t) * 3 + 2])];
+        const Vector3 n = glm::cross(b - a, c - a);
+        const float len = glm::length(n);
+        if (len > 1e-12f && std::abs(n.y) / len >= cosSlope) areas[static_cast<size_t>(t)] = RC_WALKABLE_AREA;
+    }
+
+    rcContext ctx(false);
+    RecastScratch r;
+    if (!rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch) ||
+        !rcRasterizeTriangles(&ctx, verts, vertexCount, geometry.indices.data(), areas.data(), triangleCount, *r.solid,
+                              cfg.walkableClimb)) {
+        error = "could not rasterise the level's triangles";
+        return nullptr;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
+    if (!rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.compact) ||
+        !rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.compact) || !rcBuildDistanceField(&ctx, *r.compact) ||
+        !rcBuildRegions(&ctx, *r.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea) ||
+        !rcBuildContours(&ctx, *r.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.contours) ||
+        !rcBuildPolyMesh(&ctx, *r.contours, cfg.maxVertsPerPoly, *r.polys) ||
+        !rcBuildPolyMeshDetail(&ctx, *r.polys, *r.compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.detail)) {
+        error = "Recast could not build the navigation mesh";
+        return nullptr;
+    }
+    if (r.polys->npolys == 0) {
+        error = "nothing in the level is walkable for the agent size";
+        return nullptr;
+    }
+    // Recast leaves every flag at 0, which the query filter rejects.
+    for (int i = 0; i < r.polys->npolys; ++i)
+        r.polys->flags[i] = r.polys->areas[i] == RC_WALKABLE_AREA ? kWalkableFlag : 0;
+
+    dtNavMeshCreateParams params{};
+    params.verts = r.polys->verts;
+    params.vertCount = r.polys->nverts;
+    params.polys = r.polys->polys;
+    params.polyAreas = r.polys->areas;
+    params.polyFlags = r.polys->flags;
+    params.polyCount = r.polys->npolys;
+    params.nvp = r.polys->nvp;
+    params.detailMeshes = r.detail->meshes;
+    params.detailVerts = r.detail->verts;
+    params.detailVertsCount = r.detail->nverts;
+    params.detailTris = r.detail->tris;
+    params.detailTriCount = r.detail->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentClimb;
+    rcVcopy(params.bmin, r.polys->bmin);
+    rcVcopy(params.bmax, r.polys->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &data, &size)) {
+        error = "Detour could not take the navigation mesh (too many vertices for one tile?)";
+        return nullptr;
+    }
+    auto out = std::make_unique<NavMeshData>();
+    out->mesh = dtAllocNavMesh();
+    if (dtStatusFailed(out->mesh->init(data, size, DT_TILE_FREE_DATA))) {
+        dtFree(data);
+        error = "Detour could not load the navigation mesh";
+        return nullptr;
+    }
+    out->query = dtAllocNavMeshQuery();
+    if (dtStatusFailed(out->query->init(out->mesh, 4096))) {
+        error = "Detour could not start its path queries";
+        return nullptr;
+    }
+    out->filter.setIncludeFlags(kWalkableFlag);
+    out->filter.setExcludeFlags(0);
+    out->polygons = r.polys->npolys;
+    return out;
+}
+
+// ---- NavigationWorld ------------------------------------------------------------
+
+struct NavigationWorld::Pending {
+    std::future<std::unique_ptr<NavMeshData>> result;
+    std::string error;
+};
+
+NavigationWorld::NavigationWorld(World& world) : m_world(&world) {}
+
+// Waits for a background build: its thread must not outlive the world.
+NavigationWorld::~NavigationWorld() { WaitForBuild(); }
+
+NavigationBuildSettings NavigationWorld::SceneSettings() const {
+    NavigationBuildSettings s;
+    if (auto* n = m_world->FindFirstActive<NavigationSettings>()) {
+        s.agentRadius = n->m_agentRadius;
+        s.agentHeight = n->m_agentHeight;
+        s.agentClimb = n->m_agentClimb;
+        s.agentSlope = n->m_agentSlope;
+        s.cellSize = n->m_cellSize;
+        s.cellHeight = n->m_cellHeight;
+    }
+    return s;
+}
+
+NavigationGeometry NavigationWorld::GatherGeometry() const {
+    NavigationGeometry g;
+    m_world->ForEachObject([&](SceneObject& o) {
+        if (!o.ActiveInHierarchy()) return;
+        // Simulated bodies move: only what stands still is level geometry.
+        const Rigidbody* rb = o.FindComponent<Rigidbody>();
+        const bool moves = rb && rb->Enabled() && !rb->m_isKinematic;
+        for (const auto& c : o.Components()) {
+            if (!c->Enabled()) continue;
+            if (auto* collider = dynamic_cast<Collider*>(c.get())) {
+                if (!moves && !collider->m_isTrigger) collider->AppendTriangles(g.vertices, g.indices);
+            } else if (auto* surface = dynamic_cast<NavigationSurface*>(c.get())) {
+                surface->AppendTriangles(g.vertices, g.indices);
+            }
+        }
+    });
+    return g;
+}
+
+void NavigationWorld::Install(std::unique_ptr<NavMeshData> mesh) {
+    m_mesh = std::move(mesh);
+    ++m_version;
+}
+
+bool NavigationWorld::Build() {
+    WaitForBuild();
+    DrainNotifications();
+    std::string error;
+    auto mesh = BuildNavMesh(GatherGeometry(), SceneSettings(), error);
+    if (!mesh) {
+        Log::Warning("navigation mesh not built: " + error);
+        return false;
+    }
+    Install(std::move(mesh));
+    return true;
+}
+
+void NavigationWorld::BuildInBackground() {
+    WaitForBuild();
+    DrainNotifications();
+    auto pending = std::make_unique<Pending>();
+    Pending* p = pending.get();
+    p->result = std::async(std::launch::async,
+                           [p, geometry = GatherGeometry(), settings = SceneSettings()] {
+                               return BuildNavMesh(geometry, settings, p->error);
+                           });
+    m_pending = std::move(pending);
+}
+
+bool NavigationWorld::IsBuilding() const { return m_pending != nullptr; }
+
+void NavigationWorld::WaitForBuild() {
+    if (m_pending && m_pending->result.valid()) m_pending->result.wait();
+}
+
+void NavigationWorld::SceneLoaded(Scene& /*scene*/) { BuildInBackground(); }
+
+void NavigationWorld::DrainNotifications() {
+    if (!m_pending) return;
+    if (m_pending->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    std::unique_ptr<NavMeshData> mesh = m_pending->result.get();
+    const std::string error = m_pending->error;
+    m_pending.reset();
+    if (!mesh) {
+        Log::Warning("navigation mesh not built: " + error);
+        return;
+    }
+    Install(std::move(mesh));
+}
+
+bool NavigationWorld::HasMesh() const { return m_mesh != nullptr; }
+
+int NavigationWorld::PolygonCount() const { return m_mesh ? m_mesh->polygons : 0; }
+
+namespace {
+// How far from the mesh a point may be and still find it: generous in
+// height, where agents' origins sit above the floor.
+constexpr float kSearchExtent[3] = {2.0f, 4.0f, 2.0f};
+constexpr float kWideExtent[3] = {50.0f, 50.0f, 50.0f};
+constexpr int kMaxPathPolygons = 512;
+constexpr int kMaxCorners = 256;
+} // namespace
+
+bool NavigationWorld::SamplePosition(Vector3 point, float maxDistance, Vector3& onMesh) const {
+    if (!m_mesh) return false;
+    const float extent[3] = {maxDistance, maxDistance, maxDistance};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(m_mesh->query->findNearestPoly(&point.x, extent, &m_mesh->filter, &ref, nearest)) || !ref)
+        return false;
+    onMesh = Vector3(nearest[0], nearest[1], nearest[2]);
+    return glm::distance(onMesh, point) <= maxDistance;
+}
+
+bool NavigationWorld::FindPath(Vector3 from, Vector3 to, NavigationPath& path) const {
+    path.corners.clear();
+    path.partial = false;
+    if (!m_mesh) return false;
+    dtNavMeshQuery& q = *m_mesh->query;
+    const dtQueryFilter& filter = m_mesh->filter;
+    dtPolyRef startRef = 0, endRef = 0;
+    float start[3], end[3];
+    q.findNearestPoly(&from.x, kSearchExtent, &filter, &startRef, start);
+    if (!startRef) q.findNearestPoly(&from.x, kWideExtent, &filter, &startRef, start);
+    q.findNearestPoly(&to.x, kSearchExtent, &filter, &endRef, end);
+    if (!endRef) q.findNearestPoly(&to.x, kWideExtent, &filter, &endRef, end);
+    if (!startRef || !endRef) return false;
+
+    dtPolyRef polys[kMaxPathPolygons];
+    int polyCount = 0;
+    const dtStatus status = q.findPath(startRef, endRef, start, end, &filter, polys, &polyCount, kMaxPathPolygons);
+    if (dtStatusFailed(status) || polyCount == 0) return false;
+    // A path can "succeed" only partly: then it ends where it got closest.
+    float target[3];
+    dtVcopy(target, end);
+    if (polys[polyCount - 1] != endRef) {
+        path.partial = true;
+        q.closestPointOnPoly(polys[polyCount - 1], end, target, nullptr);
+    }
+    if (dtStatusDetail(status, DT_PARTIAL_RESULT)) path.partial = true;
+
+    float corners[kMaxCorners * 3];
+    int cornerCount = 0;
+    if (dtStatusFailed(q.findStraightPath(start, target, polys, polyCount, corners, nullptr, nullptr, &cornerCount,
+                                          kMaxCorners)) ||
+        cornerCount == 0)
+        return false;
+    path.corners.reserve(static_cast<size_t>(cornerCount));
+    for (int i = 0; i < cornerCount; ++i) path.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+    return true;
+}
+
+} // namespace Engine

@@ -1,0 +1,75 @@
+#include "engine/render/Renderer.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderWorld.h"
+
+NODRETH_COMPONENT(Engine::Renderer) {
+    type.Field("m_shape", &Engine::Renderer::m_shape);
+    type.Field("m_mesh", &Engine::Renderer::m_mesh);
+    type.Field("m_material", &Engine::Renderer::m_material);
+    type.Field("m_color", &Engine::Renderer::m_color);
+    type.Field("m_texture", &Engine::Renderer::m_texture);
+    type.Field("m_unlit", &Engine::Renderer::m_unlit);
+    type.Field("m_emission", &Engine::Renderer::m_emission);
+    type.Method("SetMaterial", &Engine::Renderer::SetMaterial);
+}
+
+namespace Engine {
+
+const Mesh& Renderer::DrawnMesh() const {
+    if (const Mesh* mesh = m_mesh.TryGet()) return *mesh;
+    // A mesh that was unloaded under the renderer draws nothing rather than
+    // turning into a box.
+    static const Mesh nothing;
+    return m_mesh.WasSet() ? nothing : PrimitiveMesh(m_shape);
+}
+
+Bounds Renderer::LocalBounds() const {
+    const Mesh& mesh = DrawnMesh();
+    if (&mesh != m_boundsOf || m_boundsLife != mesh.Life()) {
+        const auto [lo, hi] = mesh.Bounds();
+        m_localBounds = {lo, hi};
+        m_boundsOf = &mesh;
+        m_boundsLife = mesh.Life();
+    }
+    return m_localBounds;
+}
+
+namespace {
+
+// The same matrix as Transform::LocalToWorldMatrix, built column by column:
+// the visibility pass asks for one per renderer per frame.
+Matrix4 ObjectToWorld(const Transform& t) {
+    const glm::mat3 r = glm::mat3_cast(t.LocalRotation());
+    const Vector3 s = t.LocalScale();
+    Matrix4 m(Vector4(r[0] * s.x, 0.0f), Vector4(r[1] * s.y, 0.0f), Vector4(r[2] * s.z, 0.0f),
+              Vector4(t.LocalPosition(), 1.0f));
+    return t.Parent() ? ObjectToWorld(*t.Parent()) * m : m;
+}
+
+} // namespace
+
+Bounds Renderer::WorldBounds() const { return LocalBounds().Transformed(ObjectToWorld(GetTransform())); }
+
+SurfaceLook Renderer::Look() const {
+    SurfaceLook look;
+    if (const Material* material = m_material.TryGet()) {
+        look.color = material->m_color;
+        look.texture = material->m_texture.TryGet();
+        look.unlit = material->m_unlit;
+        look.emission = material->m_emission;
+    } else {
+        look.color = m_color;
+        look.texture = m_texture.TryGet();
+        look.unlit = m_unlit;
+        look.emission = m_emission;
+    }
+    return look;
+}
+
+void Renderer::OnEnabled() { GetWorld().Service<RenderWorld>().Add(*this); }
+
+void Renderer::OnDisabled() { GetWorld().Service<RenderWorld>().Remove(*this); }
+
+} // namespace Engine

@@ -1,0 +1,29 @@
+// The scenario device key "prefs": the preference store's contents before
+// the first scene loads, as { "Key": integer, ... }.
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Scenario.h"
+
+namespace {
+
+const bool registered = [] {
+    Engine::Scenario::RegisterDeviceKey(
+        "prefs", [](Engine::Scenario::Context&, const nlohmann::json& value, std::string& error) {
+            if (!value.is_object()) {
+                error = "must be an object of whole numbers keyed by name";
+                return false;
+            }
+            Engine::PreferenceStore::Values values;
+            for (const auto& [key, v] : value.items()) {
+                if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX) {
+                    error = "'" + key + "' must be a 32-bit whole number";
+                    return false;
+                }
+                values[key] = v.get<int32_t>();
+            }
+            Engine::Prefs::Load(values);
+            return true;
+        });
+    return true;
+}();
+
+} // namespace
