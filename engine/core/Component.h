@@ -22,7 +22,9 @@
 //   3. queued service notifications (ads, remote settings)
 //   4. pointer notifications (UI)
 //   5. OnFirstFrame of components that have not had it
-//   6. OnFrame
+//   6. OnFrame (type by type, in the order each type first became enabled;
+//      within a type, in the order its components were enabled; the same
+//      for OnLateFrame and OnPhysicsStep)
 //   7. deferred calls that are due
 //   8. timed routines that are due
 //   9. OnLateFrame
@@ -152,7 +154,8 @@ private:
     bool m_startQueued = false;
     bool m_destroying = false;
     uint8_t m_hooks = 0;
-    int32_t m_hookIndex[3] = {-1, -1, -1};
+    int32_t m_hookIndex[3] = {-1, -1, -1};  // slot in its type's bucket of each hook list
+    int32_t m_hookBucket[3] = {-1, -1, -1};
     uint32_t m_callGeneration = 0;
     std::vector<uint32_t> m_routines; // scheduler records
 };

@@ -9,6 +9,7 @@
 //   using OnVectorScreenCahnge = void(Engine::Vector3);
 //   Engine::Event<OnVectorScreenCahnge> OnVectorChanged;
 //   OnVectorChanged.Add(this, &PlayerControll::MovePlayer);
+//   OnVectorChanged.Add<&PlayerControll::MovePlayer>(this); // same, a little faster
 #pragma once
 
 #include "engine/core/Ref.h"
@@ -49,6 +50,33 @@ public:
             e.life = target->Life();
         }
         Mutable().entries.push_back(std::move(e));
+    }
+
+    // The same, with the method fixed at compile time: event.Add<&C::M>(this).
+    // One indirect call per raise instead of two (for hot events).
+    template <auto Method, class C>
+    void Add(C* target) {
+        Entry e;
+        e.invoke = &CallFixed<C, Method>;
+        e.target = static_cast<void*>(target);
+        if constexpr (std::is_base_of_v<Referable, C>) {
+            e.owner = target;
+            e.life = target->Life();
+        }
+        Mutable().entries.push_back(std::move(e));
+    }
+    template <auto Method, class C>
+    void Remove(C* target) {
+        if (!m_list) return;
+        const void* t = static_cast<void*>(target);
+        const auto& entries = m_list->entries;
+        for (size_t i = entries.size(); i-- > 0;) {
+            if (entries[i].target == t && entries[i].invoke == &CallFixed<C, Method>) {
+                auto& list = Mutable();
+                list.entries.erase(list.entries.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
+        }
     }
 
     // Removes the last subscription of this member function on this target.
@@ -141,6 +169,10 @@ private:
         M m;
         std::memcpy(&m, e.method, sizeof(M));
         (static_cast<C*>(e.target)->*m)(args...);
+    }
+    template <class C, auto Method>
+    static void CallFixed(const Entry& e, Args... args) {
+        (static_cast<C*>(e.target)->*Method)(args...);
     }
     static void CallFunction(const Entry& e, Args... args) { (*e.function)(args...); }
 

@@ -17,16 +17,42 @@
 #include <exception>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace Engine {
 
 class Scheduler;
 
+// One routine chain waiting: its scheduler record and that record's
+// generation (a stopped chain's waits go stale).
+struct RoutineWait {
+    uint32_t record;
+    uint32_t generation;
+};
+
+// A scheduler's frame waits. Here rather than in Scheduler.h so that
+// co_await NextFrame() queues inline: it is the hottest wait.
+struct FrameWaitQueue {
+    std::vector<RoutineWait> entries; // in the order asked
+    const int64_t* frameCount = nullptr;
+    int64_t lastAsked = -1; // frame of the latest ask
+    size_t split = 0;       // entries before it were asked before frame lastAsked
+    void Push(RoutineWait wait) {
+        if (*frameCount != lastAsked) {
+            split = entries.size();
+            lastAsked = *frameCount;
+        }
+        entries.push_back(wait);
+    }
+};
+
 class Routine {
 public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
+        FrameWaitQueue* frames = nullptr;     // the scheduler's
         uint32_t record = 0;                  // the scheduler's record of the chain's root
+        uint32_t generation = 0;              // of that record: a stopped chain's waits go stale
         std::coroutine_handle<promise_type> parent; // set while this routine runs inside another
         std::exception_ptr error;
 
@@ -76,7 +102,10 @@ private:
 // co_await NextFrame(): resume on the next frame.
 struct NextFrame {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const;
+    void await_suspend(Routine::Handle h) const {
+        const Routine::promise_type& p = h.promise();
+        p.frames->Push({p.record, p.generation});
+    }
     void await_resume() const noexcept {}
 };
 

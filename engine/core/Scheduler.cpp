@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
+#include <iterator>
 
 namespace Engine {
+
+namespace {
+constexpr float kMinCatchUpPeriod = 0.001f; // seconds
+} // namespace
 
 // ---- Awaitables ---------------------------------------------------------------
 
@@ -24,7 +29,9 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::
 std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
     promise_type& child = m_handle.promise();
     child.scheduler = parent.promise().scheduler;
+    child.frames = parent.promise().frames;
     child.record = parent.promise().record;
+    child.generation = parent.promise().generation;
     child.parent = parent;
     child.scheduler->SetLeaf(child.record, m_handle);
     return m_handle;
@@ -33,8 +40,6 @@ std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
 void Routine::await_resume() {
     if (m_handle && m_handle.promise().error) std::rethrow_exception(m_handle.promise().error);
 }
-
-void NextFrame::await_suspend(Routine::Handle h) const { h.promise().scheduler->WaitFrame(h.promise().record); }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
     h.promise().scheduler->WaitTime(h.promise().record, seconds);
@@ -45,6 +50,8 @@ void WaitUntil::await_suspend(Routine::Handle h) {
 }
 
 // ---- Scheduler ----------------------------------------------------------------
+
+Scheduler::Scheduler(const Clock& clock) : m_clock(clock) { m_frames.frameCount = &clock.frameCount; }
 
 Scheduler::~Scheduler() { StopEverything(); }
 
@@ -71,20 +78,21 @@ void Scheduler::Start(Component& owner, Routine routine) {
     Routine::Handle h = routine.Release();
     const uint32_t index = NewRecord(owner, h);
     h.promise().scheduler = this;
+    h.promise().frames = &m_frames;
     h.promise().record = index;
+    h.promise().generation = m_records[index].generation;
     owner.m_routines.push_back(index);
     Resume({index, m_records[index].generation});
 }
 
 void Scheduler::Resume(Waiting who) {
     if (!Current(who)) return;
-    const int64_t outer = m_runningRecord;
-    m_runningRecord = who.record;
     // Copy: the vector may grow while the routine runs (it may start others).
     Routine::Handle leaf = m_records[who.record].leaf;
+    m_records[who.record].running = true;
     leaf.resume();
-    m_runningRecord = outer;
     Record& r = m_records[who.record];
+    r.running = false;
     if (r.root.done()) {
         if (r.root.promise().error) {
             try {
@@ -108,7 +116,8 @@ void Scheduler::Finish(uint32_t index) {
     Component* owner = r.owner;
     r.inUse = false;
     r.cancelled = false;
-    r.condition = nullptr;
+    r.running = false;
+    if (index < m_conditionOf.size()) m_conditionOf[index] = nullptr;
     r.root = {};
     r.leaf = {};
     r.owner = nullptr;
@@ -126,8 +135,15 @@ void Scheduler::Finish(uint32_t index) {
 void Scheduler::StopAll(Component& owner) {
     const std::vector<uint32_t> records = owner.m_routines;
     for (uint32_t index : records) {
-        if (static_cast<int64_t>(index) == m_runningRecord) {
-            m_records[index].cancelled = true; // finished when it next suspends
+        Record& r = m_records[index];
+        if (r.running) {
+            // Its body is on the stack (perhaps under a routine it started):
+            // destroying it now would pull the frame from under it. It is
+            // finished when it next suspends; the owner may be gone by then.
+            r.cancelled = true;
+            r.owner = nullptr;
+            auto& list = owner.m_routines;
+            list.erase(std::remove(list.begin(), list.end(), index), list.end());
         } else {
             Finish(index);
         }
@@ -137,22 +153,28 @@ void Scheduler::StopAll(Component& owner) {
 void Scheduler::StopEverything() {
     for (uint32_t i = 0; i < m_records.size(); ++i)
         if (m_records[i].inUse) Finish(i);
-    m_nextFrame.clear();
+    m_frames.entries.clear();
     m_timed.clear();
     m_timedStaged.clear();
     m_conditions.clear();
     m_conditionsStaged.clear();
     m_calls.clear();
+    m_callsStaged.clear();
 }
 
 void Scheduler::SetLeaf(uint32_t record, Routine::Handle leaf) { m_records[record].leaf = leaf; }
 
 void Scheduler::WaitFrame(uint32_t record) {
-    Record& r = m_records[record];
+    const Record& r = m_records[record];
     if (r.cancelled) return;
+    WaitFrame(record, r.generation);
+}
+
+void Scheduler::WaitFrame(uint32_t record, uint32_t generation) {
+    // A cancelled chain is finished as soon as it suspends, which makes
+    // this entry stale: no need to look at the record here.
     // The frame it asked in: resumed only in a later frame's routine phase.
-    m_nextFrame.push_back({record, r.generation});
-    m_nextFrameAsked.push_back(m_clock.frameCount);
+    m_frames.Push({record, generation});
 }
 
 void Scheduler::WaitTime(uint32_t record, float seconds) {
@@ -163,42 +185,53 @@ void Scheduler::WaitTime(uint32_t record, float seconds) {
     Record& r = m_records[record];
     if (r.cancelled) return;
     Timed t{m_clock.time + static_cast<double>(seconds), ++m_sequence, {record, r.generation}};
-    if (m_inRoutinePhase) {
-        m_timedStaged.push_back(t);
-    } else {
-        m_timed.push_back(t);
-        std::push_heap(m_timed.begin(), m_timed.end(), std::greater<>());
-    }
+    m_timedStaged.push_back(t);
 }
 
 void Scheduler::WaitCondition(uint32_t record, std::function<bool()> condition) {
     Record& r = m_records[record];
     if (r.cancelled) return;
-    r.condition = std::move(condition);
-    m_conditionsStaged.push_back({record, r.generation});
+    if (m_conditionOf.size() <= record) m_conditionOf.resize(m_records.size());
+    m_conditionOf[record] = std::move(condition);
+    r.askedFrame = m_clock.frameCount;
+    m_conditions.push_back({record, r.generation});
+}
+
+void Scheduler::MergeStagedWaits() {
+    if (m_timedStaged.empty()) return;
+    auto later = std::greater<>();
+    if (!std::is_sorted(m_timedStaged.begin(), m_timedStaged.end(), later))
+        std::sort(m_timedStaged.begin(), m_timedStaged.end(), later);
+    if (m_timedStaged.size() * 16 < m_timed.size()) {
+        // A few new waits among many: insert each where it belongs. Short
+        // waits land near the back, so little moves.
+        for (const Timed& t : m_timedStaged)
+            m_timed.insert(std::upper_bound(m_timed.begin(), m_timed.end(), t, later), t);
+    } else {
+        m_timedScratch.clear();
+        std::merge(m_timed.begin(), m_timed.end(), m_timedStaged.begin(), m_timedStaged.end(),
+                   std::back_inserter(m_timedScratch), later);
+        m_timed.swap(m_timedScratch);
+    }
+    m_timedStaged.clear();
 }
 
 void Scheduler::RunDueRoutines() {
     m_inRoutinePhase = true;
     m_ready.clear();
     // Frame waits asked in an earlier frame.
-    {
-        size_t keep = 0;
-        for (size_t i = 0; i < m_nextFrame.size(); ++i) {
-            if (m_nextFrameAsked[i] < m_clock.frameCount) {
-                m_ready.push_back(m_nextFrame[i]);
-            } else {
-                m_nextFrame[keep] = m_nextFrame[i];
-                m_nextFrameAsked[keep] = m_nextFrameAsked[i];
-                ++keep;
-            }
-        }
-        m_nextFrame.resize(keep);
-        m_nextFrameAsked.resize(keep);
+    auto& frames = m_frames.entries;
+    if (m_frames.lastAsked < m_clock.frameCount) {
+        m_ready.swap(frames); // all asked in earlier frames: the common case
+    } else {
+        const auto split = frames.begin() + static_cast<std::ptrdiff_t>(m_frames.split);
+        m_ready.assign(frames.begin(), split);
+        frames.erase(frames.begin(), split);
     }
+    m_frames.split = 0; // what is left was asked in this frame
     // Time waits that are due, earliest first.
-    while (!m_timed.empty() && m_timed.front().wake <= m_clock.time) {
-        std::pop_heap(m_timed.begin(), m_timed.end(), std::greater<>());
+    MergeStagedWaits();
+    while (!m_timed.empty() && m_timed.back().wake <= m_clock.time) {
         m_ready.push_back(m_timed.back().who);
         m_timed.pop_back();
     }
@@ -208,15 +241,19 @@ void Scheduler::RunDueRoutines() {
         for (size_t i = 0; i < m_conditions.size(); ++i) {
             const Waiting w = m_conditions[i];
             if (!Current(w)) continue;
-            bool holds = false;
             Record& r = m_records[w.record];
+            if (r.askedFrame >= m_clock.frameCount) {
+                m_conditions[keep++] = w;
+                continue;
+            }
+            bool holds = false;
             try {
-                holds = r.condition();
+                holds = m_conditionOf[w.record]();
             } catch (const std::exception& error) {
                 ReportCallbackError(r.owner, "routine condition", error);
             }
             if (holds) {
-                r.condition = nullptr;
+                m_conditionOf[w.record] = nullptr;
                 m_ready.push_back(w);
             } else {
                 m_conditions[keep++] = w;
@@ -232,22 +269,25 @@ void Scheduler::RunDueRoutines() {
     m_ready.swap(ready);
 
     m_inRoutinePhase = false;
-    for (const Timed& t : m_timedStaged) {
-        m_timed.push_back(t);
-        std::push_heap(m_timed.begin(), m_timed.end(), std::greater<>());
-    }
-    m_timedStaged.clear();
     m_conditions.insert(m_conditions.end(), m_conditionsStaged.begin(), m_conditionsStaged.end());
     m_conditionsStaged.clear();
 }
 
-void Scheduler::AddCall(Component& owner, const MethodInfo& method, float delay, float period) {
-    m_calls.push_back({m_clock.time + std::max(0.0f, delay), ++m_sequence, &owner, owner.Life(), &method, period,
-                       owner.m_callGeneration});
+void Scheduler::PushCall(Call call) {
+    m_calls.push_back(std::move(call));
     std::push_heap(m_calls.begin(), m_calls.end(), std::greater<>());
 }
 
+void Scheduler::AddCall(Component& owner, const MethodInfo& method, float delay, float period) {
+    Call call{m_clock.time + std::max(0.0f, delay), ++m_sequence, &owner, owner.Life(), &method, period,
+              owner.m_callGeneration};
+    // A call that asks for another at once must not keep this phase spinning.
+    if (m_inCallPhase) m_callsStaged.push_back(std::move(call));
+    else PushCall(std::move(call));
+}
+
 void Scheduler::RunDueCalls() {
+    m_inCallPhase = true;
     while (!m_calls.empty() && m_calls.front().wake <= m_clock.time) {
         std::pop_heap(m_calls.begin(), m_calls.end(), std::greater<>());
         Call call = std::move(m_calls.back());
@@ -257,12 +297,18 @@ void Scheduler::RunDueCalls() {
             Call next = call;
             next.wake += call.period;
             next.sequence = ++m_sequence;
-            m_calls.push_back(std::move(next));
-            std::push_heap(m_calls.begin(), m_calls.end(), std::greater<>());
+            // Periods shorter than the frame catch up within it; below a
+            // millisecond that could be millions of calls, so those run at
+            // most once a frame.
+            if (call.period >= kMinCatchUpPeriod) PushCall(std::move(next));
+            else m_callsStaged.push_back(std::move(next));
         }
         Component& owner = *call.owner;
         owner.Guard(call.method->name.c_str(), [&] { call.method->invoke(owner, Argument{}); });
     }
+    m_inCallPhase = false;
+    for (Call& call : m_callsStaged) PushCall(std::move(call));
+    m_callsStaged.clear();
 }
 
 } // namespace Engine

@@ -19,7 +19,7 @@ struct LifeToken;
 
 class Scheduler {
 public:
-    explicit Scheduler(const Clock& clock) : m_clock(clock) {}
+    explicit Scheduler(const Clock& clock);
     ~Scheduler();
     Scheduler(const Scheduler&) = delete;
     Scheduler& operator=(const Scheduler&) = delete;
@@ -40,6 +40,8 @@ public:
 
     // Used by the awaitables.
     void WaitFrame(uint32_t record);
+    // The same, for a wait that knows its record's generation: no lookup.
+    void WaitFrame(uint32_t record, uint32_t generation);
     void WaitTime(uint32_t record, float seconds);
     void WaitCondition(uint32_t record, std::function<bool()> condition);
     void SetLeaf(uint32_t record, Routine::Handle leaf);
@@ -52,12 +54,10 @@ private:
         uint32_t generation = 0;
         bool inUse = false;
         bool cancelled = false;
-        std::function<bool()> condition;
+        bool running = false;     // resumed and not yet suspended (maybe under another's resume)
+        int64_t askedFrame = 0;   // frame its condition wait began: tested from the next one on
     };
-    struct Waiting {
-        uint32_t record;
-        uint32_t generation;
-    };
+    using Waiting = RoutineWait;
     struct Timed {
         double wake;
         uint64_t sequence;
@@ -82,25 +82,33 @@ private:
     uint32_t NewRecord(Component& owner, Routine::Handle root);
     void Resume(Waiting who);
     void Finish(uint32_t index); // destroys the chain and frees the record
-    bool Current(Waiting who) const {
-        return who.record < m_records.size() && m_records[who.record].inUse &&
-               m_records[who.record].generation == who.generation;
-    }
+    void PushCall(Call call);
+    void MergeStagedWaits();
+    // Finish bumps the generation, so a wait of a finished (or reused)
+    // record never matches; records are never removed.
+    bool Current(Waiting who) const { return m_records[who.record].generation == who.generation; }
 
     const Clock& m_clock;
-    std::vector<Record> m_records;
+    std::vector<Record> m_records;            // kept small: the resume path walks them every frame
+    std::vector<std::function<bool()>> m_conditionOf; // by record, for WaitUntil
     std::vector<uint32_t> m_free;
     size_t m_live = 0;
-    std::vector<Waiting> m_nextFrame;
-    std::vector<int64_t> m_nextFrameAsked; // frame of each m_nextFrame entry
+    // Frame waits are appended in time order, so those asked before the
+    // latest asking frame form a prefix: [0, split).
+    FrameWaitQueue m_frames;
     std::vector<Waiting> m_ready; // scratch for one phase
-    std::vector<Timed> m_timed;   // min-heap on wake
-    std::vector<Timed> m_timedStaged; // added during the routine phase: next frame at the earliest
+    // Sorted latest first, so that waking the due ones is popping from the
+    // back. New waits are staged and merged in at the start of the routine
+    // phase: one sort and merge per frame instead of a sift per wait.
+    std::vector<Timed> m_timed;
+    std::vector<Timed> m_timedStaged;
+    std::vector<Timed> m_timedScratch;
     std::vector<Waiting> m_conditions;
     std::vector<Waiting> m_conditionsStaged;
     std::vector<Call> m_calls; // min-heap on wake
+    std::vector<Call> m_callsStaged; // asked for while calls run: due next phase at the earliest
+    bool m_inCallPhase = false;
     bool m_inRoutinePhase = false;
-    int64_t m_runningRecord = -1;
     uint64_t m_sequence = 0;
 };
 

@@ -82,7 +82,11 @@ Scene* World::FindScene(std::string_view name) const {
 }
 
 void World::UnloadScene(Scene& scene) {
-    for (SceneObject* root : scene.RootObjects()) DestroyNow(*root);
+    // Everything in the scene is disabled before anything goes, so that
+    // components unsubscribing from each other find each other still there.
+    const std::vector<SceneObject*> roots = scene.RootObjects();
+    for (size_t i = 0; i < scene.m_objects.size(); ++i) DisableForDestruction(*scene.m_objects[i]);
+    DestroyNow(roots);
     // Objects already queued for destruction go too.
     while (!scene.m_objects.empty()) DestroyNow(scene.m_objects.back()->GetTransform().Root().Object());
     for (const auto& service : m_serviceOrder) service->SceneUnloaded(scene);
@@ -164,27 +168,41 @@ void World::ResumeActivation(Scene& scene) {
         if (root->ActiveInHierarchy()) root->Activate(true);
 }
 
-void World::DestroyNow(SceneObject& object) {
-    // Depth-first list, parents before children.
-    std::vector<SceneObject*> subtree{&object};
+void World::DisableForDestruction(SceneObject& object) {
+    object.m_destroying = true;
+    // Index loop: a hook may add components while we walk.
+    for (size_t i = 0; i < object.m_components.size(); ++i) {
+        Component& c = *object.m_components[i];
+        c.m_destroying = true;
+        c.StopAllRoutines();
+        object.UpdateLive(c);
+    }
+}
+
+void World::DestroyNow(SceneObject& object) { DestroyNow(std::vector<SceneObject*>{&object}); }
+
+void World::DestroyNow(const std::vector<SceneObject*>& roots) {
+    // Parents before children.
+    std::vector<SceneObject*> subtree = roots;
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Transform* child : subtree[i]->GetTransform().Children()) subtree.push_back(&child->Object());
-    for (SceneObject* o : subtree) {
-        o->m_destroying = true;
+    // Three passes, so that every handle between the doomed objects still
+    // works while they unsubscribe (OnDisabled) and say goodbye (OnDestroyed),
+    // whatever order they go in.
+    for (SceneObject* o : subtree) DisableForDestruction(*o);
+    for (SceneObject* o : subtree)
         for (size_t i = 0; i < o->m_components.size(); ++i) {
             Component& c = *o->m_components[i];
-            c.m_destroying = true;
-            c.StopAllRoutines();
-            o->UpdateLive(c);
             if (c.m_created) c.Guard("OnDestroyed", [&] { c.OnDestroyed(); });
-            c.MarkDead();
         }
+    for (SceneObject* o : subtree) {
+        for (const auto& c : o->m_components) c->MarkDead();
         o->MarkDead();
         o->GetTransform().MarkDead();
     }
     for (Component*& c : m_firstFrame)
         if (c && c->m_destroying) c = nullptr;
-    object.GetTransform().DetachFromParent();
+    for (SceneObject* root : roots) root->GetTransform().DetachFromParent();
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         SceneObject* o = *it;
         auto& objects = o->m_scene->m_objects;
@@ -228,10 +246,17 @@ void World::FlushDestroyed() {
 // ---- Hook lists -----------------------------------------------------------------
 
 void World::AddToHookLists(Component& c) {
+    const std::type_info& type = typeid(c);
     for (int list = 0; list < 3; ++list) {
         if (!(c.m_hooks & (1 << list))) continue;
-        c.m_hookIndex[list] = static_cast<int32_t>(m_hookLists[list].size());
-        m_hookLists[list].push_back(&c);
+        auto& buckets = m_hookLists[list];
+        size_t b = 0;
+        while (b < buckets.size() && *buckets[b].type != type) ++b;
+        if (b == buckets.size()) buckets.push_back({&type, {}});
+        auto& items = buckets[b].items;
+        c.m_hookBucket[list] = static_cast<int32_t>(b);
+        c.m_hookIndex[list] = static_cast<int32_t>(items.size());
+        items.push_back(&c);
     }
 }
 
@@ -239,8 +264,9 @@ void World::RemoveFromHookLists(Component& c) {
     for (int list = 0; list < 3; ++list) {
         const int32_t index = c.m_hookIndex[list];
         if (index < 0) continue;
-        m_hookLists[list][static_cast<size_t>(index)] = nullptr;
+        m_hookLists[list][static_cast<size_t>(c.m_hookBucket[list])].items[static_cast<size_t>(index)] = nullptr;
         c.m_hookIndex[list] = -1;
+        c.m_hookBucket[list] = -1;
         m_hookListDirty[list] = true;
     }
 }
@@ -248,14 +274,17 @@ void World::RemoveFromHookLists(Component& c) {
 void World::CompactHookLists() {
     for (int list = 0; list < 3; ++list) {
         if (!m_hookListDirty[list]) continue;
-        auto& v = m_hookLists[list];
-        size_t keep = 0;
-        for (Component* c : v) {
-            if (!c) continue;
-            c->m_hookIndex[list] = static_cast<int32_t>(keep);
-            v[keep++] = c;
+        // Buckets stay (even empty) so that their order and indices hold.
+        for (HookBucket& bucket : m_hookLists[list]) {
+            auto& v = bucket.items;
+            size_t keep = 0;
+            for (Component* c : v) {
+                if (!c) continue;
+                c->m_hookIndex[list] = static_cast<int32_t>(keep);
+                v[keep++] = c;
+            }
+            v.resize(keep);
         }
-        v.resize(keep);
         m_hookListDirty[list] = false;
     }
 }
@@ -281,18 +310,21 @@ void World::RunFirstFrames() {
 
 template <class Hook>
 void World::RunHookList(int list, const char* name, Hook hook) {
-    auto& v = m_hookLists[list];
-    // Index loop: hooks may enable components (appended, called this frame
+    auto& buckets = m_hookLists[list];
+    // Index loops: hooks may enable components (appended, called this frame
     // once started) or disable them (their slot goes null).
-    for (size_t i = 0; i < v.size(); ++i) {
-        Component* c = v[i];
-        if (!c || !c->m_started) continue;
-        try {
-            hook(c);
-        } catch (const std::exception& error) {
-            ReportCallbackError(c, name, error);
-        } catch (...) {
-            ReportCallbackError(c, name);
+    for (size_t b = 0; b < buckets.size(); ++b) {
+        auto& v = buckets[b].items;
+        for (size_t i = 0; i < v.size(); ++i) {
+            Component* c = v[i];
+            if (!c || !c->m_started) continue;
+            try {
+                hook(c);
+            } catch (const std::exception& error) {
+                ReportCallbackError(c, name, error);
+            } catch (...) {
+                ReportCallbackError(c, name);
+            }
         }
     }
 }

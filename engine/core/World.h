@@ -8,6 +8,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -145,6 +146,8 @@ private:
     void CompactHookLists();
     void FlushDestroyed();
     void DestroyNow(SceneObject& object);
+    void DestroyNow(const std::vector<SceneObject*>& roots); // roots of distinct subtrees
+    void DisableForDestruction(SceneObject& object);
     void SortServices();
 
     Clock m_clock;
@@ -152,7 +155,15 @@ private:
     std::vector<std::unique_ptr<Scene>> m_scenes;
     std::unique_ptr<Scene> m_persistent;
     Scene* m_active = nullptr;
-    std::vector<Component*> m_hookLists[3];
+    // Each hook list is split by component type, so that one indirect call
+    // site keeps calling the same function (cheap to predict); buckets sit
+    // in the order their type first became live. A deque: buckets added by
+    // a hook do not move the one being walked.
+    struct HookBucket {
+        const std::type_info* type;
+        std::vector<Component*> items;
+    };
+    std::deque<HookBucket> m_hookLists[3];
     bool m_hookListDirty[3] = {false, false, false};
     std::vector<Component*> m_firstFrame;
     std::vector<SceneObject*> m_pendingObjectDestroy;

@@ -1,0 +1,276 @@
+// Costs of the engine core's per-frame work: hook dispatch, routines,
+// deferred calls and events, each beside the floor it is judged against
+// (a plain virtual-call loop, calls through std::function) in the same run.
+#include "engine/core/Event.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/World.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <vector>
+
+// Counts allocations so that a raise can show it makes none. g++ sees the
+// replaced operators inlined next to malloc/free and warns of a mismatch
+// that is not there: new and delete both go through malloc/free here.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long> g_allocations{0};
+}
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace BenchCore {
+
+long g_sink = 0;
+
+class Ticking : public Engine::Component {
+public:
+    long count = 0;
+    void OnFrame() override { ++count; }
+};
+// Four types that differ only in what they touch, for the mixed dispatch.
+class TickA : public Engine::Component {
+public:
+    long n = 0;
+    void OnFrame() override { ++n; }
+};
+class TickB : public Engine::Component {
+public:
+    long n = 0;
+    void OnFrame() override { n += 2; }
+};
+class TickC : public Engine::Component {
+public:
+    long n = 0;
+    void OnFrame() override { n += 3; }
+};
+class TickD : public Engine::Component {
+public:
+    long n = 0;
+    void OnFrame() override { n += 4; }
+};
+
+class Host : public Engine::Component {
+public:
+    long pings = 0;
+    void Ping() { ++pings; }
+};
+
+class Subscriber : public Engine::Component {
+public:
+    long heard = 0;
+    void Hear(int v) { heard += v; }
+};
+
+// Raises an event from its frame hook, as managers do.
+class Raiser : public Engine::Component {
+public:
+    Engine::Event<void(int)>* event = nullptr;
+    int raises = 0;
+    void OnFrame() override {
+        for (int i = 0; i < raises; ++i) event->Raise(i);
+    }
+};
+
+} // namespace BenchCore
+
+NODRETH_COMPONENT(BenchCore::Host) { type.Method("Ping", &BenchCore::Host::Ping); }
+
+namespace {
+
+using namespace BenchCore;
+constexpr float kFrame = 1.0f / 30.0f;
+
+Engine::Routine EveryFrame() {
+    for (;;) co_await Engine::NextFrame();
+}
+Engine::Routine Sleeps() {
+    for (;;) co_await Engine::WaitSeconds(1.0e9f);
+}
+Engine::Routine EveryTick(float seconds) {
+    for (;;) co_await Engine::WaitSeconds(seconds);
+}
+
+void PerItem(benchmark::State& state, double items) {
+    state.counters["per_item"] = benchmark::Counter(items, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+
+// ---- Floors -------------------------------------------------------------------
+
+void BM_Floor_VirtualCalls10k(benchmark::State& state) {
+    Engine::World world;
+    std::vector<Engine::Component*> components;
+    for (int i = 0; i < 10000; ++i) components.push_back(&world.CreateObject("T").AddComponent<Ticking>());
+    for (auto _ : state) {
+        for (Engine::Component* c : components) c->OnFrame();
+        benchmark::ClobberMemory();
+    }
+    PerItem(state, 10000);
+}
+BENCHMARK(BM_Floor_VirtualCalls10k);
+
+void BM_Floor_StdFunction100(benchmark::State& state) {
+    Engine::World world;
+    std::vector<std::function<void(int)>> calls;
+    for (int i = 0; i < 100; ++i) {
+        Subscriber* s = &world.CreateObject("S").AddComponent<Subscriber>();
+        calls.emplace_back([s](int v) { s->Hear(v); });
+    }
+    int v = 0;
+    for (auto _ : state) {
+        ++v;
+        for (const auto& f : calls) f(v);
+        benchmark::ClobberMemory();
+    }
+    PerItem(state, 100);
+}
+BENCHMARK(BM_Floor_StdFunction100);
+
+void BM_EmptyFrame(benchmark::State& state) {
+    Engine::World world;
+    world.CreateObject("Nothing");
+    for (auto _ : state) world.Step(kFrame);
+}
+BENCHMARK(BM_EmptyFrame);
+
+// ---- Per-frame hooks ---------------------------------------------------------------
+
+void BM_FrameHooks10k_OneType(benchmark::State& state) {
+    Engine::World world;
+    for (int i = 0; i < 10000; ++i) world.CreateObject("T").AddComponent<Ticking>();
+    world.Step(kFrame);
+    for (auto _ : state) world.Step(kFrame);
+    PerItem(state, 10000);
+}
+BENCHMARK(BM_FrameHooks10k_OneType);
+
+void BM_FrameHooks10k_FourTypes(benchmark::State& state) {
+    Engine::World world;
+    for (int i = 0; i < 10000; ++i) {
+        Engine::SceneObject& o = world.CreateObject("T");
+        switch (i % 4) {
+        case 0: o.AddComponent<TickA>(); break;
+        case 1: o.AddComponent<TickB>(); break;
+        case 2: o.AddComponent<TickC>(); break;
+        default: o.AddComponent<TickD>(); break;
+        }
+    }
+    world.Step(kFrame);
+    for (auto _ : state) world.Step(kFrame);
+    PerItem(state, 10000);
+}
+BENCHMARK(BM_FrameHooks10k_FourTypes);
+
+// ---- Routines ----------------------------------------------------------------------
+
+void BM_Routines10k_ResumedEveryFrame(benchmark::State& state) {
+    Engine::World world;
+    for (int h = 0; h < 100; ++h) {
+        Host& host = world.CreateObject("H").AddComponent<Host>();
+        for (int i = 0; i < 100; ++i) host.StartRoutine(EveryFrame());
+    }
+    world.Step(kFrame);
+    for (auto _ : state) world.Step(kFrame);
+    PerItem(state, 10000);
+}
+BENCHMARK(BM_Routines10k_ResumedEveryFrame);
+
+// Whole frame, with `n` routines asleep on time and none due.
+void BM_RoutinesWaiting_NoneDue(benchmark::State& state) {
+    Engine::World world;
+    Host& host = world.CreateObject("H").AddComponent<Host>();
+    for (int64_t i = 0; i < state.range(0); ++i) host.StartRoutine(Sleeps());
+    world.Step(kFrame);
+    for (auto _ : state) world.Step(kFrame);
+}
+BENCHMARK(BM_RoutinesWaiting_NoneDue)->Arg(10)->Arg(10000);
+
+void BM_Routines10k_AllDueAtOnce(benchmark::State& state) {
+    Engine::World world;
+    const float tick = 0.05f;
+    for (int h = 0; h < 100; ++h) {
+        Host& host = world.CreateObject("H").AddComponent<Host>();
+        for (int i = 0; i < 100; ++i) host.StartRoutine(EveryTick(tick));
+    }
+    world.Step(tick);
+    for (auto _ : state) world.Step(tick); // every one wakes from the time queue and sleeps again
+    PerItem(state, 10000);
+}
+BENCHMARK(BM_Routines10k_AllDueAtOnce);
+
+// ---- Deferred calls -------------------------------------------------------------------
+
+void BM_DeferredCalls_NoneDue(benchmark::State& state) {
+    Engine::World world;
+    Host& host = world.CreateObject("H").AddComponent<Host>();
+    for (int64_t i = 0; i < state.range(0); ++i) host.CallLater("Ping", 1.0e9f);
+    world.Step(kFrame);
+    for (auto _ : state) world.Step(kFrame);
+}
+BENCHMARK(BM_DeferredCalls_NoneDue)->Arg(10)->Arg(10000);
+
+// ---- Events -----------------------------------------------------------------------------
+
+void BM_Event100Subscribers(benchmark::State& state) {
+    Engine::World world;
+    Engine::Event<void(int)> event;
+    for (int i = 0; i < 100; ++i) event.Add(&world.CreateObject("S").AddComponent<Subscriber>(), &Subscriber::Hear);
+    int v = 0;
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        event.Raise(++v);
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocs_per_raise"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+    PerItem(state, 100);
+}
+BENCHMARK(BM_Event100Subscribers);
+
+// The same with the handler fixed at compile time (Add<&C::M>).
+void BM_Event100Subscribers_FixedMethod(benchmark::State& state) {
+    Engine::World world;
+    Engine::Event<void(int)> event;
+    for (int i = 0; i < 100; ++i) event.Add<&Subscriber::Hear>(&world.CreateObject("S").AddComponent<Subscriber>());
+    int v = 0;
+    for (auto _ : state) {
+        event.Raise(++v);
+        benchmark::ClobberMemory();
+    }
+    PerItem(state, 100);
+}
+BENCHMARK(BM_Event100Subscribers_FixedMethod);
+
+// ---- A mixed frame ------------------------------------------------------------------------
+
+void BM_MixedFrame(benchmark::State& state) {
+    Engine::World world;
+    for (int i = 0; i < 2000; ++i) world.CreateObject("T").AddComponent<Ticking>();
+    for (int h = 0; h < 5; ++h) {
+        Host& host = world.CreateObject("H").AddComponent<Host>();
+        for (int i = 0; i < 100; ++i) host.StartRoutine(EveryFrame());
+    }
+    Engine::Event<void(int)> event;
+    for (int i = 0; i < 5; ++i) event.Add(&world.CreateObject("S").AddComponent<Subscriber>(), &Subscriber::Hear);
+    Raiser& raiser = world.CreateObject("R").AddComponent<Raiser>();
+    raiser.event = &event;
+    raiser.raises = 200;
+    world.Step(kFrame);
+    for (auto _ : state) world.Step(kFrame);
+}
+BENCHMARK(BM_MixedFrame);
+
+} // namespace
+
+BENCHMARK_MAIN();
