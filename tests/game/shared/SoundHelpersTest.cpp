@@ -193,3 +193,19 @@ TEST_F(SoundHelpersTest, SetActiveDelayedIsCancelledWithItsHostObject) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SetActiveDelayed, AnObjectGoneBeforeTheWaitEndsIsReportedNotTouched) {
+    Engine::World world;
+    Engine::LogCapture log;
+    auto& note = world.CreateObject("Note");
+    auto& host = world.CreateObject("Messages").AddComponent<Host>();
+    ExtensionMethods::SetActiveDelayed(note, 1.0f, false, host);
+    world.Destroy(note);
+    world.StepSeconds(1.5f, kFrame);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1);
+    EXPECT_EQ(host.RunningRoutines(), 0);
+}
+
+} // namespace
