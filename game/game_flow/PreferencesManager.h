@@ -56,7 +56,7 @@ public:
     void OnFirstFrame() override;
 
 private:
-    static Engine::Ref<PreferencesManager> s_instance;
+    static Engine::Ref<PreferencesManager> instance;
 };
 
 } // namespace Preferences
