@@ -1,0 +1,7 @@
+#include "game/first_person/ClipCollectionWithSurfaceMaterial.h"
+
+NODRETH_ASSET(Systems::Surface::ClipCollectionWithSurfaceMaterial) {
+    using C = Systems::Surface::ClipCollectionWithSurfaceMaterial;
+    type.Field("m_scriptableSurfaceMaterial", &C::m_scriptableSurfaceMaterial);
+    type.Field("m_ClipCollections", &C::m_ClipCollections);
+}

@@ -1,0 +1,11 @@
+// The player's walking and running speeds, authored as a data asset.
+#include "game/first_person/PlayerConfiguration.h"
+
+NODRETH_ASSET(Systems::FirstPerson::Scripts::PlayerConfiguration) {
+    using Systems::FirstPerson::Scripts::PlayerConfiguration;
+    type.Field("m_playerMovementVector", &PlayerConfiguration::m_playerMovementVector);
+    type.Field("m_playerRotationVector", &PlayerConfiguration::m_playerRotationVector);
+    type.Field("m_walkSpeed", &PlayerConfiguration::m_walkSpeed);
+    type.Field("m_runSpeed", &PlayerConfiguration::m_runSpeed);
+    type.Field("m_stepDistance", &PlayerConfiguration::m_stepDistance);
+}

@@ -1,0 +1,213 @@
+// The player's body: walks it from the joystick, turns it and tilts the
+// camera from drags, pulls it down while it moves, drives the walking
+// animation, and gives up control on game over and during a focus turn.
+#include "game/first_person/PlayerControll.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/CharacterMover.h"
+#include "game/first_person/CreateJoystick.h"
+#include "game/first_person/PlayerConfiguration.h"
+#include "game/first_person/PlayerUiManager.h"
+#include "game/first_person/ScreenInputToVector.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- Where the controller meets the game flow ---------------------------
+// Camera sensitivities come from the preferences component and game over /
+// continue from the level's game manager; both belong to the game flow,
+// which is built alongside. Until each is part of the build, the stand-in
+// below keeps the controller working:
+//   - sensitivities: read from the preference store under the same keys the
+//     preferences component reads ("CameraSensX", "CameraSensY");
+//   - game manager: none, so no game-over or continue handling.
+#if __has_include("game/game_flow/PreferencesManager.h")
+#include "game/game_flow/PreferencesManager.h"
+#define NODRETH_HAS_PREFERENCES_MANAGER 1
+#else
+#include "engine/prefs/Prefs.h"
+#endif
+#if __has_include("game/game_flow/GameManager.h")
+#include "game/game_flow/GameManager.h"
+#define NODRETH_HAS_GAME_MANAGER 1
+#endif
+
+namespace Systems::FirstPerson::Scripts {
+
+namespace {
+
+const int32_t WalkingId = Engine::Animator::StringToHash("walking");
+
+// Full deflection covers this many world units per second at a speed factor of 1.
+constexpr float StrideRate = 1.95f;
+// Taken off the movement's y before StrideRate: 5 x 1.95 = 9.75 units/s of sinking.
+constexpr float DownwardPull = 5.0f;
+// x of the camera's local rotation quaternion past which the tilt stops
+// (about 53.5 degrees for a pure tilt).
+constexpr float TiltLimit = 0.45f;
+
+float CameraSensibility(bool horizontal) {
+#ifdef NODRETH_HAS_PREFERENCES_MANAGER
+    auto preferences = Preferences::PreferencesManager::Instance();
+    return static_cast<float>(horizontal ? preferences->CameraSensibilityX() : preferences->CameraSensibilityY());
+#else
+    return static_cast<float>(Engine::Prefs::GetInt(horizontal ? "CameraSensX" : "CameraSensY"));
+#endif
+}
+
+} // namespace
+
+void PlayerControll::PlayerCanBeContolling(bool value) {
+    m_playerCanBeContolling = value;
+    PointerWasReleas();
+}
+
+void PlayerControll::FocusTarget(Engine::Ref<Engine::Transform> _target) { StartRoutine(FocusRoutine(_target)); }
+
+void PlayerControll::OnCreated() {
+    m_characterController = GetComponent<Engine::CharacterMover>();
+    m_animator = GetComponent<Engine::Animator>();
+}
+
+void PlayerControll::OnEnabled() {
+    m_movementJoystick->OnVectorChanged.Add(this, &PlayerControll::MovePlayer);
+    m_screenInputToVectorCamera->OnVectorChanged.Add(this, &PlayerControll::CameraRotation);
+    m_screenInputToVectorCamera->PointerWasRelease.Add(this, &PlayerControll::PointerWasReleas);
+    Ui::PlayerUiManager::OnPlayerRun.Add(this, &PlayerControll::PlayerRun);
+    Ui::PlayerUiManager::OnPlayerWalk.Add(this, &PlayerControll::PlayerWalk);
+    SubscribeToGameManager();
+}
+
+// Every source is left even when another has gone with its scene already,
+// so that no subscription outlives a disable.
+void PlayerControll::OnDisabled() {
+    if (auto* joystick = m_movementJoystick.TryGet()) joystick->OnVectorChanged.Remove(this, &PlayerControll::MovePlayer);
+    if (auto* drag = m_screenInputToVectorCamera.TryGet()) {
+        drag->OnVectorChanged.Remove(this, &PlayerControll::CameraRotation);
+        drag->PointerWasRelease.Remove(this, &PlayerControll::PointerWasReleas);
+    }
+    Ui::PlayerUiManager::OnPlayerRun.Remove(this, &PlayerControll::PlayerRun);
+    Ui::PlayerUiManager::OnPlayerWalk.Remove(this, &PlayerControll::PlayerWalk);
+    UnsubscribeFromGameManager();
+}
+
+void PlayerControll::SubscribeToGameManager() {
+#ifdef NODRETH_HAS_GAME_MANAGER
+    Engine::Ref<Systems::GameManager::GameManager> manager = Systems::GameManager::GameManager::Instance();
+    if (!manager) return; // a level without one: no game-over or continue handling
+    manager->OnContinue.Add(this, &PlayerControll::ContinueGame);
+    manager->OnGameOver.Add(this, &PlayerControll::GameOver);
+    m_gameManager = manager;
+#endif
+}
+
+void PlayerControll::UnsubscribeFromGameManager() {
+#ifdef NODRETH_HAS_GAME_MANAGER
+    if (auto* manager = m_gameManager.As<Systems::GameManager::GameManager>().TryGet()) {
+        manager->OnContinue.Remove(this, &PlayerControll::ContinueGame);
+        manager->OnGameOver.Remove(this, &PlayerControll::GameOver);
+    }
+#endif
+    m_gameManager.Reset();
+}
+
+void PlayerControll::ContinueGame() {
+    m_playerCanBeContolling = true;
+    PointerWasReleas();
+}
+
+void PlayerControll::GameOver() {
+    m_playerCanBeContolling = false;
+    PointerWasReleas();
+}
+
+void PlayerControll::MovePlayer(Engine::Vector3 _vector3) {
+    if (!m_playerCanBeContolling) return;
+
+    Engine::Vector3 m(_vector3.x, 0.0f, _vector3.y); // the player's local axes
+    m_animator->SetBool(WalkingId, true);
+    const PlayerConfiguration& configuration = *m_playerConfiguration;
+    const float s = m_isRunning ? configuration.m_runSpeed : configuration.m_walkSpeed;
+
+    // An idle joystick freezes the walking clip while "walking" stays on.
+    const float length = Engine::Math::Length(m);
+    m_animator->speed = std::fabs(std::clamp(length, 0.0f, 1.0f) * s);
+    if (length >= 1.0f) m /= length; // a keyboard diagonal is no faster than straight on
+
+    // Rotation and scale: a player scaled by 2 strides twice as far. The pull
+    // is added afterwards, in world axes, and is not scaled.
+    m = GetTransform().TransformVector(m);
+    m *= s;
+    m.y -= DownwardPull;
+    m_targetMovementVector = m;
+    m_characterController->Move(m * (Engine::Time::DeltaTime() * StrideRate));
+}
+
+void PlayerControll::CameraRotation(Engine::Vector3 _vector3) {
+    if (!m_playerCanBeContolling) return;
+
+    // Read on every drag: a change in the settings panel applies at once.
+    const float sx = CameraSensibility(true);
+    const float sy = CameraSensibility(false);
+    const float dt = Engine::Time::DeltaTime();
+
+    const float h = Engine::Math::Lerp(0.0f, _vector3.x * sx, dt); // degrees
+    GetTransform().Rotate(Engine::Math::Up, h);
+
+    // Dragging up gives a negative tilt, which raises the view. The limit is
+    // tested before this tilt, so one drag may carry the view past it.
+    float p = Engine::Math::Lerp(0.0f, -(_vector3.y * sy), dt); // degrees
+    const float qx = m_camera->LocalRotation().x;
+    if (qx < -TiltLimit) {
+        if (p < 0.0f) p = 0.0f;
+    } else if (qx > TiltLimit) {
+        if (p > 0.0f) p = 0.0f;
+    }
+    m_camera->Rotate(Engine::Math::Right, p);
+}
+
+void PlayerControll::PointerWasReleas() {
+    if (auto* animator = m_animator.TryGet()) animator->SetBool(WalkingId, false);
+}
+
+Engine::Routine PlayerControll::FocusRoutine(Engine::Ref<Engine::Transform> target) {
+    m_playerCanBeContolling = false;
+    PointerWasReleas();
+
+    float t = 0.0f;
+    Engine::Transform& body = GetTransform();
+    const Engine::Quaternion goal =
+        Engine::Math::LookRotation(target->Position() - body.Position(), Engine::Math::Up);
+    const Engine::Quaternion cameraStart = m_camera->Rotation();
+    const Engine::Quaternion bodyStart = body.Rotation();
+
+    // The last pose is that of the last t not above 1: the turn may end just
+    // short of facing the target.
+    while (t <= 1.0f) {
+        const Engine::Quaternion qc = Engine::Math::Lerp(cameraStart, goal, t);
+        const Engine::Quaternion qb = Engine::Math::Lerp(bodyStart, goal, t);
+        // Of the camera only the tilt is kept, of the body only the heading.
+        m_camera->SetLocalEulerAngles(Engine::Vector3(Engine::Math::EulerAngles(qc).x, 0.0f, 0.0f));
+        body.SetLocalEulerAngles(Engine::Vector3(0.0f, Engine::Math::EulerAngles(qb).y, 0.0f));
+        t += Engine::Time::DeltaTime();
+        co_await Engine::NextFrame();
+    }
+    co_await Engine::WaitSeconds(0.3f);
+    // Also undoes a game over that came during the turn.
+    m_playerCanBeContolling = true;
+}
+
+} // namespace Systems::FirstPerson::Scripts
+
+NODRETH_COMPONENT(Systems::FirstPerson::Scripts::PlayerControll) {
+    using Systems::FirstPerson::Scripts::PlayerControll;
+    type.Field("m_camera", &PlayerControll::m_camera);
+    type.Field("m_playerConfiguration", &PlayerControll::m_playerConfiguration);
+    type.Field("m_movementJoystick", &PlayerControll::m_movementJoystick);
+    type.Field("m_screenInputToVectorCamera", &PlayerControll::m_screenInputToVectorCamera);
+    type.Method("PlayerCanBeContolling", static_cast<void (PlayerControll::*)(bool)>(&PlayerControll::PlayerCanBeContolling));
+    type.Method("FocusTarget", &PlayerControll::FocusTarget);
+}

@@ -1,0 +1,26 @@
+// The camera drag area: turns finger moves into drag distances in pixels.
+#include "game/first_person/ScreenInputToVector.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/ui/PointerEvent.h"
+
+namespace Systems::FirstPerson::Scripts {
+
+void ScreenInputToVector::OnPointerDown(const Engine::PointerEvent& event) { m_last = event.position; }
+
+void ScreenInputToVector::OnDrag(const Engine::PointerEvent& event) {
+    const Engine::Vector2 pos = event.position;
+    OnVectorChanged.Raise(Engine::Vector3(pos.x - m_last.x, pos.y - m_last.y, 0.0f));
+    m_last = pos;
+}
+
+void ScreenInputToVector::OnEndDrag(const Engine::PointerEvent& /*event*/) { m_last = Engine::Vector2(0.0f); }
+
+void ScreenInputToVector::OnPointerUp(const Engine::PointerEvent& /*event*/) {
+    m_last = Engine::Vector2(0.0f);
+    PointerWasRelease.Raise();
+}
+
+} // namespace Systems::FirstPerson::Scripts
+
+NODRETH_COMPONENT(Systems::FirstPerson::Scripts::ScreenInputToVector) {}

@@ -1,0 +1,3 @@
+#include "game/first_person/ScriptableSurfaceMaterial.h"
+
+NODRETH_ASSET(Systems::Surface::ScriptableSurfaceMaterial) {}

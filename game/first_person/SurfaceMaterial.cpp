@@ -1,0 +1,5 @@
+#include "game/first_person/SurfaceMaterial.h"
+
+NODRETH_COMPONENT(Systems::Surface::SurfaceMaterial) {
+    type.Field("m_scriptableSurfaceMaterial", &Systems::Surface::SurfaceMaterial::m_scriptableSurfaceMaterial);
+}

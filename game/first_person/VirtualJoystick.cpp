@@ -1,0 +1,53 @@
+// The joystick graphic: turns the finger's place over its background into a
+// movement vector and slides the knob after it.
+#include "game/first_person/VirtualJoystick.h"
+
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/PointerEvent.h"
+#include "engine/ui/RectTransform.h"
+
+#include <glm/geometric.hpp>
+
+void VirtualJoystick::TakeImages() {
+    bgImg = GetComponent<Engine::Image>();
+    joystickImg = GetTransform().GetChild(0).Object().GetComponent<Engine::Image>();
+}
+
+void VirtualJoystick::OnFirstFrame() { TakeImages(); }
+
+void VirtualJoystick::OnDrag(const Engine::PointerEvent& event) {
+    // The joystick group starts hidden and is shown by the finger's press, so
+    // the first drag can come in the same frame, before this component's
+    // first frame has taken the images.
+    if (!bgImg.WasSet()) TakeImages();
+
+    Engine::RectTransform& background = *bgImg->Object().GetComponent<Engine::RectTransform>();
+    Engine::Vector2 p;
+    if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(background, event.position,
+                                                                          event.pressEventCamera, p))
+        return;
+
+    const Engine::Vector2 size = background.sizeDelta; // reference units
+    p.x = p.x / size.x;
+    p.y = p.y / size.y;
+    inputVector = Engine::Vector3(p.x, 0.0f, p.y);
+    if (glm::length(inputVector) > 1.0f) inputVector = glm::normalize(inputVector);
+
+    const float travel = static_cast<float>(radiusFactor);
+    joystickImg->Object().GetComponent<Engine::RectTransform>()->anchoredPosition =
+        Engine::Vector2(inputVector.x * (size.x / travel), inputVector.z * (size.y / travel));
+}
+
+void VirtualJoystick::OnPointerDown(const Engine::PointerEvent& event) { OnDrag(event); }
+
+void VirtualJoystick::OnPointerUp(const Engine::PointerEvent& /*event*/) {
+    inputVector = Engine::Vector3(0.0f);
+    if (!joystickImg.WasSet()) TakeImages();
+    joystickImg->Object().GetComponent<Engine::RectTransform>()->anchoredPosition = Engine::Vector2(0.0f);
+}
+
+NODRETH_COMPONENT(VirtualJoystick) {
+    type.Field("radiusFactor", &VirtualJoystick::radiusFactor);
+    type.Field("inputVector", &VirtualJoystick::inputVector);
+}

@@ -1,0 +1,34 @@
+// Decides, once per scene, the language every text of the game is shown in.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
+#include "engine/scene/Platform.h"
+
+#include <string_view>
+
+namespace Scripts::Language {
+
+class LanguageManager final : public Engine::Component {
+public:
+    Engine::SystemLanguage m_systemUserLanguage = Engine::SystemLanguage::English; // the language in use
+    // Before the first frame, replace the language from the device's: Spanish
+    // devices get Spanish, every other device English.
+    bool m_autodetecLanguage = true;
+
+    // The last manager created; nothing clears it.
+    static Engine::Ref<LanguageManager> Instance();
+    Engine::SystemLanguage CurrentUserLanguage() const { return m_systemUserLanguage; }
+
+    void OnCreated() override;
+    void OnFirstFrame() override;
+
+    // One warning per stretch without a manager, naming the text that asked.
+    static void ReportMissingOnce(std::string_view textPath);
+
+private:
+    static Engine::Ref<LanguageManager> m_instance;
+    static bool s_reportedMissing;
+};
+
+} // namespace Scripts::Language

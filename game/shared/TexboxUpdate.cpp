@@ -1,0 +1,16 @@
+#include "game/shared/TexboxUpdate.h"
+
+#include "engine/ui/Text.h"
+
+namespace Systems::Language {
+
+void TexboxUpdate::OnFirstFrame() { UpdateText(); }
+
+// Not refreshed later: a label keeps the language it was first shown in.
+void TexboxUpdate::UpdateText() { GetComponent<Engine::Text>()->SetText(m_languageText->GetLanguageText()); }
+
+} // namespace Systems::Language
+
+NODRETH_COMPONENT(Systems::Language::TexboxUpdate) {
+    type.Field("m_languageText", &Systems::Language::TexboxUpdate::m_languageText);
+}
