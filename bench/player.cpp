@@ -1,0 +1,101 @@
+// One frame of the player's sandbox, headless, with everything live: a finger
+// holds the joystick half up and a second finger creeps right over the camera
+// area, so the player walks in a circle on the concrete, its feet ray-cast the
+// floor and play their clips, the walking animation runs, breathing ticks, the
+// HUD routes both fingers. Target: under 50 us of game code per frame, under
+// 0.2% of the 33 ms frame at 30 fps.
+//
+// The game code's share is the live frame minus the same frame with every
+// gameplay component switched off (BM_SandboxFrameEngineOnly: physics,
+// animation, sound, UI and visibility of the same scene still run). That
+// difference counts what the game asks of the engine (the mover's sweeps,
+// the feet's ray casts, starting clips) as game code.
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/scene/Platform.h"
+#include "engine/scene/SceneLoader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+using Phase = Engine::PointerSample::Phase;
+constexpr float kFrame = 1.0f / 30.0f;
+
+void Push(Phase phase, int id, float x, float y) {
+    Engine::PointerSample s;
+    s.phase = phase;
+    s.id = id;
+    s.position = {x, y};
+    Engine::Input::PushPointer(s);
+}
+
+struct Sandbox {
+    Engine::World world;
+    bool loaded = false;
+    int frame = 0;
+    float lookX = 960.0f;
+
+    explicit Sandbox(bool gameLive) {
+        Engine::Platform::SetHeadless(true);
+        Engine::Prefs::SetFolder(""); // in memory: a benchmark never touches the player's settings
+        Engine::Prefs::DeleteAll();
+        Engine::Input::Reset();
+        loaded = world.Service<Engine::SceneLoader>().LoadNow("PlayerSandbox");
+        if (!loaded) return;
+        if (!gameLive)
+            world.ForEachObject([](Engine::SceneObject& o) {
+                for (const auto& c : o.Components())
+                    if (c->TypeName().rfind("Engine::", 0) != 0) c->SetEnabled(false);
+            });
+        world.StepFrames(10, kFrame); // settle onto the floor
+        Push(Phase::Down, 1, 320.0f, 300.0f);
+        Push(Phase::Move, 1, 320.0f, 410.0f); // half deflection forwards
+        Push(Phase::Down, 2, lookX, 300.0f);
+        world.Step(kFrame);
+    }
+
+    void Frame() {
+        // 2 px a frame at sensitivity 20 turns 1.33 degrees a frame: a circle
+        // of about 1.4 units' radius every 9 seconds. The finger is lifted and
+        // put down again now and then, as a player's thumb would.
+        if (++frame % 240 == 0) {
+            Push(Phase::Up, 2, lookX, 300.0f);
+            lookX = 960.0f;
+            Push(Phase::Down, 2, lookX, 300.0f);
+        } else {
+            lookX += 2.0f;
+            Push(Phase::Move, 2, lookX, 300.0f);
+        }
+        world.Step(kFrame);
+    }
+};
+
+void RunFrames(benchmark::State& state, bool gameLive) {
+    Sandbox sandbox(gameLive);
+    if (!sandbox.loaded) {
+        state.SkipWithError("PlayerSandbox did not load (run from the source folder)");
+        return;
+    }
+    for (auto _ : state) sandbox.Frame();
+    state.counters["frames"] = static_cast<double>(sandbox.frame);
+}
+
+void BM_SandboxFrame(benchmark::State& state) {
+    RunFrames(state, true);
+    state.SetLabel("everything live");
+}
+BENCHMARK(BM_SandboxFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_SandboxFrameEngineOnly(benchmark::State& state) {
+    RunFrames(state, false);
+    state.SetLabel("gameplay components off; the difference to the live frame is the game code");
+}
+BENCHMARK(BM_SandboxFrameEngineOnly)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
