@@ -12,24 +12,17 @@
 #include "game/first_person/PlayerConfiguration.h"
 #include "game/first_person/PlayerUiManager.h"
 #include "game/first_person/ScreenInputToVector.h"
+#include "game/game_flow/PreferencesManager.h"
 
 #include <algorithm>
 #include <cmath>
 
-// ---- Where the controller meets the game flow ---------------------------
-// Camera sensitivities come from the preferences component and game over /
-// continue from the level's game manager; both belong to the game flow,
-// which is built alongside. Until each is part of the build, the stand-in
-// below keeps the controller working:
-//   - sensitivities: read from the preference store under the same keys the
-//     preferences component reads ("CameraSensX", "CameraSensY");
-//   - game manager: none, so no game-over or continue handling.
-#if __has_include("game/game_flow/PreferencesManager.h")
-#include "game/game_flow/PreferencesManager.h"
-#define NODRETH_HAS_PREFERENCES_MANAGER 1
-#else
-#include "engine/prefs/Prefs.h"
-#endif
+// ---- Where the controller meets the level flow ---------------------------
+// Game over and continue come from the level's game manager, which the level
+// flow brings. Until it is part of the build there is nothing to subscribe
+// to and the controller has no game-over or continue handling; once
+// game/game_flow/GameManager.h exists, SubscribeToGameManager() below takes
+// its OnContinue and OnGameOver on the manager Instance() names.
 #if __has_include("game/game_flow/GameManager.h")
 #include "game/game_flow/GameManager.h"
 #define NODRETH_HAS_GAME_MANAGER 1
@@ -48,15 +41,6 @@ constexpr float DownwardPull = 5.0f;
 // x of the camera's local rotation quaternion past which the tilt stops
 // (about 53.5 degrees for a pure tilt).
 constexpr float TiltLimit = 0.45f;
-
-float CameraSensibility(bool horizontal) {
-#ifdef NODRETH_HAS_PREFERENCES_MANAGER
-    auto preferences = Preferences::PreferencesManager::Instance();
-    return static_cast<float>(horizontal ? preferences->CameraSensibilityX() : preferences->CameraSensibilityY());
-#else
-    return static_cast<float>(Engine::Prefs::GetInt(horizontal ? "CameraSensX" : "CameraSensY"));
-#endif
-}
 
 } // namespace
 
@@ -150,8 +134,9 @@ void PlayerControll::CameraRotation(Engine::Vector3 _vector3) {
     if (!m_playerCanBeContolling) return;
 
     // Read on every drag: a change in the settings panel applies at once.
-    const float sx = CameraSensibility(true);
-    const float sy = CameraSensibility(false);
+    const auto preferences = Preferences::PreferencesManager::Instance();
+    const float sx = static_cast<float>(preferences->CameraSensibilityX());
+    const float sy = static_cast<float>(preferences->CameraSensibilityY());
     const float dt = Engine::Time::DeltaTime();
 
     const float h = Engine::Math::Lerp(0.0f, _vector3.x * sx, dt); // degrees

@@ -11,19 +11,16 @@
 #include "engine/physics/CharacterMover.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
 #include "game/first_person/PlayerConfiguration.h"
 #include "game/first_person/PlayerControll.h"
+#include "game/game_flow/PreferencesManager.h"
 
 #include <nlohmann/json.hpp>
 
 #include <memory>
 
-#if __has_include("game/game_flow/PreferencesManager.h")
-#include "engine/ui/Slider.h"
-#include "engine/ui/Toggle.h"
-#include "game/game_flow/PreferencesManager.h"
-#define PLAYER_RIG_HAS_PREFERENCES_MANAGER 1
-#endif
 
 namespace FirstPersonTest {
 
@@ -35,7 +32,6 @@ protected:
         TouchHud::SetUp();
         Engine::Prefs::SetFolder(""); // in memory: the player's own store is never touched
         Engine::Prefs::Load({{"CameraSensX", 20}, {"CameraSensY", 20}, {"PlayerBreathings", 1}});
-#ifdef PLAYER_RIG_HAS_PREFERENCES_MANAGER
         // The settings panel the controller's sensitivities come through.
         auto& settings = world.CreateObject("Settings");
         settings.SetActive(false);
@@ -45,7 +41,6 @@ protected:
         preferences.m_cameraSensYSlider = world.CreateObject("SensY", &settings.GetTransform()).AddComponent<Engine::Slider>();
         preferences.m_breathingToggle = world.CreateObject("Breathing", &settings.GetTransform()).AddComponent<Engine::Toggle>();
         settings.SetActive(true);
-#endif
 
         auto& floor = world.CreateObject("Floor");
         floor.GetTransform().SetPosition({0.0f, -0.5f, 0.0f});

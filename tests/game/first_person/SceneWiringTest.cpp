@@ -57,6 +57,15 @@ constexpr const char* kScene = R"({
             {"type": "Engine::Image"},
             {"type": "ScreenInputToVector"}] },
         { "name": "Run", "components": [{"type": "PlayerUiManager"}] }] },
+    { "name": "Settings",
+      "components": [{"type": "Preferences::PreferencesManager", "fields": {
+        "m_configurationPanel": "Settings/Panel",
+        "m_cameraSensXSlider": "Settings/Panel/SensX", "m_cameraSensYSlider": "Settings/Panel/SensY",
+        "m_breathingToggle": "Settings/Panel/Breathing"}}],
+      "children": [{ "name": "Panel", "active": false, "children": [
+        {"name": "SensX", "components": [{"type": "Engine::Slider", "fields": {"minValue": 1, "maxValue": 100}}]},
+        {"name": "SensY", "components": [{"type": "Engine::Slider", "fields": {"minValue": 1, "maxValue": 100}}]},
+        {"name": "Breathing", "components": [{"type": "Engine::Toggle"}]}] }] },
     { "name": "Director",
       "components": [
         {"type": "WalkPlayerWhileEnable", "fields": {"walking": [0, 1, 0], "createJoystick": "Hud/JoystickArea"}},
@@ -87,7 +96,7 @@ protected:
         Engine::Assets::SetRoot(folder.Path());
         Engine::Input::Reset();
         Engine::Prefs::SetFolder("");
-        Engine::Prefs::Load({{"CameraSensX", 20}, {"CameraSensY", 20}});
+        Engine::Prefs::Load({{"CameraSensX", 30}, {"CameraSensY", 20}});
     }
     void TearDown() override {
         Engine::Assets::SetRoot("");
@@ -110,6 +119,14 @@ TEST_F(PlayerSceneTest, AWiredSceneWalksThePlayerFromTheJoystickAndTurnsItOnAWir
     EXPECT_NEAR(player.GetTransform().Position().z - start.z, 0.5f * 1.95f, 1e-3f);
     // The follower keeps its offset on x only.
     EXPECT_EQ(world.FindByName("Director")->GetTransform().Position().x, player.GetTransform().Position().x);
+
+    // A drag on the camera area turns the body by the stored sensitivity:
+    // 9 px x 30 x 1/30 s = 9 degrees.
+    Engine::Input::PushPointer({Engine::PointerSample::Phase::Down, 1, {900, 360}});
+    Engine::Input::PushPointer({Engine::PointerSample::Phase::Move, 1, {909, 360}});
+    Engine::Input::PushPointer({Engine::PointerSample::Phase::Up, 1, {909, 360}});
+    world.Step(1.0f / 30.0f);
+    EXPECT_NEAR(player.GetTransform().EulerAngles().y, 9.0f, 1e-3f);
 
     // A wired call turns the player to the altar on its left.
     auto* focus = world.FindByName("Director")->FindComponent<Systems::FocusTarget::CallFocusToTarget>();
