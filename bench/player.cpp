@@ -14,10 +14,16 @@
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Platform.h"
+#include "engine/render/GLRenderer.h"
 #include "engine/scene/SceneLoader.h"
 
+#include <epoxy/gl.h>
+
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -39,8 +45,9 @@ struct Sandbox {
     int frame = 0;
     float lookX = 960.0f;
 
-    explicit Sandbox(bool gameLive) {
+    explicit Sandbox(bool gameLive, bool drawn = false) {
         Engine::Platform::SetHeadless(true);
+        if (drawn) world.Service<Engine::GLRenderer>();
         Engine::Prefs::SetFolder(""); // in memory: a benchmark never touches the player's settings
         Engine::Prefs::DeleteAll();
         Engine::Input::Reset();
@@ -95,6 +102,57 @@ void BM_SandboxFrameEngineOnly(benchmark::State& state) {
     state.SetLabel("gameplay components off; the difference to the live frame is the game code");
 }
 BENCHMARK(BM_SandboxFrameEngineOnly)->Unit(benchmark::kMicrosecond);
+
+// The same live frame drawn in a window (Xvfb and Mesa's software renderer
+// under a test machine; SDL's offscreen driver where there is no display):
+// "game_ms" is everything but the renderer's own work, "render_cpu_ms" the
+// renderer's CPU time, and the wall time per frame includes the software
+// GPU (glFinish). Target: game code under 0.5 ms a frame; the renderer is
+// reported for the record.
+void BM_SandboxWindowFrame(benchmark::State& state) {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no video driver for a GL context");
+        return;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context) {
+        state.SkipWithError("no OpenGL 3.3 context");
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return;
+    }
+    SDL_GL_SetSwapInterval(0);
+    {
+        Sandbox sandbox(true, true);
+        if (!sandbox.loaded) {
+            state.SkipWithError("PlayerSandbox did not load (run from the source folder)");
+        } else {
+            auto& renderer = *sandbox.world.FindService<Engine::GLRenderer>();
+            double stepMs = 0.0, renderMs = 0.0;
+            for (auto _ : state) {
+                const auto start = std::chrono::steady_clock::now();
+                sandbox.Frame();
+                stepMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                renderMs += renderer.LastRenderMilliseconds();
+                glFinish();
+                SDL_GL_SwapWindow(window);
+            }
+            const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+            state.counters["game_ms"] = (stepMs - renderMs) / n;
+            state.counters["render_cpu_ms"] = renderMs / n;
+        }
+    }
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_SandboxWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
