@@ -116,11 +116,11 @@ private:
 
     SceneObject* m_object;
     Transform* m_parent = nullptr;
+    uint64_t m_poseStamp = 0; // beside m_parent: PoseVersion() reads both up the chain
     std::vector<Transform*> m_children;
     Vector3 m_localPosition{0.0f};
     Quaternion m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vector3 m_localScale{1.0f};
-    uint64_t m_poseStamp = 0;
 };
 
 } // namespace Engine

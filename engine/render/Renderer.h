@@ -65,15 +65,17 @@ private:
     void MeasureLocalBounds() const;
     void MeasureWorldBounds() const;
 
+    // What the visibility pass reads for every renderer every frame comes
+    // first, to share as few cache lines as can be.
+    // The transform's PoseVersion() when m_worldBounds was measured; 0 (never
+    // a version) after the local bounds changed.
+    mutable uint64_t m_worldBoundsVersion = 0;
+    mutable Bounds m_worldBounds;
     mutable bool m_measured = false;
     mutable PrimitiveShape m_measuredShape = PrimitiveShape::Box;
     mutable const Mesh* m_measuredAsset = nullptr;
     mutable std::shared_ptr<LifeToken> m_measuredLife;
     mutable Bounds m_localBounds;
-    // The transform's PoseVersion() when m_worldBounds was measured; 0 (never
-    // a version) after the local bounds changed.
-    mutable uint64_t m_worldBoundsVersion = 0;
-    mutable Bounds m_worldBounds;
 };
 
 } // namespace Engine
