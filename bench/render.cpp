@@ -64,7 +64,8 @@ void BM_VisibilityPass(benchmark::State& state) {
 }
 BENCHMARK(BM_VisibilityPass)->Arg(500)->Unit(benchmark::kMicrosecond);
 
-// A still camera: the bounds and frustum work alone, no notifications.
+// A still camera: the bounds and frustum work alone, no notifications. At 50
+// renderers everything the pass reads stays in the first-level cache.
 void BM_VisibilityPassStill(benchmark::State& state) {
     World world;
     BuildLevel(world, static_cast<int>(state.range(0)));
@@ -73,7 +74,7 @@ void BM_VisibilityPassStill(benchmark::State& state) {
     for (auto _ : state) render.UpdateVisibility();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_VisibilityPassStill)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_VisibilityPassStill)->Arg(500)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 // The same boxes and frustum with nothing of ours around them: bounds
 // already in world space, no flags, no notifications.
@@ -96,7 +97,7 @@ void BM_BareFrustumTest(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_BareFrustumTest)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareFrustumTest)->Arg(500)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawFrame(benchmark::State& state) {
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);

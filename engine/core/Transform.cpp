@@ -5,9 +5,17 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 namespace Engine {
+
+uint64_t Transform::NextPoseStamp() {
+    // Gameplay is single-threaded, but a loader may build objects elsewhere;
+    // 64 bits never wrap in a game's lifetime.
+    static std::atomic<uint64_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 Transform& Transform::GetChild(size_t index) const {
     assert(index < m_children.size() && "Child index out of range?");
@@ -56,6 +64,7 @@ void Transform::DetachFromParent() {
     auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_parent = nullptr;
+    Touch();
 }
 
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
@@ -68,6 +77,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     DetachFromParent();
     m_parent = parent;
     if (parent) parent->m_children.push_back(this);
+    Touch(); // the world pose now hangs from another chain, even when kept
     if (keepWorldPose) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
@@ -92,7 +102,10 @@ Vector3 Transform::Position() const {
     return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
 }
 
-void Transform::SetPosition(Vector3 p) { m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vector3 p) {
+    m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    Touch();
+}
 
 Quaternion Transform::Rotation() const {
     return m_parent ? glm::normalize(m_parent->Rotation() * m_localRotation) : m_localRotation;
@@ -101,6 +114,7 @@ Quaternion Transform::Rotation() const {
 void Transform::SetRotation(Quaternion q) {
     q = glm::normalize(q);
     m_localRotation = m_parent ? glm::normalize(glm::inverse(m_parent->Rotation()) * q) : q;
+    Touch();
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -142,6 +156,7 @@ Vector3 Transform::InverseTransformVector(Vector3 v) const {
 
 void Transform::Rotate(Vector3 axis, float degrees) {
     m_localRotation = glm::normalize(m_localRotation * Math::AngleAxis(degrees, axis));
+    Touch();
 }
 
 void Transform::RotateWorld(Vector3 axis, float degrees) {

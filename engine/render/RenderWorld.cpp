@@ -37,7 +37,7 @@ void RenderWorld::UpdateVisibility() {
     for (Renderer* renderer : m_renderers) {
         bool visible = false;
         if (!frustums.empty()) {
-            const Bounds bounds = renderer->WorldBounds();
+            const Bounds& bounds = renderer->CurrentWorldBounds();
             for (const Frustum& f : frustums)
                 if (f.Intersects(bounds)) {
                     visible = true;

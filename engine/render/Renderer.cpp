@@ -26,20 +26,24 @@ const Mesh& Renderer::DrawnMesh() const {
 }
 
 Bounds Renderer::LocalBounds() const {
-    const Mesh& mesh = DrawnMesh();
-    if (&mesh != m_boundsOf || m_boundsLife != mesh.Life()) {
-        const auto [lo, hi] = mesh.Bounds();
-        m_localBounds = {lo, hi};
-        m_boundsOf = &mesh;
-        m_boundsLife = mesh.Life();
-    }
+    if (!SameMeshChoice()) MeasureLocalBounds();
     return m_localBounds;
+}
+
+void Renderer::MeasureLocalBounds() const {
+    const auto [lo, hi] = DrawnMesh().Bounds();
+    m_localBounds = {lo, hi};
+    m_measured = true;
+    m_measuredShape = m_shape;
+    m_measuredAsset = m_mesh.TryGet();
+    m_measuredLife = m_mesh.Life();
+    m_worldBoundsVersion = 0;
 }
 
 namespace {
 
 // The same matrix as Transform::LocalToWorldMatrix, built column by column:
-// the visibility pass asks for one per renderer per frame.
+// the visibility pass asks for one whenever a renderer's chain has moved.
 Matrix4 ObjectToWorld(const Transform& t) {
     const glm::mat3 r = glm::mat3_cast(t.LocalRotation());
     const Vector3 s = t.LocalScale();
@@ -50,7 +54,12 @@ Matrix4 ObjectToWorld(const Transform& t) {
 
 } // namespace
 
-Bounds Renderer::WorldBounds() const { return LocalBounds().Transformed(ObjectToWorld(GetTransform())); }
+void Renderer::MeasureWorldBounds() const {
+    if (!SameMeshChoice()) MeasureLocalBounds();
+    const Transform& transform = GetTransform();
+    m_worldBounds = m_localBounds.Transformed(ObjectToWorld(transform));
+    m_worldBoundsVersion = transform.PoseVersion();
+}
 
 SurfaceLook Renderer::Look() const {
     SurfaceLook look;

@@ -30,7 +30,10 @@ public:
     // (drawn as nothing, zero-size bounds at the origin) when it is gone.
     const Mesh& DrawnMesh() const;
     Bounds LocalBounds() const;
-    Bounds WorldBounds() const;
+    // The local bounds after the object's transform chain. Kept between calls
+    // and measured again only when the chain or the drawn mesh changed: the
+    // visibility pass asks for every renderer every frame.
+    Bounds WorldBounds() const { return CurrentWorldBounds(); }
     SurfaceLook Look() const;
 
     void SetMaterial(Ref<Material> material) { m_material = std::move(material); }
@@ -46,10 +49,32 @@ private:
     friend class RenderWorld;
     bool m_visible = false;
     int m_slot = -1; // index in the render world's list while enabled
-    // Meshes never change once loaded: their bounds are kept, keyed by the
-    // mesh's life token so that a new mesh at the same address is measured anew.
-    mutable const Mesh* m_boundsOf = nullptr;
-    mutable std::shared_ptr<LifeToken> m_boundsLife;
+
+    // Meshes never change once loaded, so the local bounds only change with
+    // what the drawn mesh is chosen from: the mesh handle (its target and its
+    // life token, held so that a new mesh at the same address never matches)
+    // and the shape. m_measured is false until the first measure.
+    bool SameMeshChoice() const {
+        return m_measured && m_mesh.TryGet() == m_measuredAsset && m_mesh.Life() == m_measuredLife &&
+               m_shape == m_measuredShape;
+    }
+    const Bounds& CurrentWorldBounds() const {
+        if (m_worldBoundsVersion != Object().GetTransform().PoseVersion() || !SameMeshChoice()) MeasureWorldBounds();
+        return m_worldBounds;
+    }
+    void MeasureLocalBounds() const;
+    void MeasureWorldBounds() const;
+
+    // What the visibility pass reads for every renderer every frame comes
+    // first, to share as few cache lines as can be.
+    // The transform's PoseVersion() when m_worldBounds was measured; 0 (never
+    // a version) after the local bounds changed.
+    mutable uint64_t m_worldBoundsVersion = 0;
+    mutable Bounds m_worldBounds;
+    mutable bool m_measured = false;
+    mutable PrimitiveShape m_measuredShape = PrimitiveShape::Box;
+    mutable const Mesh* m_measuredAsset = nullptr;
+    mutable std::shared_ptr<LifeToken> m_measuredLife;
     mutable Bounds m_localBounds;
 };
 
