@@ -347,6 +347,7 @@ void World::Step(float deltaTime) {
     c.deltaTime = std::min(deltaTime, c.maximumDeltaTime) * c.timeScale;
     c.time += c.deltaTime;
     ++c.frameCount;
+    m_scheduler.BeginFrame();
 
     // Services may be added while a phase runs; walk a copy of the order.
     const std::vector<WorldService*> services = m_serviceOrder;
