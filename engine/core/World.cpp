@@ -85,10 +85,19 @@ void World::UnloadScene(Scene& scene) {
     // Everything in the scene is disabled before anything goes, so that
     // components unsubscribing from each other find each other still there.
     const std::vector<SceneObject*> roots = scene.RootObjects();
-    for (size_t i = 0; i < scene.m_objects.size(); ++i) DisableForDestruction(*scene.m_objects[i]);
+    for (size_t i = 0; i < scene.m_objects.size(); ++i)
+        if (scene.m_objects[i]->IsAlive()) DisableForDestruction(*scene.m_objects[i]);
     DestroyNow(roots);
     // Objects already queued for destruction go too.
-    while (!scene.m_objects.empty()) DestroyNow(scene.m_objects.back()->GetTransform().Root().Object());
+    for (;;) {
+        SceneObject* last = nullptr;
+        for (auto it = scene.m_objects.rbegin(); it != scene.m_objects.rend() && !last; ++it)
+            if ((*it)->IsAlive()) last = it->get();
+        if (!last) break;
+        DestroyNow(last->GetTransform().Root().Object());
+    }
+    // The scene may go now: its dead objects must not wait for a later sweep.
+    SweepDestroyed();
     for (const auto& service : m_serviceOrder) service->SceneUnloaded(scene);
     if (scene.IsPersistent()) return;
     if (m_active == &scene) m_active = nullptr;
@@ -119,7 +128,7 @@ void World::Destroy(SceneObject& object) {
         o->m_destroying = true;
         for (Transform* child : o->GetTransform().Children()) stack.push_back(&child->Object());
     }
-    m_pendingObjectDestroy.push_back(&object);
+    m_pendingObjectDestroy.push_back({&object, object.Life()});
     if (!m_inFrame) FlushDestroyed();
 }
 
@@ -195,27 +204,56 @@ void World::DestroyNow(const std::vector<SceneObject*>& roots) {
             Component& c = *o->m_components[i];
             if (c.m_created) c.Guard("OnDestroyed", [&] { c.OnDestroyed(); });
         }
+    bool firstFrameDue = false;
     for (SceneObject* o : subtree) {
-        for (const auto& c : o->m_components) c->MarkDead();
+        for (const auto& c : o->m_components) {
+            c->MarkDead();
+            firstFrameDue |= c->m_startQueued;
+        }
         o->MarkDead();
         o->GetTransform().MarkDead();
     }
-    for (Component*& c : m_firstFrame)
-        if (c && c->m_destroying) c = nullptr;
+    // The queue may be long (a scene just loaded): only walk it for a reason.
+    if (firstFrameDue)
+        for (Component*& c : m_firstFrame)
+            if (c && c->m_destroying) c = nullptr;
     for (SceneObject* root : roots) root->GetTransform().DetachFromParent();
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        SceneObject* o = *it;
-        auto& objects = o->m_scene->m_objects;
-        auto found = std::find_if(objects.begin(), objects.end(), [&](const auto& p) { return p.get() == o; });
-        if (found != objects.end()) {
-            std::unique_ptr<SceneObject> doomed = std::move(*found);
-            objects.erase(found);
-            doomed->GetTransform().m_children.clear();
+    // Children go before their parents.
+    m_awaitingSweep.insert(m_awaitingSweep.end(), subtree.rbegin(), subtree.rend());
+    if (m_sweepHeld == 0) SweepDestroyed();
+}
+
+void World::SweepDestroyed() {
+    if (m_awaitingSweep.empty()) return;
+    std::vector<SceneObject*> doomed;
+    doomed.swap(m_awaitingSweep);
+    std::vector<Scene*> scenes;
+    for (SceneObject* o : doomed)
+        if (std::find(scenes.begin(), scenes.end(), o->m_scene) == scenes.end()) scenes.push_back(o->m_scene);
+    // One pass per scene, keeping creation order.
+    std::vector<std::unique_ptr<SceneObject>> dead;
+    dead.reserve(doomed.size());
+    for (Scene* scene : scenes) {
+        auto& objects = scene->m_objects;
+        size_t keep = 0;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (!objects[i]->IsAlive()) {
+                dead.push_back(std::move(objects[i]));
+                continue;
+            }
+            if (keep != i) objects[keep] = std::move(objects[i]);
+            ++keep;
         }
+        objects.resize(keep);
     }
+    // With every children list emptied first, no object reaches another as
+    // it goes. Latest created first, as children go before their parents.
+    for (const auto& o : dead) o->GetTransform().m_children.clear();
+    while (!dead.empty()) dead.pop_back();
 }
 
 void World::FlushDestroyed() {
+    ++m_sweepHeld;
     while (!m_pendingComponentDestroy.empty() || !m_pendingObjectDestroy.empty()) {
         std::vector<Component*> components;
         components.swap(m_pendingComponentDestroy);
@@ -230,17 +268,13 @@ void World::FlushDestroyed() {
             auto& list = o.m_components;
             list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }));
         }
-        std::vector<SceneObject*> objects;
+        std::vector<PendingObject> objects;
         objects.swap(m_pendingObjectDestroy);
-        for (SceneObject* o : objects) {
-            // A parent destroyed in the same batch has already taken it.
-            bool alive = false;
-            for (const auto& s : Scenes())
-                for (const auto& p : s->Objects())
-                    if (p.get() == o) alive = true;
-            if (alive) DestroyNow(*o);
-        }
+        // A parent destroyed in the same batch has already taken it.
+        for (const PendingObject& pending : objects)
+            if (pending.life->alive) DestroyNow(*pending.object);
     }
+    if (--m_sweepHeld == 0) SweepDestroyed();
 }
 
 // ---- Hook lists -----------------------------------------------------------------
