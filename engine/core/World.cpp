@@ -286,11 +286,12 @@ void World::AddToHookLists(Component& c) {
         auto& buckets = m_hookLists[list];
         size_t b = 0;
         while (b < buckets.size() && *buckets[b].type != type) ++b;
-        if (b == buckets.size()) buckets.push_back({&type, {}});
+        if (b == buckets.size()) buckets.push_back({&type, {}, 0});
         auto& items = buckets[b].items;
         c.m_hookBucket[list] = static_cast<int32_t>(b);
         c.m_hookIndex[list] = static_cast<int32_t>(items.size());
         items.push_back(&c);
+        if (!c.m_started) ++buckets[b].irregular;
     }
 }
 
@@ -298,7 +299,9 @@ void World::RemoveFromHookLists(Component& c) {
     for (int list = 0; list < 3; ++list) {
         const int32_t index = c.m_hookIndex[list];
         if (index < 0) continue;
-        m_hookLists[list][static_cast<size_t>(c.m_hookBucket[list])].items[static_cast<size_t>(index)] = nullptr;
+        HookBucket& bucket = m_hookLists[list][static_cast<size_t>(c.m_hookBucket[list])];
+        bucket.items[static_cast<size_t>(index)] = nullptr;
+        if (c.m_started) ++bucket.irregular; // else it already counted as not started
         c.m_hookIndex[list] = -1;
         c.m_hookBucket[list] = -1;
         m_hookListDirty[list] = true;
@@ -312,10 +315,12 @@ void World::CompactHookLists() {
         for (HookBucket& bucket : m_hookLists[list]) {
             auto& v = bucket.items;
             size_t keep = 0;
+            bucket.irregular = 0;
             for (Component* c : v) {
                 if (!c) continue;
                 c->m_hookIndex[list] = static_cast<int32_t>(keep);
                 v[keep++] = c;
+                if (!c->m_started) ++bucket.irregular;
             }
             v.resize(keep);
         }
@@ -338,20 +343,30 @@ void World::RunFirstFrames() {
         c->m_startQueued = false;
         if (!c->m_live || c->m_started) continue;
         c->m_started = true;
+        for (int list = 0; list < 3; ++list)
+            if (c->m_hookIndex[list] >= 0) --m_hookLists[list][static_cast<size_t>(c->m_hookBucket[list])].irregular;
         c->Guard("OnFirstFrame", [c] { c->OnFirstFrame(); });
     }
 }
 
+// Only components that override a hook are in its list: guessing that the
+// call lands on the base's empty hook is always wrong, and the guess costs a
+// compare and a branch per component.
+#pragma GCC push_options
+#pragma GCC optimize("no-devirtualize-speculatively")
 template <class Hook>
 void World::RunHookList(int list, const char* name, Hook hook) {
     auto& buckets = m_hookLists[list];
     // Index loops: hooks may enable components (appended, called this frame
     // once started) or disable them (their slot goes null).
     for (size_t b = 0; b < buckets.size(); ++b) {
-        auto& v = buckets[b].items;
-        for (size_t i = 0; i < v.size(); ++i) {
-            Component* c = v[i];
-            if (!c || !c->m_started) continue;
+        const HookBucket& bucket = buckets[b];
+        const auto& v = bucket.items;
+        for (size_t i = 0, n = v.size(); i < n || i < (n = v.size()); ++i) {
+            Component* c = v.data()[i];
+            // Not looking at the component saves a cache line when its
+            // flags and its table pointer sit apart.
+            if (bucket.irregular != 0 && (!c || !c->m_started)) continue;
             try {
                 hook(c);
             } catch (const std::exception& error) {
@@ -362,6 +377,17 @@ void World::RunHookList(int list, const char* name, Hook hook) {
         }
     }
 }
+
+void World::RunFrameHooks() {
+    RunHookList(0, "OnFrame", [](Component* comp) { comp->OnFrame(); });
+}
+void World::RunLateFrameHooks() {
+    RunHookList(1, "OnLateFrame", [](Component* comp) { comp->OnLateFrame(); });
+}
+void World::RunPhysicsStepHooks() {
+    RunHookList(2, "OnPhysicsStep", [](Component* comp) { comp->OnPhysicsStep(); });
+}
+#pragma GCC pop_options
 
 void World::SortServices() {
     m_serviceOrder.clear();
@@ -394,7 +420,7 @@ void World::Step(float deltaTime) {
         ++steps;
         c.fixedTime += step;
         c.inPhysicsStep = true;
-        RunHookList(2, "OnPhysicsStep", [](Component* comp) { comp->OnPhysicsStep(); });
+        RunPhysicsStepHooks();
         for (WorldService* s : services) s->PhysicsStep(c.fixedDeltaTime);
         c.inPhysicsStep = false;
     }
@@ -404,10 +430,10 @@ void World::Step(float deltaTime) {
     for (WorldService* s : services) s->DrainNotifications();
     for (WorldService* s : services) s->DeliverPointers();
     RunFirstFrames();
-    RunHookList(0, "OnFrame", [](Component* comp) { comp->OnFrame(); });
+    RunFrameHooks();
     m_scheduler.RunDueCalls();
     m_scheduler.RunDueRoutines();
-    RunHookList(1, "OnLateFrame", [](Component* comp) { comp->OnLateFrame(); });
+    RunLateFrameHooks();
     for (WorldService* s : services) s->AfterLateFrame();
     for (WorldService* s : services) s->Render();
     FlushDestroyed();

@@ -143,6 +143,9 @@ private:
     void RunFirstFrames();
     template <class Hook>
     void RunHookList(int list, const char* name, Hook hook);
+    void RunFrameHooks();
+    void RunLateFrameHooks();
+    void RunPhysicsStepHooks();
     void CompactHookLists();
     void FlushDestroyed();
     void DestroyNow(SceneObject& object);
@@ -163,6 +166,9 @@ private:
     struct HookBucket {
         const std::type_info* type;
         std::vector<Component*> items;
+        // Items that are empty slots or not started yet: while there are
+        // none, a walk calls each item without looking at it first.
+        uint32_t irregular = 0;
     };
     std::deque<HookBucket> m_hookLists[3];
     bool m_hookListDirty[3] = {false, false, false};
