@@ -82,6 +82,16 @@ public:
     }
 };
 
+// Destroys the objects it is given from its frame hook, as gameplay does.
+class Doomer : public Engine::Component {
+public:
+    std::vector<Engine::SceneObject*> doomed;
+    void OnFrame() override {
+        for (Engine::SceneObject* o : doomed) GetWorld().Destroy(*o);
+        doomed.clear();
+    }
+};
+
 } // namespace BenchCore
 
 NODRETH_COMPONENT(BenchCore::Host) { type.Method("Ping", &BenchCore::Host::Ping); }
@@ -251,6 +261,54 @@ void BM_Event100Subscribers_FixedMethod(benchmark::State& state) {
     PerItem(state, 100);
 }
 BENCHMARK(BM_Event100Subscribers_FixedMethod);
+
+// ---- Destruction ---------------------------------------------------------------------------
+
+// A 2,000-object scene (500 roots with three children each, a component on
+// every object) built, then unloaded; only the unload is timed.
+void BM_UnloadScene2000(benchmark::State& state) {
+    Engine::World world;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::Scene& scene = world.CreateScene("Level");
+        for (int i = 0; i < 500; ++i) {
+            Engine::SceneObject& root = world.CreateObject("Root", nullptr, &scene);
+            root.AddComponent<Ticking>();
+            for (int c = 0; c < 3; ++c) world.CreateObject("Child", &root.GetTransform()).AddComponent<Ticking>();
+        }
+        world.Step(kFrame); // played a frame: first frames out of the way
+        state.ResumeTiming();
+        world.UnloadScene(scene);
+    }
+    PerItem(state, 2000);
+}
+BENCHMARK(BM_UnloadScene2000);
+
+// 1,000 of a 2,000-object scene destroyed during one frame (every other
+// root, children and all), gone at its end; only that frame is timed.
+void BM_DestroyHalfInOneFrame(benchmark::State& state) {
+    Engine::World world;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::Scene& scene = world.CreateScene("Level");
+        Doomer& doomer = world.CreateObject("Doomer", nullptr, &scene).AddComponent<Doomer>();
+        std::vector<Engine::SceneObject*> doomed;
+        for (int i = 0; i < 500; ++i) {
+            Engine::SceneObject& root = world.CreateObject("Root", nullptr, &scene);
+            if (i % 2 == 0) doomed.push_back(&root);
+            for (int c = 0; c < 3; ++c) world.CreateObject("Child", &root.GetTransform()).AddComponent<Host>();
+        }
+        world.Step(kFrame); // first frames out of the way
+        state.ResumeTiming();
+        doomer.doomed.swap(doomed);
+        world.Step(kFrame);
+        state.PauseTiming();
+        world.UnloadScene(scene);
+        state.ResumeTiming();
+    }
+    PerItem(state, 1000);
+}
+BENCHMARK(BM_DestroyHalfInOneFrame);
 
 // ---- A mixed frame ------------------------------------------------------------------------
 

@@ -34,16 +34,16 @@ struct RoutineWait {
 // co_await NextFrame() queues inline: it is the hottest wait.
 struct FrameWaitQueue {
     std::vector<RoutineWait> entries; // in the order asked
-    const int64_t* frameCount = nullptr;
-    int64_t lastAsked = -1; // frame of the latest ask
-    size_t split = 0;       // entries before it were asked before frame lastAsked
+    // Entries before it were asked before the current frame began (the
+    // world marks it as each frame starts), so they are due in this frame's
+    // routine phase; the rest wait for the next one.
+    size_t split = 0;
     void Push(RoutineWait wait) {
-        if (*frameCount != lastAsked) {
-            split = entries.size();
-            lastAsked = *frameCount;
-        }
+        // Growing out of line keeps the routine's own code small.
+        if (entries.size() == entries.capacity()) [[unlikely]] return Grow(wait);
         entries.push_back(wait);
     }
+    void Grow(RoutineWait wait);
 };
 
 class Routine {

@@ -23,6 +23,7 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::
         p.scheduler->SetLeaf(p.record, p.parent);
         return p.parent;
     }
+    p.scheduler->MarkFinished(p.record);
     return std::noop_coroutine();
 }
 
@@ -49,9 +50,14 @@ void WaitUntil::await_suspend(Routine::Handle h) {
     h.promise().scheduler->WaitCondition(h.promise().record, std::move(condition));
 }
 
+void FrameWaitQueue::Grow(RoutineWait wait) {
+    entries.reserve(std::max<size_t>(64, entries.capacity() * 2));
+    entries.push_back(wait);
+}
+
 // ---- Scheduler ----------------------------------------------------------------
 
-Scheduler::Scheduler(const Clock& clock) : m_clock(clock) { m_frames.frameCount = &clock.frameCount; }
+Scheduler::Scheduler(const Clock& clock) : m_clock(clock) {}
 
 Scheduler::~Scheduler() { StopEverything(); }
 
@@ -69,7 +75,7 @@ uint32_t Scheduler::NewRecord(Component& owner, Routine::Handle root) {
     r.leaf = root;
     r.owner = &owner;
     r.inUse = true;
-    r.cancelled = false;
+    r.state = 0;
     ++m_live;
     return index;
 }
@@ -85,28 +91,18 @@ void Scheduler::Start(Component& owner, Routine routine) {
     Resume({index, m_records[index].generation});
 }
 
-void Scheduler::Resume(Waiting who) {
-    if (!Current(who)) return;
-    // Copy: the vector may grow while the routine runs (it may start others).
-    Routine::Handle leaf = m_records[who.record].leaf;
-    m_records[who.record].running = true;
-    leaf.resume();
-    Record& r = m_records[who.record];
-    r.running = false;
-    if (r.root.done()) {
-        if (r.root.promise().error) {
-            try {
-                std::rethrow_exception(r.root.promise().error);
-            } catch (const std::exception& error) {
-                ReportCallbackError(r.owner, "routine", error);
-            } catch (...) {
-                ReportCallbackError(r.owner, "routine");
-            }
+void Scheduler::Conclude(uint32_t index) {
+    Record& r = m_records[index];
+    if ((r.state & Finished) && r.root.promise().error) {
+        try {
+            std::rethrow_exception(r.root.promise().error);
+        } catch (const std::exception& error) {
+            ReportCallbackError(r.owner, "routine", error);
+        } catch (...) {
+            ReportCallbackError(r.owner, "routine");
         }
-        Finish(who.record);
-    } else if (r.cancelled) {
-        Finish(who.record);
     }
+    Finish(index);
 }
 
 void Scheduler::Finish(uint32_t index) {
@@ -115,9 +111,8 @@ void Scheduler::Finish(uint32_t index) {
     Routine::Handle root = r.root;
     Component* owner = r.owner;
     r.inUse = false;
-    r.cancelled = false;
-    r.running = false;
-    if (index < m_conditionOf.size()) m_conditionOf[index] = nullptr;
+    r.state = 0;
+    if (index < m_conditionOf.size()) m_conditionOf[index].test = nullptr;
     r.root = {};
     r.leaf = {};
     r.owner = nullptr;
@@ -136,11 +131,11 @@ void Scheduler::StopAll(Component& owner) {
     const std::vector<uint32_t> records = owner.m_routines;
     for (uint32_t index : records) {
         Record& r = m_records[index];
-        if (r.running) {
+        if (r.state & Running) {
             // Its body is on the stack (perhaps under a routine it started):
             // destroying it now would pull the frame from under it. It is
             // finished when it next suspends; the owner may be gone by then.
-            r.cancelled = true;
+            r.state |= Cancelled;
             r.owner = nullptr;
             auto& list = owner.m_routines;
             list.erase(std::remove(list.begin(), list.end(), index), list.end());
@@ -166,7 +161,7 @@ void Scheduler::SetLeaf(uint32_t record, Routine::Handle leaf) { m_records[recor
 
 void Scheduler::WaitFrame(uint32_t record) {
     const Record& r = m_records[record];
-    if (r.cancelled) return;
+    if (r.state & Cancelled) return;
     WaitFrame(record, r.generation);
 }
 
@@ -183,17 +178,16 @@ void Scheduler::WaitTime(uint32_t record, float seconds) {
         return;
     }
     Record& r = m_records[record];
-    if (r.cancelled) return;
+    if (r.state & Cancelled) return;
     Timed t{m_clock.time + static_cast<double>(seconds), ++m_sequence, {record, r.generation}};
     m_timedStaged.push_back(t);
 }
 
 void Scheduler::WaitCondition(uint32_t record, std::function<bool()> condition) {
     Record& r = m_records[record];
-    if (r.cancelled) return;
+    if (r.state & Cancelled) return;
     if (m_conditionOf.size() <= record) m_conditionOf.resize(m_records.size());
-    m_conditionOf[record] = std::move(condition);
-    r.askedFrame = m_clock.frameCount;
+    m_conditionOf[record] = {std::move(condition), m_clock.frameCount};
     m_conditions.push_back({record, r.generation});
 }
 
@@ -219,9 +213,9 @@ void Scheduler::MergeStagedWaits() {
 void Scheduler::RunDueRoutines() {
     m_inRoutinePhase = true;
     m_ready.clear();
-    // Frame waits asked in an earlier frame.
+    // Frame waits asked before this frame began.
     auto& frames = m_frames.entries;
-    if (m_frames.lastAsked < m_clock.frameCount) {
+    if (m_frames.split == frames.size()) {
         m_ready.swap(frames); // all asked in earlier frames: the common case
     } else {
         const auto split = frames.begin() + static_cast<std::ptrdiff_t>(m_frames.split);
@@ -241,19 +235,18 @@ void Scheduler::RunDueRoutines() {
         for (size_t i = 0; i < m_conditions.size(); ++i) {
             const Waiting w = m_conditions[i];
             if (!Current(w)) continue;
-            Record& r = m_records[w.record];
-            if (r.askedFrame >= m_clock.frameCount) {
+            if (m_conditionOf[w.record].askedFrame >= m_clock.frameCount) {
                 m_conditions[keep++] = w;
                 continue;
             }
             bool holds = false;
             try {
-                holds = m_conditionOf[w.record]();
+                holds = m_conditionOf[w.record].test();
             } catch (const std::exception& error) {
-                ReportCallbackError(r.owner, "routine condition", error);
+                ReportCallbackError(m_records[w.record].owner, "routine condition", error);
             }
             if (holds) {
-                m_conditionOf[w.record] = nullptr;
+                m_conditionOf[w.record].test = nullptr; // the test may have grown the list
                 m_ready.push_back(w);
             } else {
                 m_conditions[keep++] = w;

@@ -31,7 +31,10 @@ public:
 
     void AddCall(Component& owner, const MethodInfo& method, float delay, float period);
 
-    // Frame phases.
+    // Frame phases. BeginFrame runs as the clock advances, before anything
+    // of the new frame can wait: frame waits asked before it are due in
+    // this frame's routine phase.
+    void BeginFrame() { m_frames.split = m_frames.entries.size(); }
     void RunDueCalls();
     void RunDueRoutines();
 
@@ -45,17 +48,27 @@ public:
     void WaitTime(uint32_t record, float seconds);
     void WaitCondition(uint32_t record, std::function<bool()> condition);
     void SetLeaf(uint32_t record, Routine::Handle leaf);
+    // The chain's root has run to its end (from its final suspend).
+    void MarkFinished(uint32_t record) { m_records[record].state |= Finished; }
 
 private:
+    // What the resume path reads comes first: one cache line holds two.
     struct Record {
-        Routine::Handle root;
         Routine::Handle leaf; // innermost running routine of the chain
-        Component* owner = nullptr;
         uint32_t generation = 0;
         bool inUse = false;
-        bool cancelled = false;
-        bool running = false;     // resumed and not yet suspended (maybe under another's resume)
-        int64_t askedFrame = 0;   // frame its condition wait began: tested from the next one on
+        uint8_t state = 0; // StateBits; none while it waits
+        Routine::Handle root;
+        Component* owner = nullptr;
+    };
+    enum StateBits : uint8_t {
+        Running = 1 << 0,   // resumed and not yet suspended (maybe under another's resume)
+        Cancelled = 1 << 1, // stopped while running: finished when it suspends
+        Finished = 1 << 2,  // the root has returned or thrown
+    };
+    struct Condition {
+        std::function<bool()> test;
+        int64_t askedFrame = 0; // frame its wait began: tested from the next one on
     };
     using Waiting = RoutineWait;
     struct Timed {
@@ -80,7 +93,18 @@ private:
     };
 
     uint32_t NewRecord(Component& owner, Routine::Handle root);
-    void Resume(Waiting who);
+    void Resume(Waiting who) {
+        // Copy the leaf: the records may grow while it runs (it may start others).
+        Record& r = m_records[who.record];
+        if (r.generation != who.generation) return;
+        const Routine::Handle leaf = r.leaf;
+        r.state = Running;
+        leaf.resume();
+        Record& after = m_records[who.record];
+        if (after.state != Running) [[unlikely]] Conclude(who.record);
+        else after.state = 0;
+    }
+    void Conclude(uint32_t index); // after a resume that ended or stopped the chain
     void Finish(uint32_t index); // destroys the chain and frees the record
     void PushCall(Call call);
     void MergeStagedWaits();
@@ -90,11 +114,11 @@ private:
 
     const Clock& m_clock;
     std::vector<Record> m_records;            // kept small: the resume path walks them every frame
-    std::vector<std::function<bool()>> m_conditionOf; // by record, for WaitUntil
+    std::vector<Condition> m_conditionOf; // by record, for WaitUntil
     std::vector<uint32_t> m_free;
     size_t m_live = 0;
     // Frame waits are appended in time order, so those asked before the
-    // latest asking frame form a prefix: [0, split).
+    // current frame form a prefix: [0, split).
     FrameWaitQueue m_frames;
     std::vector<Waiting> m_ready; // scratch for one phase
     // Sorted latest first, so that waking the due ones is popping from the

@@ -85,10 +85,19 @@ void World::UnloadScene(Scene& scene) {
     // Everything in the scene is disabled before anything goes, so that
     // components unsubscribing from each other find each other still there.
     const std::vector<SceneObject*> roots = scene.RootObjects();
-    for (size_t i = 0; i < scene.m_objects.size(); ++i) DisableForDestruction(*scene.m_objects[i]);
+    for (size_t i = 0; i < scene.m_objects.size(); ++i)
+        if (scene.m_objects[i]->IsAlive()) DisableForDestruction(*scene.m_objects[i]);
     DestroyNow(roots);
     // Objects already queued for destruction go too.
-    while (!scene.m_objects.empty()) DestroyNow(scene.m_objects.back()->GetTransform().Root().Object());
+    for (;;) {
+        SceneObject* last = nullptr;
+        for (auto it = scene.m_objects.rbegin(); it != scene.m_objects.rend() && !last; ++it)
+            if ((*it)->IsAlive()) last = it->get();
+        if (!last) break;
+        DestroyNow(last->GetTransform().Root().Object());
+    }
+    // The scene may go now: its dead objects must not wait for a later sweep.
+    SweepDestroyed();
     for (const auto& service : m_serviceOrder) service->SceneUnloaded(scene);
     if (scene.IsPersistent()) return;
     if (m_active == &scene) m_active = nullptr;
@@ -119,7 +128,7 @@ void World::Destroy(SceneObject& object) {
         o->m_destroying = true;
         for (Transform* child : o->GetTransform().Children()) stack.push_back(&child->Object());
     }
-    m_pendingObjectDestroy.push_back(&object);
+    m_pendingObjectDestroy.push_back({&object, object.Life()});
     if (!m_inFrame) FlushDestroyed();
 }
 
@@ -195,27 +204,56 @@ void World::DestroyNow(const std::vector<SceneObject*>& roots) {
             Component& c = *o->m_components[i];
             if (c.m_created) c.Guard("OnDestroyed", [&] { c.OnDestroyed(); });
         }
+    bool firstFrameDue = false;
     for (SceneObject* o : subtree) {
-        for (const auto& c : o->m_components) c->MarkDead();
+        for (const auto& c : o->m_components) {
+            c->MarkDead();
+            firstFrameDue |= c->m_startQueued;
+        }
         o->MarkDead();
         o->GetTransform().MarkDead();
     }
-    for (Component*& c : m_firstFrame)
-        if (c && c->m_destroying) c = nullptr;
+    // The queue may be long (a scene just loaded): only walk it for a reason.
+    if (firstFrameDue)
+        for (Component*& c : m_firstFrame)
+            if (c && c->m_destroying) c = nullptr;
     for (SceneObject* root : roots) root->GetTransform().DetachFromParent();
-    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        SceneObject* o = *it;
-        auto& objects = o->m_scene->m_objects;
-        auto found = std::find_if(objects.begin(), objects.end(), [&](const auto& p) { return p.get() == o; });
-        if (found != objects.end()) {
-            std::unique_ptr<SceneObject> doomed = std::move(*found);
-            objects.erase(found);
-            doomed->GetTransform().m_children.clear();
+    // Children go before their parents.
+    m_awaitingSweep.insert(m_awaitingSweep.end(), subtree.rbegin(), subtree.rend());
+    if (m_sweepHeld == 0) SweepDestroyed();
+}
+
+void World::SweepDestroyed() {
+    if (m_awaitingSweep.empty()) return;
+    std::vector<SceneObject*> doomed;
+    doomed.swap(m_awaitingSweep);
+    std::vector<Scene*> scenes;
+    for (SceneObject* o : doomed)
+        if (std::find(scenes.begin(), scenes.end(), o->m_scene) == scenes.end()) scenes.push_back(o->m_scene);
+    // One pass per scene, keeping creation order.
+    std::vector<std::unique_ptr<SceneObject>> dead;
+    dead.reserve(doomed.size());
+    for (Scene* scene : scenes) {
+        auto& objects = scene->m_objects;
+        size_t keep = 0;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            if (!objects[i]->IsAlive()) {
+                dead.push_back(std::move(objects[i]));
+                continue;
+            }
+            if (keep != i) objects[keep] = std::move(objects[i]);
+            ++keep;
         }
+        objects.resize(keep);
     }
+    // With every children list emptied first, no object reaches another as
+    // it goes. Latest created first, as children go before their parents.
+    for (const auto& o : dead) o->GetTransform().m_children.clear();
+    while (!dead.empty()) dead.pop_back();
 }
 
 void World::FlushDestroyed() {
+    ++m_sweepHeld;
     while (!m_pendingComponentDestroy.empty() || !m_pendingObjectDestroy.empty()) {
         std::vector<Component*> components;
         components.swap(m_pendingComponentDestroy);
@@ -230,17 +268,13 @@ void World::FlushDestroyed() {
             auto& list = o.m_components;
             list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }));
         }
-        std::vector<SceneObject*> objects;
+        std::vector<PendingObject> objects;
         objects.swap(m_pendingObjectDestroy);
-        for (SceneObject* o : objects) {
-            // A parent destroyed in the same batch has already taken it.
-            bool alive = false;
-            for (const auto& s : Scenes())
-                for (const auto& p : s->Objects())
-                    if (p.get() == o) alive = true;
-            if (alive) DestroyNow(*o);
-        }
+        // A parent destroyed in the same batch has already taken it.
+        for (const PendingObject& pending : objects)
+            if (pending.life->alive) DestroyNow(*pending.object);
     }
+    if (--m_sweepHeld == 0) SweepDestroyed();
 }
 
 // ---- Hook lists -----------------------------------------------------------------
@@ -252,11 +286,12 @@ void World::AddToHookLists(Component& c) {
         auto& buckets = m_hookLists[list];
         size_t b = 0;
         while (b < buckets.size() && *buckets[b].type != type) ++b;
-        if (b == buckets.size()) buckets.push_back({&type, {}});
+        if (b == buckets.size()) buckets.push_back({&type, {}, 0});
         auto& items = buckets[b].items;
         c.m_hookBucket[list] = static_cast<int32_t>(b);
         c.m_hookIndex[list] = static_cast<int32_t>(items.size());
         items.push_back(&c);
+        if (!c.m_started) ++buckets[b].irregular;
     }
 }
 
@@ -264,7 +299,9 @@ void World::RemoveFromHookLists(Component& c) {
     for (int list = 0; list < 3; ++list) {
         const int32_t index = c.m_hookIndex[list];
         if (index < 0) continue;
-        m_hookLists[list][static_cast<size_t>(c.m_hookBucket[list])].items[static_cast<size_t>(index)] = nullptr;
+        HookBucket& bucket = m_hookLists[list][static_cast<size_t>(c.m_hookBucket[list])];
+        bucket.items[static_cast<size_t>(index)] = nullptr;
+        if (c.m_started) ++bucket.irregular; // else it already counted as not started
         c.m_hookIndex[list] = -1;
         c.m_hookBucket[list] = -1;
         m_hookListDirty[list] = true;
@@ -278,10 +315,12 @@ void World::CompactHookLists() {
         for (HookBucket& bucket : m_hookLists[list]) {
             auto& v = bucket.items;
             size_t keep = 0;
+            bucket.irregular = 0;
             for (Component* c : v) {
                 if (!c) continue;
                 c->m_hookIndex[list] = static_cast<int32_t>(keep);
                 v[keep++] = c;
+                if (!c->m_started) ++bucket.irregular;
             }
             v.resize(keep);
         }
@@ -304,20 +343,30 @@ void World::RunFirstFrames() {
         c->m_startQueued = false;
         if (!c->m_live || c->m_started) continue;
         c->m_started = true;
+        for (int list = 0; list < 3; ++list)
+            if (c->m_hookIndex[list] >= 0) --m_hookLists[list][static_cast<size_t>(c->m_hookBucket[list])].irregular;
         c->Guard("OnFirstFrame", [c] { c->OnFirstFrame(); });
     }
 }
 
+// Only components that override a hook are in its list: guessing that the
+// call lands on the base's empty hook is always wrong, and the guess costs a
+// compare and a branch per component.
+#pragma GCC push_options
+#pragma GCC optimize("no-devirtualize-speculatively")
 template <class Hook>
 void World::RunHookList(int list, const char* name, Hook hook) {
     auto& buckets = m_hookLists[list];
     // Index loops: hooks may enable components (appended, called this frame
     // once started) or disable them (their slot goes null).
     for (size_t b = 0; b < buckets.size(); ++b) {
-        auto& v = buckets[b].items;
-        for (size_t i = 0; i < v.size(); ++i) {
-            Component* c = v[i];
-            if (!c || !c->m_started) continue;
+        const HookBucket& bucket = buckets[b];
+        const auto& v = bucket.items;
+        for (size_t i = 0, n = v.size(); i < n || i < (n = v.size()); ++i) {
+            Component* c = v.data()[i];
+            // Not looking at the component saves a cache line when its
+            // flags and its table pointer sit apart.
+            if (bucket.irregular != 0 && (!c || !c->m_started)) continue;
             try {
                 hook(c);
             } catch (const std::exception& error) {
@@ -328,6 +377,17 @@ void World::RunHookList(int list, const char* name, Hook hook) {
         }
     }
 }
+
+void World::RunFrameHooks() {
+    RunHookList(0, "OnFrame", [](Component* comp) { comp->OnFrame(); });
+}
+void World::RunLateFrameHooks() {
+    RunHookList(1, "OnLateFrame", [](Component* comp) { comp->OnLateFrame(); });
+}
+void World::RunPhysicsStepHooks() {
+    RunHookList(2, "OnPhysicsStep", [](Component* comp) { comp->OnPhysicsStep(); });
+}
+#pragma GCC pop_options
 
 void World::SortServices() {
     m_serviceOrder.clear();
@@ -347,6 +407,7 @@ void World::Step(float deltaTime) {
     c.deltaTime = std::min(deltaTime, c.maximumDeltaTime) * c.timeScale;
     c.time += c.deltaTime;
     ++c.frameCount;
+    m_scheduler.BeginFrame();
 
     // Services may be added while a phase runs; walk a copy of the order.
     const std::vector<WorldService*> services = m_serviceOrder;
@@ -359,7 +420,7 @@ void World::Step(float deltaTime) {
         ++steps;
         c.fixedTime += step;
         c.inPhysicsStep = true;
-        RunHookList(2, "OnPhysicsStep", [](Component* comp) { comp->OnPhysicsStep(); });
+        RunPhysicsStepHooks();
         for (WorldService* s : services) s->PhysicsStep(c.fixedDeltaTime);
         c.inPhysicsStep = false;
     }
@@ -369,10 +430,10 @@ void World::Step(float deltaTime) {
     for (WorldService* s : services) s->DrainNotifications();
     for (WorldService* s : services) s->DeliverPointers();
     RunFirstFrames();
-    RunHookList(0, "OnFrame", [](Component* comp) { comp->OnFrame(); });
+    RunFrameHooks();
     m_scheduler.RunDueCalls();
     m_scheduler.RunDueRoutines();
-    RunHookList(1, "OnLateFrame", [](Component* comp) { comp->OnLateFrame(); });
+    RunLateFrameHooks();
     for (WorldService* s : services) s->AfterLateFrame();
     for (WorldService* s : services) s->Render();
     FlushDestroyed();

@@ -143,11 +143,15 @@ private:
     void RunFirstFrames();
     template <class Hook>
     void RunHookList(int list, const char* name, Hook hook);
+    void RunFrameHooks();
+    void RunLateFrameHooks();
+    void RunPhysicsStepHooks();
     void CompactHookLists();
     void FlushDestroyed();
     void DestroyNow(SceneObject& object);
     void DestroyNow(const std::vector<SceneObject*>& roots); // roots of distinct subtrees
     void DisableForDestruction(SceneObject& object);
+    void SweepDestroyed();
     void SortServices();
 
     Clock m_clock;
@@ -162,11 +166,24 @@ private:
     struct HookBucket {
         const std::type_info* type;
         std::vector<Component*> items;
+        // Items that are empty slots or not started yet: while there are
+        // none, a walk calls each item without looking at it first.
+        uint32_t irregular = 0;
     };
     std::deque<HookBucket> m_hookLists[3];
     bool m_hookListDirty[3] = {false, false, false};
     std::vector<Component*> m_firstFrame;
-    std::vector<SceneObject*> m_pendingObjectDestroy;
+    // With its life token: a parent destroyed first may have taken it.
+    struct PendingObject {
+        SceneObject* object;
+        std::shared_ptr<LifeToken> life;
+    };
+    std::vector<PendingObject> m_pendingObjectDestroy;
+    // Destroyed objects stay in their scene's list, dead, until one sweep
+    // takes them all out (in the order they went): removing each on its own
+    // made unloading a large scene quadratic.
+    std::vector<SceneObject*> m_awaitingSweep;
+    int m_sweepHeld = 0; // while destruction is being flushed
     std::vector<Component*> m_pendingComponentDestroy;
     std::unordered_map<std::type_index, std::unique_ptr<WorldService>> m_services;
     std::vector<WorldService*> m_serviceOrder;
