@@ -113,3 +113,32 @@ TEST(SceneRobustness, HostileScenarioStepsAreRefusedBeforeTheRun) {
         EXPECT_TRUE(Reports(errors.Errors(), bad.message)) << Joined(errors.Errors());
     }
 }
+
+TEST(SceneRobustness, AssetLoopsAndLinksOutOfAssetsAreRefused) {
+    AssetFolder outside; // a second folder: what the links lead to
+    outside.Write("Secret.json", R"({"type": "SceneTests::Note", "fields": {"m_text": "private"}})");
+    AssetFolder folder;
+    folder.Write("notes/A.json", R"({"type": "SceneTests::Note", "fields": {"m_next": "notes/B.json"}})");
+    folder.Write("notes/B.json", R"({"type": "SceneTests::Note", "fields": {"m_next": "notes/A.json"}})");
+    folder.Write("notes/Self.json", R"({"type": "SceneTests::Note", "fields": {"m_next": "notes/Self.json"}})");
+    std::filesystem::create_symlink(outside.Path() / "Secret.json", folder.Path() / "notes/Linked.json");
+    std::filesystem::create_symlink(outside.Path(), folder.Path() / "elsewhere");
+    Engine::Assets::SetRoot(folder.Path().string()); // the second folder took the root over
+
+    const Hostile cases[] = {
+        {"two notes naming each other", WithField("m_note", R"("notes/A.json")"), "assets refer to each other in a loop"},
+        {"a note naming itself", WithField("m_note", R"("notes/Self.json")"), "notes/Self.json -> notes/Self.json"},
+        {"a file linked out of assets", WithField("m_note", R"("notes/Linked.json")"), "'notes/Linked.json' leaves assets/"},
+        {"a folder linked out of assets", WithField("m_note", R"("elsewhere/Secret.json")"), "leaves assets/"},
+        {"a path that climbs back in", WithField("m_note", R"("notes/../../Secret.json")"), "leaves assets/"},
+    };
+    for (const Hostile& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        Engine::Assets::ClearCache();
+        folder.Write("scenes/Bad.json", bad.text);
+        Engine::World world;
+        Engine::LogCapture log;
+        EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Bad"));
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, bad.message)) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    }
+}
