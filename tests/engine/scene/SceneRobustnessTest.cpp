@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 using namespace SceneTests;
@@ -140,5 +141,34 @@ TEST(SceneRobustness, AssetLoopsAndLinksOutOfAssetsAreRefused) {
         Engine::LogCapture log;
         EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Bad"));
         EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, bad.message)) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    }
+}
+
+TEST(SceneRobustness, AWorldThatGoesAwayMidLoadTakesTheHalfBuiltSceneWithIt) {
+    // The player quits while a level streams in: the reading worker, or
+    // objects built so far, must not outlive the world they were made for.
+    AssetFolder folder;
+    std::string objects;
+    for (int i = 0; i < 400; ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "P)" + std::to_string(i) +
+                   R"(", "components": [{"type": "Ticker"}, {"type": "Everything", "fields": {"m_note": "notes/N.json"}}],
+                       "children": [{"name": "C"}]})";
+    folder.Write("scenes/Big.json", "{\"objects\": [" + objects + "]}");
+    folder.Write("notes/N.json", R"({"type": "SceneTests::Note"})");
+    folder.Write("scenes/Small.json", R"({"objects": [{"name": "Old", "components": [{"type": "Ticker"}]}]})");
+    for (int framesBeforeQuit : {0, 1, 3}) {
+        SCOPED_TRACE(framesBeforeQuit);
+        auto world = std::make_unique<Engine::World>();
+        auto& loader = world->Service<Engine::SceneLoader>();
+        ASSERT_TRUE(loader.LoadNow("Small"));
+        loader.SetBuildBudget(0.0f);
+        auto op = loader.LoadAsync("Big");
+        loader.UnloadUnusedAssets();
+        for (int i = 0; i < framesBeforeQuit; ++i) world->Step(0.02f);
+        world.reset();
+        // The operation handle outlives the world: it reads as not done, not as a success.
+        EXPECT_FALSE(op->Succeeded());
+        Engine::Assets::UnloadUnused({});
+        EXPECT_EQ(Engine::Assets::CachedCount(), 0u) << "nothing keeps the half-built scene's assets";
     }
 }
