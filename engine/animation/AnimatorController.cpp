@@ -100,7 +100,9 @@ Argument EventArgument(const json& v, const std::string& path) {
     if (v.is_boolean()) return Argument::Bool(v.get<bool>());
     if (v.is_number_integer()) {
         const int64_t i = v.get<int64_t>();
-        if (i < INT32_MIN || i > INT32_MAX) Fail(path, "integer out of 32-bit range");
+        // Unsigned 64-bit numbers wrap through int64_t (2^64 - 1 reads as -1).
+        if (i < INT32_MIN || i > INT32_MAX || (v.is_number_unsigned() && v.get<uint64_t>() > INT32_MAX))
+            Fail(path, "integer out of 32-bit range");
         return Argument::Int(static_cast<int32_t>(i));
     }
     if (v.is_number()) return Argument::Float(v.get<float>());
@@ -147,7 +149,7 @@ bool AnimatorController::Read(const nlohmann::json& document, std::string& error
                     break;
                 case AnimatorParameterType::Int:
                     if (!d->is_number_integer()) Fail(path + "/default", "expected an integer");
-                    parameter.defaultInt = d->get<int32_t>();
+                    parameter.defaultInt = EventArgument(*d, path + "/default").i;
                     break;
                 case AnimatorParameterType::Bool:
                 case AnimatorParameterType::Trigger:
@@ -227,7 +229,8 @@ bool AnimatorController::Read(const nlohmann::json& document, std::string& error
             transition.to = read.FindState(to);
             if (transition.to < 0) Fail(path + "/to", "unknown state \"" + to + "\"");
             if (const json* e = Member(t, "exitTime")) {
-                if (!e->is_number() || e->get<float>() < 0.0f) Fail(path + "/exitTime", "expected a normalised time of 0 or more");
+                if (!e->is_number() || !std::isfinite(e->get<float>()) || e->get<float>() < 0.0f)
+                    Fail(path + "/exitTime", "expected a normalised time of 0 or more");
                 transition.hasExitTime = true;
                 transition.exitTime = e->get<float>();
             }

@@ -168,6 +168,7 @@ bool AudioClip::WriteWav(const std::string& path, int frequency, int channels, i
     if (dataSize & 1u) out.push_back(0);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    file.close(); // a full disk shows only when the buffer is flushed
     if (!file) {
         error = "cannot write " + path;
         return false;

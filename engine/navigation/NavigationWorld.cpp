@@ -57,8 +57,9 @@ std::unique_ptr<NavMeshData> BuildNavMesh(const NavigationGeometry& geometry, co
     const float* verts = &geometry.vertices[0].x;
 
     rcConfig cfg{};
-    cfg.cs = std::max(s.cellSize, 0.01f);
-    cfg.ch = std::max(s.cellHeight, 0.01f);
+    // Written so that a NaN from a scene file falls back too.
+    cfg.cs = s.cellSize >= 0.01f ? s.cellSize : 0.01f;
+    cfg.ch = s.cellHeight >= 0.01f ? s.cellHeight : 0.01f;
     cfg.walkableSlopeAngle = s.agentSlope;
     cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
     cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
@@ -71,6 +72,18 @@ std::unique_ptr<NavMeshData> BuildNavMesh(const NavigationGeometry& geometry, co
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(verts, vertexCount, cfg.bmin, cfg.bmax);
+    // Recast sizes its grid in int cells (width * height overflows past
+    // 2^31): a terrain kilometres wide, or a tiny cell, must be refused here.
+    constexpr double MaxCells = 64.0 * 1024 * 1024;
+    const double cellsX = std::ceil((static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
+    const double cellsZ = std::ceil((static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
+    if (!(cellsX * cellsZ <= MaxCells)) {
+        error = "the level is too large for a cell size of " + std::to_string(cfg.cs) + " (" +
+                std::to_string(static_cast<long long>(cellsX)) + " x " + std::to_string(static_cast<long long>(cellsZ)) +
+                " cells; at most " + std::to_string(static_cast<long long>(MaxCells)) +
+                "): raise the cell size or split the level";
+        return nullptr;
+    }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
     // Walkable by the slope of each triangle, whichever way it winds: scene

@@ -125,7 +125,10 @@ void PreferenceStore::ReadFile() {
                 why = "the file does not hold a JSON object";
             } else {
                 for (const auto& [key, value] : document.items()) {
-                    if (!value.is_number_integer() || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+                    // Unsigned 64-bit numbers would wrap through int64_t (2^64 - 1 reads as -1).
+                    const bool tooBig = value.is_number_unsigned() &&
+                                        value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+                    if (!value.is_number_integer() || tooBig || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
                         value.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
                         why = "the value of \"" + key + "\" is not a 32-bit integer";
                         break;

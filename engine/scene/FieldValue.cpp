@@ -26,12 +26,33 @@ std::string Expected(const ValueType& type, const nlohmann::json& got) {
     return "expected " + type.Describe() + ", got " + JsonTypeName(got);
 }
 
+// A number a float holds: 1e39 would become infinity (and a position of
+// infinity poisons physics and rendering), not a clear error.
+bool ReadFloat(const nlohmann::json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+// A whole number an int32_t holds; JSON's unsigned 64-bit numbers would wrap.
+bool ReadInt32(const nlohmann::json& v, int32_t& out) {
+    if (!v.is_number_integer()) return false;
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
+    } else if (v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+               v.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
+        return false;
+    }
+    out = static_cast<int32_t>(v.get<int64_t>());
+    return true;
+}
+
 bool ReadFloats(const nlohmann::json& v, float* out, size_t minCount, size_t maxCount) {
     if (!v.is_array() || v.size() < minCount || v.size() > maxCount) return false;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number()) return false;
-        out[i] = v[i].get<float>();
-    }
+    for (size_t i = 0; i < v.size(); ++i)
+        if (!ReadFloat(v[i], out[i])) return false;
     return true;
 }
 
@@ -144,14 +165,10 @@ bool ReadArgument(const nlohmann::json& v, const MethodInfo& method, Argument& o
         out.b = v.get<bool>();
         return true;
     case ArgKind::Int:
-        if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-            v.get<int64_t>() > std::numeric_limits<int32_t>::max())
-            break;
-        out.i = v.get<int32_t>();
+        if (!ReadInt32(v, out.i)) break;
         return true;
     case ArgKind::Float:
-        if (!v.is_number()) break;
-        out.f = v.get<float>();
+        if (!ReadFloat(v, out.f)) break;
         return true;
     case ArgKind::String:
         if (!v.is_string()) break;
@@ -280,7 +297,10 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
     }
     case ValueKind::Float:
         if (!v.is_number()) break;
-        *static_cast<float*>(slot) = v.get<float>();
+        if (!ReadFloat(v, *static_cast<float*>(slot))) {
+            errors.Add(where, "number " + v.dump() + " is out of range of a float");
+            return false;
+        }
         return true;
     case ValueKind::String:
         if (!v.is_string()) break;

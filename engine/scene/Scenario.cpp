@@ -244,7 +244,15 @@ void RegisterBuiltIns(Registry& r) {
             };
             return true;
         },
-        [](const nlohmann::json& step, std::string& error) { return NeedString(step, "object", error); }};
+        [](const nlohmann::json& step, std::string& error) {
+            if (!NeedString(step, "object", error)) return false;
+            // The run reads it as a number: a text id would throw mid-run.
+            if (step.contains("id") && !step["id"].is_number_integer()) {
+                error = "\"id\" must be a whole number (the pointer's id)";
+                return false;
+            }
+            return true;
+        }};
     r.steps["axis"] = {
         [](Context&, const nlohmann::json& step, std::string&) {
             Input::SetAxis(step["name"].get<std::string>(), step["value"].get<float>());

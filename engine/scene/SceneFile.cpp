@@ -51,8 +51,14 @@ void CollectAssets(const nlohmann::json& v, const ValueType& type, std::map<std:
     }
 }
 
-void CollectObjectAssets(const nlohmann::json& object, std::map<std::string, std::type_index>& out) {
-    if (!object.is_object()) return;
+// Deeper than any level needs; recursing over a generator's runaway
+// nesting would overflow the stack instead of reporting it.
+constexpr int MaxObjectDepth = 256;
+
+// False when children nest deeper than MaxObjectDepth.
+bool CollectObjectAssets(const nlohmann::json& object, std::map<std::string, std::type_index>& out, int depth = 1) {
+    if (depth > MaxObjectDepth) return false;
+    if (!object.is_object()) return true;
     if (object.contains("components") && object["components"].is_array()) {
         for (const auto& c : object["components"]) {
             if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
@@ -63,7 +69,9 @@ void CollectObjectAssets(const nlohmann::json& object, std::map<std::string, std
         }
     }
     if (object.contains("children") && object["children"].is_array())
-        for (const auto& child : object["children"]) CollectObjectAssets(child, out);
+        for (const auto& child : object["children"])
+            if (!CollectObjectAssets(child, out, depth + 1)) return false;
+    return true;
 }
 
 } // namespace
@@ -123,7 +131,13 @@ std::shared_ptr<ScenePlan> ParseSceneFile(const std::string& absolute, const std
     }
     // Decode every asset here, off the main thread.
     std::map<std::string, std::type_index> wanted;
-    for (const auto& o : doc["objects"]) CollectObjectAssets(o, wanted);
+    for (size_t i = 0; i < doc["objects"].size(); ++i) {
+        if (!CollectObjectAssets(doc["objects"][i], wanted)) {
+            plan->errors.Add(JsonIndex("objects", i),
+                             "children nested deeper than " + std::to_string(MaxObjectDepth) + " levels");
+            return plan;
+        }
+    }
     for (const auto& [path, type] : wanted) {
         ScenePlan::Preloaded p;
         p.asset = Assets::Load(path, type, p.error);

@@ -317,6 +317,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "/transitions/0/conditions/0/parameter"},
         BadController{R"({"transitions": [{"from": "Idle", "to": "Walk", "conditions": [{"parameter": "walking", "mode": "Greater"}]}]})",
                       "/transitions/0/conditions/0/mode"},
-        BadController{R"({"transitions": [{"from": "Idle", "to": "Walk"}]})", "needs conditions or an exit time"}));
+        BadController{R"({"transitions": [{"from": "Idle", "to": "Walk"}]})", "needs conditions or an exit time"},
+        BadController{R"({"parameters": [{"name": "walking", "type": "Int", "default": 5000000000}]})",
+                      "/parameters/0/default: integer out of 32-bit range"},
+        BadController{R"({"parameters": [{"name": "walking", "type": "Int", "default": 18446744073709551615}]})",
+                      "/parameters/0/default: integer out of 32-bit range"},
+        BadController{R"({"states": [{"name": "Idle", "length": 1, "events": [{"time": 0.5, "function": "F", "argument": 18446744073709551615}]}]})",
+                      "/states/0/events/0/argument: integer out of 32-bit range"},
+        BadController{R"({"transitions": [{"from": "Idle", "to": "Walk", "exitTime": 1e39}]})", "/transitions/0/exitTime"},
+        BadController{R"({"states": {"name": "Idle"}})", "/states"},
+        BadController{R"({"parameters": [["walking", "Bool"]]})", "/parameters/0"}));
 
 } // namespace

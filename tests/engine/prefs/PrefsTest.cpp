@@ -119,6 +119,10 @@ TEST(PreferenceStoreTest, ACorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
         {"{\"CameraSensX\": \"fast\"}", "\"CameraSensX\" is not a 32-bit integer"},
         {"{\"CameraSensX\": 1.5}", "is not a 32-bit integer"},
         {"{\"CameraSensX\": 99999999999}", "is not a 32-bit integer"},
+        {"{\"CameraSensX\": 18446744073709551615}", "is not a 32-bit integer"}, // would wrap to -1
+        {"{\"CameraSensX\": 1e400}", "not valid JSON"},
+        {"{\"CameraSensX\": {\"value\": 2}}", "is not a 32-bit integer"},
+        {"{\"CameraSensX\": null}", "is not a 32-bit integer"},
     };
     for (const auto& [contents, why] : cases) {
         Testing::TempFolder folder;

@@ -1,0 +1,174 @@
+// Hand-edited or generated scene and scenario files with hostile values:
+// each is refused with a message naming the place, never read as something
+// else and never taking the game down.
+#include "tests/engine/scene/SceneTestTypes.h"
+
+#include "engine/core/Log.h"
+#include "engine/scene/Scenario.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/Validate.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace SceneTests;
+
+namespace {
+
+std::string WithField(const std::string& field, const std::string& value) {
+    return R"({"objects": [{"name": "A", "components": [{"type": "Recorder"}, {"type": "Everything", "fields": {")" + field +
+           R"(": )" + value + "}}]}]}";
+}
+
+struct Hostile {
+    const char* what;
+    std::string text;
+    const char* message;
+};
+
+bool Reports(const std::vector<Engine::LoadError>& errors, const std::string& message) {
+    for (const auto& e : errors)
+        if (e.Format().find(message) != std::string::npos) return true;
+    return false;
+}
+
+std::string Joined(const std::vector<Engine::LoadError>& errors) {
+    std::string all;
+    for (const auto& e : errors) all += e.Format() + "\n";
+    return all;
+}
+
+} // namespace
+
+TEST(SceneRobustness, HostileValuesAreRefusedWithTheirPlace) {
+    const std::string wiredCount = R"([{"object": "A", "type": "Recorder", "method": "Count", "argument": 18446744073709551615}])";
+    const Hostile cases[] = {
+        {"float past the float range", WithField("m_float", "1e39"), "fields.m_float: number 1e+39 is out of range"},
+        {"float far past it", WithField("m_float", "-1e300"), "fields.m_float: number -1e+300 is out of range"},
+        {"vector with a huge part", WithField("m_vector3", "[0, 1e200, 0]"), "fields.m_vector3: expected a 3-vector"},
+        {"list of floats with a huge one", WithField("m_floats", "[1, 2, 5e38]"), "fields.m_floats[2]: number 5e+38 is out of range"},
+        {"huge position", R"({"objects": [{"name": "A", "transform": {"position": [1e40, 0, 0]}}]})",
+         "objects[0].transform.position: expected a 3-vector"},
+        {"int past 64 bits", WithField("m_int", "18446744073709551615"), "does not fit in 32 bits"},
+        {"wired int argument past 64 bits", WithField("m_onPlain", wiredCount),
+         "method 'Count' takes an int argument, got a whole number"},
+        {"layer past 64 bits", R"({"objects": [{"name": "A", "layer": 18446744073709551615}]})", "objects[0].layer"},
+        {"a list where an object is expected", R"({"objects": [[{"name": "A"}]]})", "objects[0]: an object must be a JSON object"},
+        {"fields as a list", R"({"objects": [{"name": "A", "components": [{"type": "Everything", "fields": [1]}]}]})",
+         "objects[0].components[0].fields: expected an object of field values"},
+        {"objects as an object", R"({"objects": {"name": "A"}})", "a scene file is an object whose \"objects\" is a list"},
+        {"document as a list", R"([{"objects": []}])", "a scene file is an object whose \"objects\" is a list"},
+        {"wired call as a string", WithField("m_onPlain", R"(["A.Ping"])"), "fields.m_onPlain[0]: a wired call must be an object"},
+    };
+    for (const Hostile& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        AssetFolder folder;
+        folder.Write("scenes/Bad.json", bad.text);
+        const auto errors = Engine::ValidateFile((folder.Path() / "scenes/Bad.json").string());
+        EXPECT_TRUE(Reports(errors, bad.message)) << Joined(errors);
+
+        Engine::World world;
+        Engine::LogCapture log;
+        EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Bad"));
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, bad.message));
+    }
+}
+
+TEST(SceneRobustness, AnAbsurdlyDeepHierarchyIsRefusedNotOverflowed) {
+    // A generator run wild: children nested far deeper than any level needs.
+    constexpr int Depth = 100000;
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < Depth; ++i) text += R"({"name": "N", "children": [)";
+    for (int i = 0; i < Depth; ++i) text += "]}";
+    text += "]}";
+    AssetFolder folder;
+    folder.Write("scenes/Deep.json", text);
+    const auto errors = Engine::ValidateFile((folder.Path() / "scenes/Deep.json").string());
+    EXPECT_TRUE(Reports(errors, "children nested deeper than")) << (errors.empty() ? "" : errors[0].Format());
+
+    Engine::World world;
+    Engine::LogCapture log;
+    EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Deep"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "children nested deeper than"));
+}
+
+TEST(SceneRobustness, HostileScenarioStepsAreRefusedBeforeTheRun) {
+    const Hostile cases[] = {
+        {"tap with a text id", R"({"scene": "S", "steps": [{"step": "tap", "object": "A", "id": "first"}]})",
+         "steps[0]: \"tap\" \"id\" must be a whole number"},
+        {"pointer with a text id", R"({"scene": "S", "steps": [{"step": "pointerDown", "position": [1, 2], "id": "x"}]})",
+         "\"id\" must be a whole number"},
+        {"steps as an object", R"({"scene": "S", "steps": {"step": "stop"}})", "steps"},
+        {"a step as a list", R"({"scene": "S", "steps": [["stop"]]})", "steps[0]: a step is an object"},
+        {"negative time", R"({"scene": "S", "steps": [{"step": "stop", "at": -1}]})", "steps[0].at"},
+    };
+    for (const Hostile& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        AssetFolder folder;
+        folder.Write("run.json", bad.text);
+        Engine::Scenario::File file;
+        Engine::ErrorList errors;
+        EXPECT_FALSE(Engine::Scenario::Read((folder.Path() / "run.json").string(), file, errors));
+        EXPECT_TRUE(Reports(errors.Errors(), bad.message)) << Joined(errors.Errors());
+    }
+}
+
+TEST(SceneRobustness, AssetLoopsAndLinksOutOfAssetsAreRefused) {
+    AssetFolder outside; // a second folder: what the links lead to
+    outside.Write("Secret.json", R"({"type": "SceneTests::Note", "fields": {"m_text": "private"}})");
+    AssetFolder folder;
+    folder.Write("notes/A.json", R"({"type": "SceneTests::Note", "fields": {"m_next": "notes/B.json"}})");
+    folder.Write("notes/B.json", R"({"type": "SceneTests::Note", "fields": {"m_next": "notes/A.json"}})");
+    folder.Write("notes/Self.json", R"({"type": "SceneTests::Note", "fields": {"m_next": "notes/Self.json"}})");
+    std::filesystem::create_symlink(outside.Path() / "Secret.json", folder.Path() / "notes/Linked.json");
+    std::filesystem::create_symlink(outside.Path(), folder.Path() / "elsewhere");
+    Engine::Assets::SetRoot(folder.Path().string()); // the second folder took the root over
+
+    const Hostile cases[] = {
+        {"two notes naming each other", WithField("m_note", R"("notes/A.json")"), "assets refer to each other in a loop"},
+        {"a note naming itself", WithField("m_note", R"("notes/Self.json")"), "notes/Self.json -> notes/Self.json"},
+        {"a file linked out of assets", WithField("m_note", R"("notes/Linked.json")"), "'notes/Linked.json' leaves assets/"},
+        {"a folder linked out of assets", WithField("m_note", R"("elsewhere/Secret.json")"), "leaves assets/"},
+        {"a path that climbs back in", WithField("m_note", R"("notes/../../Secret.json")"), "leaves assets/"},
+    };
+    for (const Hostile& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        Engine::Assets::ClearCache();
+        folder.Write("scenes/Bad.json", bad.text);
+        Engine::World world;
+        Engine::LogCapture log;
+        EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Bad"));
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, bad.message)) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    }
+}
+
+TEST(SceneRobustness, AWorldThatGoesAwayMidLoadTakesTheHalfBuiltSceneWithIt) {
+    // The player quits while a level streams in: the reading worker, or
+    // objects built so far, must not outlive the world they were made for.
+    AssetFolder folder;
+    std::string objects;
+    for (int i = 0; i < 400; ++i)
+        objects += std::string(i ? "," : "") + R"({"name": "P)" + std::to_string(i) +
+                   R"(", "components": [{"type": "Ticker"}, {"type": "Everything", "fields": {"m_note": "notes/N.json"}}],
+                       "children": [{"name": "C"}]})";
+    folder.Write("scenes/Big.json", "{\"objects\": [" + objects + "]}");
+    folder.Write("notes/N.json", R"({"type": "SceneTests::Note"})");
+    folder.Write("scenes/Small.json", R"({"objects": [{"name": "Old", "components": [{"type": "Ticker"}]}]})");
+    for (int framesBeforeQuit : {0, 1, 3}) {
+        SCOPED_TRACE(framesBeforeQuit);
+        auto world = std::make_unique<Engine::World>();
+        auto& loader = world->Service<Engine::SceneLoader>();
+        ASSERT_TRUE(loader.LoadNow("Small"));
+        loader.SetBuildBudget(0.0f);
+        auto op = loader.LoadAsync("Big");
+        loader.UnloadUnusedAssets();
+        for (int i = 0; i < framesBeforeQuit; ++i) world->Step(0.02f);
+        world.reset();
+        // The operation handle outlives the world: it reads as not done, not as a success.
+        EXPECT_FALSE(op->Succeeded());
+        Engine::Assets::UnloadUnused({});
+        EXPECT_EQ(Engine::Assets::CachedCount(), 0u) << "nothing keeps the half-built scene's assets";
+    }
+}
