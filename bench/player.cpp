@@ -10,16 +10,14 @@
 // animation, sound, UI and visibility of the same scene still run). That
 // difference counts what the game asks of the engine (the mover's sweeps,
 // the feet's ray casts, starting clips) as game code.
+#include "bench/BenchWindow.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene/Platform.h"
 #include "engine/render/GLRenderer.h"
+#include "engine/scene/Platform.h"
 #include "engine/scene/SceneLoader.h"
 
-#include <epoxy/gl.h>
-
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -110,24 +108,11 @@ BENCHMARK(BM_SandboxFrameEngineOnly)->Unit(benchmark::kMicrosecond);
 // GPU (glFinish). Target: game code under 0.5 ms a frame; the renderer is
 // reported for the record.
 void BM_SandboxWindowFrame(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError("no video driver for a GL context");
+    BenchWindow window;
+    if (!window.Why().empty()) {
+        state.SkipWithError(window.Why().c_str());
         return;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        state.SkipWithError("no OpenGL 3.3 context");
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return;
-    }
-    SDL_GL_SetSwapInterval(0);
     {
         Sandbox sandbox(true, true);
         if (!sandbox.loaded) {
@@ -141,16 +126,13 @@ void BM_SandboxWindowFrame(benchmark::State& state) {
                 stepMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
                 renderMs += renderer.LastRenderMilliseconds();
                 glFinish();
-                SDL_GL_SwapWindow(window);
+                window.Present();
             }
             const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
             state.counters["game_ms"] = (stepMs - renderMs) / n;
             state.counters["render_cpu_ms"] = renderMs / n;
         }
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(BM_SandboxWindowFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,11 +10,9 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
+#include "bench/BenchWindow.h"
 #include "engine/render/RenderWorld.h"
 
-#include <epoxy/gl.h>
-
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -100,24 +98,11 @@ void BM_BareFrustumTest(benchmark::State& state) {
 BENCHMARK(BM_BareFrustumTest)->Arg(500)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 void BM_DrawFrame(benchmark::State& state) {
-    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError("no video driver for a GL context");
+    BenchWindow window;
+    if (!window.Why().empty()) {
+        state.SkipWithError(window.Why().c_str());
         return;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context) {
-        state.SkipWithError("no OpenGL 3.3 context");
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return;
-    }
-    SDL_GL_SetSwapInterval(0);
     {
         World world;
         Input::SetScreenSize({1280, 720});
@@ -137,9 +122,6 @@ void BM_DrawFrame(benchmark::State& state) {
         }
         state.counters["render_cpu_ms"] = cpu / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     }
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 BENCHMARK(BM_DrawFrame)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
