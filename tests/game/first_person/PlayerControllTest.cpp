@@ -291,6 +291,21 @@ TEST_F(FocusTest, AGameOverDuringTheTurnIsUndoneWhenItEnds) {
     EXPECT_TRUE(controll->PlayerCanBeContolling());
 }
 
+// A second turn started half-way does not hold control back: the first turn
+// to end hands it over, while the second keeps turning until its own end.
+TEST_F(FocusTest, TwoTurnsRunSideBySideAndTheFirstToEndGivesControlBack) {
+    controll->FocusTarget(target->GetTransform());
+    world.StepFrames(15, kFrame); // 0.5 s
+    controll->FocusTarget(target->GetTransform());
+    EXPECT_EQ(controll->RunningRoutines(), 2);
+    const float seconds = 0.5f + static_cast<float>(FramesUntilControl()) * kFrame;
+    EXPECT_NEAR(seconds, 1.3f, 2.0f * kFrame);
+    EXPECT_EQ(controll->RunningRoutines(), 1);
+    world.StepSeconds(1.0f, kFrame);
+    EXPECT_EQ(controll->RunningRoutines(), 0);
+    EXPECT_TRUE(controll->PlayerCanBeContolling());
+}
+
 TEST(FollowOnOneDirection, FollowsTheTargetOnlyAlongTheChosenAxes) {
     Engine::World world;
     auto& target = world.CreateObject("Player");
