@@ -145,7 +145,14 @@ void PlayerControll::CameraRotation(Engine::Vector3 _vector3) {
     // Dragging up gives a negative tilt, which raises the view. The limit is
     // tested before this tilt, so one drag may carry the view past it.
     float p = Engine::Math::Lerp(0.0f, -(_vector3.y * sy), dt); // degrees
-    const float qx = m_camera->LocalRotation().x;
+    // q and -q are the same rotation, but only the one with w >= 0 gives x
+    // the sign the limit expects (negative looking up). A tilt set from a
+    // 0..360 angle (the focus turn, scene files) comes with w < 0: read raw,
+    // the limit would turn round, letting the view flip over backwards and
+    // holding it there.
+    Engine::Quaternion local = m_camera->LocalRotation();
+    if (local.w < 0.0f) local = -local;
+    const float qx = local.x;
     if (qx < -TiltLimit) {
         if (p < 0.0f) p = 0.0f;
     } else if (qx > TiltLimit) {

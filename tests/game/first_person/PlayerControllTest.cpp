@@ -131,6 +131,11 @@ TEST_F(PlayerControllTest, TheTiltLimitIsTestedBeforeTheTiltSoOneDragMayPassIt) 
         {50.0f, -30.0f, 70.0f},
         {70.0f, -15.0f, 70.0f},
         {70.0f, 15.0f, 60.0f},
+        // The same tilts written as 0..360 angles, as the focus turn and
+        // scene files leave them: the limit must not turn round with them.
+        {310.0f, 30.0f, -70.0f},
+        {290.0f, 15.0f, -70.0f},
+        {290.0f, -15.0f, -60.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.startPitch << " " << c.dragUp);
