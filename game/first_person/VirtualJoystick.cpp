@@ -2,6 +2,7 @@
 // movement vector and slides the knob after it.
 #include "game/first_person/VirtualJoystick.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/PointerEvent.h"
@@ -29,6 +30,18 @@ void VirtualJoystick::OnDrag(const Engine::PointerEvent& event) {
         return;
 
     const Engine::Vector2 size = background.sizeDelta; // reference units
+    // A background sized 0 on an axis (anchors stretched over their parent
+    // leave its own size at 0) would divide by zero, and the infinite or NaN
+    // vector would carry the player off the level: treated like a finger
+    // that misses the background, and said once.
+    if (size.x == 0.0f || size.y == 0.0f) {
+        if (!m_reportedNoSize)
+            Engine::Log::Error(Describe() + ": the joystick background has no size of its own (" +
+                               std::to_string(size.x) + " x " + std::to_string(size.y) +
+                               "), so drags cannot be measured; give its rectangle a width and height");
+        m_reportedNoSize = true;
+        return;
+    }
     p.x = p.x / size.x;
     p.y = p.y / size.y;
     inputVector = Engine::Vector3(p.x, 0.0f, p.y);

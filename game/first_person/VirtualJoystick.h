@@ -32,4 +32,5 @@ public:
 
 private:
     void TakeImages();
+    bool m_reportedNoSize = false;
 };
