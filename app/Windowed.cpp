@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/render/FramePacer.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/WindowInput.h"
@@ -94,10 +95,10 @@ int RunWindowed(const Options& options) {
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
     std::string pendingShot; // a scenario's screenshot, written once the next frame is drawn
     // One frame: events, the world, a screenshot if one is due, present, and
-    // sleep off what is left of the frame (a slow frame just runs late).
+    // sleep until the frame rate's next deadline (a slow frame just runs late).
     // False when the player closed the window or the game quit.
+    Engine::FramePacer pacer;
     auto frame = [&](Engine::World& world, float frameTime) {
-        const Uint64 frameStart = SDL_GetPerformanceCounter();
         auto [width, height] = std::pair{0, 0};
         SDL_GL_GetDrawableSize(window, &width, &height);
         SDL_Event e;
@@ -123,9 +124,9 @@ int RunWindowed(const Options& options) {
             pendingShot.clear();
         }
         SDL_GL_SwapWindow(window);
-        const double target = 1.0 / std::max(1, world.TargetFrameRate());
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond;
-        if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000.0));
+        const double now = static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond;
+        const double sleep = pacer.SleepBeforeNextFrame(now, world.TargetFrameRate());
+        if (sleep > 0.0) SDL_Delay(static_cast<Uint32>(sleep * 1000.0));
         return running && !world.QuitRequested();
     };
 

@@ -2,6 +2,8 @@
 
 #include "engine/physics/Physics.h"
 #include "engine/render/Mesh.h"
+#include "engine/scene/SceneLoader.h"
+#include "tests/engine/scene/SceneTestTypes.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,31 @@ TEST(Raycast, TriggerVolumesStopRaysOnlyWhileTheProjectSaysSo) {
     Engine::Physics::Settings().queriesHitTriggers = false;
     ASSERT_TRUE(Raycast({0, 0, 0}, {0, 0, 1}, 10.0f, hit));
     EXPECT_EQ(hit.object->Name(), "Wall");
+}
+
+TEST(Raycast, TheTriggerSettingComesFromTheSceneData) {
+    // A volume 1 unit ahead and a wall behind it; the scene either leaves the
+    // setting alone or turns it off.
+    struct Case {
+        const char* settings;
+        const char* firstHit;
+    } cases[] = {{"", "Volume"},
+                 {R"(, {"name": "Project", "components": [{"type": "PhysicsProjectSettings", "fields": {"m_queriesHitTriggers": false}}]})", "Wall"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstHit);
+        SceneTests::AssetFolder folder;
+        folder.Write("scenes/Hall.json",
+                     std::string(R"({"objects": [)"
+                                 R"({"name": "Volume", "transform": {"position": [0, 0, 1.5]}, "components": [{"type": "BoxCollider", "fields": {"m_isTrigger": true}}]},)"
+                                 R"({"name": "Wall", "transform": {"position": [0, 0, 4.5]}, "components": [{"type": "BoxCollider"}]})") +
+                         c.settings + "]}");
+        Engine::World world;
+        ASSERT_TRUE(world.Service<Engine::SceneLoader>().LoadNow("Hall"));
+        world.Step(0.02f);
+        RaycastHit hit;
+        ASSERT_TRUE(Raycast({0, 0, 0}, {0, 0, 1}, 10.0f, hit));
+        EXPECT_EQ(hit.object->Name(), c.firstHit);
+    }
 }
 
 TEST(Raycast, DisabledCollidersInactiveObjectsAndTheShapeTheRayStartsInAreNeverHit) {

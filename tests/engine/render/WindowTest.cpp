@@ -57,6 +57,27 @@ TEST(Window, TheDemoRoomOpensAndItsScreenshotShowsTheScene) {
     std::filesystem::remove(shot);
 }
 
+TEST(Window, SizeAndFullscreenSetTheDrawnPicture) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run (with xauth) is not installed: window tests need it";
+    struct Case {
+        const char* options;
+        int width, height;
+    } cases[] = {{"--size 320x200", 320, 200}, {"--size 320x200 --fullscreen", 1280, 720}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::filesystem::path shot = std::filesystem::temp_directory_path() / ("nodreth-size-" + std::to_string(::getpid()) + ".png");
+        std::filesystem::remove(shot);
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' " + Quoted(NODRETH_BINARY) + " " +
+                                    c.options + " --scene RenderDemo --screenshot " + Quoted(shot.string()) + " --at 0.2 >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        int w = 0, h = 0, channels = 0;
+        ASSERT_TRUE(stbi_info(shot.string().c_str(), &w, &h, &channels));
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        std::filesystem::remove(shot);
+    }
+}
+
 TEST(Window, WithNoDisplayItSaysSoInOneLineAndSuggestsHeadless) {
     const std::string out = (std::filesystem::temp_directory_path() / ("nodreth-nodisplay-" + std::to_string(::getpid()))).string();
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + Quoted(NODRETH_BINARY) + " 2>" + Quoted(out);
