@@ -6,6 +6,7 @@
 #include "engine/core/Trace.h"
 
 #include <algorithm>
+#include <cmath>
 
 NODRETH_COMPONENT(Engine::AudioSource) {
     type.Field("clip", &Engine::AudioSource::clip);
@@ -71,7 +72,10 @@ float AudioSource::Time() const {
 void AudioSource::SetTime(float seconds) {
     const AudioClip* c = m_playingClip.TryGet();
     if (!IsPlaying() || !c) return;
-    m_cursor = std::clamp(static_cast<double>(seconds) * c->Frequency(), 0.0, static_cast<double>(c->Frames()));
+    // std::clamp passes NaN through, and the mixer would index the clip with
+    // it: a NaN position means the start.
+    const double frames = std::isnan(seconds) ? 0.0 : static_cast<double>(seconds) * c->Frequency();
+    m_cursor = std::clamp(frames, 0.0, static_cast<double>(c->Frames()));
 }
 
 } // namespace Engine

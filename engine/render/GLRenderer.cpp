@@ -415,7 +415,8 @@ void GLRenderer::Render() {
             const Mesh& mesh = renderer->DrawnMesh();
             if (mesh.indices.empty()) continue;
             const Matrix4 model = renderer->GetTransform().LocalToWorldMatrix();
-            if (!frustum.Intersects(renderer->LocalBounds().Transformed(model))) continue;
+            // Cached on the renderer until its transform chain or mesh changes.
+            if (!frustum.Intersects(renderer->WorldBounds())) continue;
             const SurfaceLook look = renderer->Look();
             const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
             glUniformMatrix4fv(gpu.mesh.model, 1, GL_FALSE, glm::value_ptr(model));

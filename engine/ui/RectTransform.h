@@ -52,6 +52,8 @@ public:
     void SyncWithParentNoCanvas(const UiRect& parentLocalRect);
 
     void OnCreated() override;
+    // Whether the rectangle has placed its transform at least once.
+    bool Synced() const { return m_synced; }
 
 private:
     bool m_synced = false;

@@ -87,10 +87,29 @@ void UiService::Layout() {
 
 // One walk down the tree: each child's pivot and scale follow from its
 // parent's, so no element recomputes its parent chain.
+// A hidden rectangle that never came to life takes its anchored place at the
+// first layout, so a move made while it is still hidden (the joystick puts its
+// background under the finger before showing it) is read as a move when it
+// comes to life instead of being replaced by its anchors.
+void UiService::PlaceHidden(Transform& transform, const UiRect& parentRect) {
+    SceneObject& object = transform.Object();
+    if (object.IsDestroyed() || object.FindComponent<Canvas>()) return;
+    UiRect local;
+    if (RectTransform* rect = object.FindComponent<RectTransform>()) {
+        if (!rect->Synced()) rect->SyncWithParentNoCanvas(parentRect);
+        local = rect->RectIn(parentRect);
+    }
+    for (Transform* child : transform.Children()) PlaceHidden(*child, local);
+}
+
 void UiService::LayoutChildren(Transform& parent, Vector2 parentPivot, Vector2 parentScale, const UiRect& parentRect) {
     for (Transform* child : parent.Children()) {
         SceneObject& object = child->Object();
-        if (!object.ActiveSelf() || object.IsDestroyed()) continue;
+        if (object.IsDestroyed()) continue;
+        if (!object.ActiveSelf()) {
+            PlaceHidden(*child, parentRect);
+            continue;
+        }
         RectTransform* rect = nullptr;
         bool accepts = false;
         bool nestedCanvas = false;

@@ -79,6 +79,7 @@ private:
 
     void Layout();
     void LayoutChildren(Transform& parent, Vector2 parentPivot, Vector2 parentScale, const UiRect& parentRect);
+    static void PlaceHidden(Transform& transform, const UiRect& parentRect);
     SceneObject* HitTest(Vector2 point);
     void Down(int id, Vector2 position);
     void Move(int id, Vector2 position);

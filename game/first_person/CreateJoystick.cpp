@@ -33,12 +33,11 @@ void CreateJoystick::OnFrame() {
 }
 
 void CreateJoystick::OnPointerDown(const Engine::PointerEvent& event) {
-    // The background's pivot lands under the finger; a touch that never moves
-    // leaves the vector as the last release left it (zero). Shown first: a
-    // rectangle that comes to life for the first time takes its place from
-    // its anchors, which would undo a move made while it was hidden.
-    Joystick->SetActive(true);
+    // The background's pivot lands under the finger, then the joystick is
+    // shown; a touch that never moves leaves the vector as the last release
+    // left it (zero).
     Joystick->GetTransform().GetChild(0).SetPosition(Engine::Vector3(event.position, 0.0f));
+    Joystick->SetActive(true);
 }
 
 void CreateJoystick::OnDrag(const Engine::PointerEvent& event) { m_virtualJoystick->OnDrag(event); }

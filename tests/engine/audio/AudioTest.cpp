@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -251,3 +252,30 @@ TEST(AudioDeviceTest, TheSdlDeviceKeepsTheFrameClock) {
 }
 
 } // namespace
+
+// A play position from a designer field or a script's arithmetic can be NaN,
+// infinite or negative; the mixer must still read inside the clip.
+TEST_F(AudioSourceTest, AnyPlayPositionStaysInsideTheClip) {
+    auto& mixer = world.Service<AudioMixer>();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case { float seconds; float expected; };
+    for (const Case c : {Case{nan, 0.0f}, Case{-1.0f, 0.0f}, Case{-inf, 0.0f}, Case{0.25f, 0.25f}}) {
+        source.clip = breath.get();
+        source.Play();
+        source.SetTime(c.seconds);
+        EXPECT_TRUE(std::isfinite(source.Time())) << c.seconds;
+        EXPECT_NEAR(source.Time(), c.expected, 1e-4f) << c.seconds;
+        std::vector<float> out(2 * 4);
+        mixer.Mix(out.data(), 4);
+        EXPECT_NEAR(out[0], 0.5f, 1e-5f) << "the clip's own sample at " << c.seconds;
+    }
+    for (float past : {inf, 99.0f}) {
+        source.clip = breath.get();
+        source.Play();
+        source.SetTime(past);
+        std::vector<float> out(2 * 4);
+        mixer.Mix(out.data(), 4);
+        EXPECT_FALSE(source.IsPlaying()) << "a position past the end ends the clip, at " << past;
+    }
+}

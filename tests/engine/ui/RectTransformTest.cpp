@@ -101,6 +101,32 @@ TEST_F(RectTransformTest, MovingTheTransformMovesTheRectangleAndBack) {
     EXPECT_NEAR(o.GetTransform().Position().y, 720.0f, 1e-3f);
 }
 
+// The joystick's group is hidden before its background ever came to life;
+// the background is moved under the finger and then shown.
+TEST_F(RectTransformTest, AMoveMadeWhileHiddenSurvivesComingToLife) {
+    auto& group = Element("Joystick", {0, 0}, {0, 0}, nullptr, false);
+    group.SetActive(false);
+    auto& background = Element("Background", {-400, -200}, {100, 100}, &group);
+    Down({300.0f, 500.0f}); // the press that shows the joystick lays the canvas out first
+    Frame();
+    background.GetTransform().SetPosition({300.0f, 500.0f, 0.0f});
+    group.SetActive(true);
+    Frame();
+    auto& rect = *background.FindComponent<RectTransform>();
+    EXPECT_NEAR(rect.WorldRect().Center().x, 300.0f, 1e-3f);
+    EXPECT_NEAR(rect.WorldRect().Center().y, 500.0f, 1e-3f);
+    EXPECT_NEAR(rect.anchoredPosition.x, 300.0f - 640.0f, 1e-3f);
+
+    // Without a move, a hidden rectangle still comes to life at its anchors.
+    auto& other = Element("Other", {-400, -200}, {100, 100}, &group);
+    group.SetActive(false);
+    Up({300.0f, 500.0f});
+    Frame();
+    group.SetActive(true);
+    Frame();
+    EXPECT_NEAR(other.FindComponent<RectTransform>()->WorldRect().Center().x, 640.0f - 400.0f, 1e-3f);
+}
+
 TEST_F(RectTransformTest, ScreenPointMapsToThePlaneRelativeToACentredPivot) {
     Engine::Input::SetScreenSize({2560, 1440});
     auto& o = Element("Background", {0, 0}, {200, 200});
