@@ -1,4 +1,5 @@
 // Transforms: local and world poses both ways, re-parenting, conversions.
+#include "tests/support/ExpectNear.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,7 @@ namespace {
 using Engine::Vector3;
 namespace Math = Engine::Math;
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using Testing::ExpectNear;
 
 class Transforms : public ::testing::Test {
 protected:

@@ -1,4 +1,5 @@
 // The maths conventions: left-handed, y up, z forward; Euler z, x, y.
+#include "tests/support/ExpectNear.h"
 #include "engine/math/Math.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,7 @@ using Engine::Quaternion;
 using Engine::Vector3;
 namespace Math = Engine::Math;
 
-void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
+using Testing::ExpectNear;
 
 // Same rotation: q and -q turn alike.
 void ExpectSameRotation(Quaternion a, Quaternion b) { EXPECT_NEAR(std::abs(glm::dot(a, b)), 1.0f, 1e-4f); }
