@@ -1,5 +1,6 @@
 #include "game/game_flow/GameManager.h"
 
+#include "game/ads/AdsManager.h"
 #include "game/game_flow/SceneManager.h"
 
 namespace Systems::GameManager {
@@ -10,10 +11,9 @@ Engine::Ref<GameManager> GameManager::Instance() { return m_instance; }
 
 void GameManager::OnCreated() { m_instance = Engine::Ref<GameManager>(this); }
 
-// A granted rewarded advert continues the game exactly like the continue
-// control; the ads router's reward event is taken here once it exists.
-void GameManager::OnEnabled() {}
-void GameManager::OnDisabled() {}
+// A granted rewarded advert continues the game exactly like the continue control.
+void GameManager::OnEnabled() { Ads::AdsManager::OnAdsRewarded.Add(this, &GameManager::ContinueFromHere); }
+void GameManager::OnDisabled() { Ads::AdsManager::OnAdsRewarded.Remove(this, &GameManager::ContinueFromHere); }
 
 void GameManager::PlayerDead() {
     OnGameOver.Raise();

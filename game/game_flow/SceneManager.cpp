@@ -5,6 +5,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/Platform.h"
 #include "engine/scene/SceneLoader.h"
+#include "game/ads/AdsManager.h"
 
 namespace Systems::SceneManager {
 
@@ -20,9 +21,12 @@ void SceneManager::OnCreated() {
 void SceneManager::OnFirstFrame() { LoadLevelAsync(m_startingScene); }
 
 void SceneManager::LoadLevelAsync(std::string _name) {
-    // The banner goes before anything else; a build without an ads router
-    // says so and goes on.
-    Engine::Log::Info("No ads manager to remove the banner before loading \"" + _name + "\"");
+    // The banner goes before anything else; a scene set without an ads
+    // router says so and goes on.
+    if (Engine::Ref<Ads::AdsManager> ads = Ads::AdsManager::Instance())
+        ads->DestroyBanner();
+    else
+        Engine::Log::Info("No ads manager to take the banner down before loading \"" + _name + "\"");
     StartRoutine(LoadSceneAsyncNumerator(std::move(_name)));
 }
 

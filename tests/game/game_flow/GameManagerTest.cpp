@@ -3,6 +3,7 @@
 // before the scene's wiring does.
 #include "tests/game/first_person/PlayerRig.h"
 
+#include "game/ads/AdsManager.h"
 #include "game/game_flow/GameManager.h"
 
 #include <string>
@@ -74,6 +75,22 @@ TEST_F(GameManagerTest, CodeSubscribersHearBeforeTheScenesWiring) {
         EXPECT_EQ(heard, (std::vector<std::string>{"code", "scene"}));
         (manager->*c.scene).RemoveAllListeners();
     }
+}
+
+TEST_F(GameManagerTest, AGrantedRewardContinuesLikeTheContinueControl) {
+    int continued = 0;
+    manager->m_onContinueSuccess.AddListener([&] { ++continued; });
+    manager->PlayerDead();
+    Systems::Ads::AdsManager::OnAdsRewarded.Raise();
+    EXPECT_TRUE(controll->PlayerCanBeContolling());
+    EXPECT_EQ(continued, 1);
+
+    // A level gone takes its game manager off the reward.
+    world.Destroy(manager->Object());
+    FirstPersonTest::PlayerRig::Frame();
+    Systems::Ads::AdsManager::OnAdsRewarded.Raise();
+    EXPECT_EQ(continued, 1);
+    EXPECT_EQ(Systems::Ads::AdsManager::OnAdsRewarded.Count(), 0u);
 }
 
 } // namespace
