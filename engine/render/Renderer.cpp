@@ -66,6 +66,7 @@ SurfaceLook Renderer::Look() const {
     if (const Material* material = m_material.TryGet()) {
         look.color = material->m_color;
         look.texture = material->m_texture.TryGet();
+        look.normalMap = material->m_normalMap.TryGet();
         look.unlit = material->m_unlit;
         look.emission = material->m_emission;
     } else {

@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/render/Bounds.h"
-#include "engine/render/Material.h"
+#include "engine/assets/Material.h"
 #include "engine/assets/Mesh.h"
 #include "engine/render/Primitives.h"
 
