@@ -5,7 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
-//TMP#include "game/game_flow/GameManager.h"
+#include "game/game_flow/GameManager.h"
 
 namespace Systems::Nodreth {
 
@@ -44,7 +44,7 @@ void NodrethSpawner::StopNodreth() {
 }
 
 void NodrethSpawner::PlayerDead() {
-    //TMP Systems::GameManager::GameManager::Instance()->PlayerDead();
+    Systems::GameManager::GameManager::Instance()->PlayerDead();
     CancelCalls();
 }
 

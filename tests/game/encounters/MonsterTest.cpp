@@ -21,6 +21,8 @@ std::string MonsterLevel(float fromPost) {
     return R"(
 {"name": "Player", "tag": "Player", "transform": {"position": [0, 1, 0]},
  "children": [{"name": "Eye", "tag": "MainCamera", "components": [{"type": "Engine::Camera"}]}]},
+{"name": "Flow", "components": [{"type": "Systems::GameManager::GameManager",
+ "fields": {"m_onDead": [)" + Testing::Heard("dead") + R"(]}}]},
 {"name": "Floor", "transform": {"position": [0, -0.5, 0]},
  "components": [{"type": "Engine::BoxCollider", "fields": {"m_size": [40, 1, 40]}}]},
 {"name": "Post", "transform": {"position": [0, 0, -10]}, "children": [
@@ -113,6 +115,16 @@ TEST_F(MonsterTest, ThePursuitEndsAfterItsTimeUnlessStoppedOrTheCatchCameFirst) 
     world.StepSeconds(7.0f, kFrame);
     ASSERT_EQ(recorder->Count("gone"), 2);
     EXPECT_NEAR(recorder->heard.back().time - start, 8.0, kFrame + 1e-3);
+}
+
+TEST_F(MonsterTest, TheCatchKillsThePlayerAndCancelsThePendingDisappearance) {
+    Load(MonsterLevel(0.0f));
+    Call(Spawner(), "StartFollowPlayer");
+    world.StepSeconds(3.0f, kFrame);
+    Call(Spawner(), "PlayerDead");
+    EXPECT_EQ(recorder->Count("dead"), 1);
+    world.StepSeconds(10.0f, kFrame);
+    EXPECT_EQ(recorder->Count("gone"), 0);
 }
 
 TEST_F(MonsterTest, FootstepsAlternateRightFootFirst) {
