@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/scene/JsonRead.h"
 
 #include <cmath>
 #include <limits>
@@ -289,7 +290,7 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
         const int64_t i = v.get<int64_t>();
         if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max() ||
             (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))) {
-            errors.Add(where, "whole number " + v.dump() + " does not fit in 32 bits");
+            errors.Add(where, "whole number " + Json::Excerpt(v) + " does not fit in 32 bits");
             return false;
         }
         *static_cast<int32_t*>(slot) = static_cast<int32_t>(i);
@@ -298,7 +299,7 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
     case ValueKind::Float:
         if (!v.is_number()) break;
         if (!ReadFloat(v, *static_cast<float*>(slot))) {
-            errors.Add(where, "number " + v.dump() + " is out of range of a float");
+            errors.Add(where, "number " + Json::Excerpt(v) + " is out of range of a float");
             return false;
         }
         return true;
@@ -309,7 +310,7 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
     case ValueKind::Vector2: {
         float f[2];
         if (!ReadFloats(v, f, 2, 2)) {
-            errors.Add(where, "expected a 2-vector [x, y], got " + v.dump());
+            errors.Add(where, "expected a 2-vector [x, y], got " + Json::Excerpt(v));
             return false;
         }
         *static_cast<Vector2*>(slot) = Vector2(f[0], f[1]);
@@ -318,7 +319,7 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
     case ValueKind::Vector3: {
         float f[3];
         if (!ReadFloats(v, f, 3, 3)) {
-            errors.Add(where, "expected a 3-vector [x, y, z], got " + v.dump());
+            errors.Add(where, "expected a 3-vector [x, y, z], got " + Json::Excerpt(v));
             return false;
         }
         *static_cast<Vector3*>(slot) = Vector3(f[0], f[1], f[2]);
@@ -327,7 +328,7 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
     case ValueKind::Color: {
         float f[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         if (!ReadFloats(v, f, 3, 4)) {
-            errors.Add(where, "expected a colour [r, g, b] or [r, g, b, a] (0..1), got " + v.dump());
+            errors.Add(where, "expected a colour [r, g, b] or [r, g, b, a] (0..1), got " + Json::Excerpt(v));
             return false;
         }
         *static_cast<Color*>(slot) = Color{f[0], f[1], f[2], f[3]};

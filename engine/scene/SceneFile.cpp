@@ -6,10 +6,9 @@
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/FieldValue.h"
+#include "engine/scene/JsonRead.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -110,20 +109,7 @@ std::shared_ptr<ScenePlan> ParseSceneFile(const std::string& absolute, const std
         plan->errors.Add("", "there is no scene file");
         return plan;
     }
-    std::ifstream in(absolute, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        plan->errors.Add("", "cannot read the file");
-        return plan;
-    }
-    const std::string s = text.str();
-    try {
-        plan->document = nlohmann::json::parse(s);
-    } catch (const nlohmann::json::parse_error& e) {
-        plan->errors.Add(LineAndColumn(s, e.byte), std::string("malformed JSON: ") + e.what());
-        return plan;
-    }
+    if (!Json::ReadFile(absolute, plan->document, plan->errors)) return plan;
     const auto& doc = plan->document;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         plan->errors.Add("objects", "a scene file is an object whose \"objects\" is a list of objects");
