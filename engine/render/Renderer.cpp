@@ -57,7 +57,8 @@ Matrix4 ObjectToWorld(const Transform& t) {
 void Renderer::MeasureWorldBounds() const {
     if (!SameMeshChoice()) MeasureLocalBounds();
     const Transform& transform = GetTransform();
-    m_worldBounds = m_localBounds.Transformed(ObjectToWorld(transform));
+    Bounds posed;
+    m_worldBounds = (m_posed && PosedBounds(posed) ? posed : m_localBounds).Transformed(ObjectToWorld(transform));
     m_worldBoundsVersion = transform.PoseVersion();
 }
 
