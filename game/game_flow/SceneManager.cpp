@@ -9,13 +9,9 @@
 
 namespace Systems::SceneManager {
 
-Engine::Ref<SceneManager> SceneManager::m_instance;
-
-Engine::Ref<SceneManager> SceneManager::Instance() { return m_instance; }
-
 void SceneManager::OnCreated() {
     Engine::Platform::SetTargetFrameRate(TargetFrameRate);
-    m_instance = Engine::Ref<SceneManager>(this);
+    Instance.Set(*this);
 }
 
 void SceneManager::OnFirstFrame() { LoadLevelAsync(m_startingScene); }
