@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Systems::SceneManager::SceneManager;
@@ -54,6 +56,8 @@ protected:
     };
     Seen Frame() {
         world.Step(kFrame);
+        // The worker reads while the frames go by: give it real time to do so.
+        if (loader.Busy()) std::this_thread::sleep_for(std::chrono::microseconds(200));
         Seen s{overlay->ActiveSelf(), fade->GetColor().a, world.FindByName("MenuMark") != nullptr,
                world.FindByName("LevelMark") != nullptr, world.FindByName("Crate149") != nullptr};
         seen.push_back(s);
