@@ -59,9 +59,9 @@ const TypeInfo* TypeForExtension(const std::string& extension, std::type_index e
 // Fields of an asset refer to other assets only.
 class AssetContext final : public ValueContext {
 public:
-    SceneObject* FindObject(std::string_view path, std::string& error) override {
+    Ref<SceneObject> FindObject(std::string_view path, std::string& error) override {
         error = "an asset cannot refer to the scene object '" + std::string(path) + "'";
-        return nullptr;
+        return {};
     }
     std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) override {
         std::shared_ptr<Asset> a = Load(path, expected, error);

@@ -86,9 +86,9 @@ Referable* ResolveReference(const nlohmann::json& v, ValueKind kind, std::type_i
         if (heldAsset) *heldAsset = asset;
         return asset.get();
     }
-    SceneObject* object = context.FindObject(path, error);
+    Ref<SceneObject> object = context.FindObject(path, error);
     if (!object) return nullptr;
-    if (kind == ValueKind::ObjectRef) return object;
+    if (kind == ValueKind::ObjectRef) return object.Get();
     if (kind == ValueKind::TransformRef) return &object->GetTransform();
     for (const auto& c : object->Components()) {
         if (c->IsAlive() && (!accepts || accepts(*c))) return c.get();
@@ -147,10 +147,10 @@ const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name) {
 
 bool IsObjectTypeName(std::string_view name) { return name == "SceneObject" || name == "Engine::SceneObject"; }
 
-Component* FindComponentOf(const SceneObject& object, const TypeInfo& type) {
+Ref<Component> FindComponentOf(const SceneObject& object, const TypeInfo& type) {
     for (const auto& c : object.Components())
-        if (c->IsAlive() && type.isInstance && type.isInstance(*c)) return c.get();
-    return nullptr;
+        if (c->IsAlive() && type.isInstance && type.isInstance(*c)) return Ref<Component>(c.get(), c->Life());
+    return {};
 }
 
 // ---- Reading --------------------------------------------------------------------
@@ -240,7 +240,7 @@ bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out,
     }
 
     std::string error;
-    SceneObject* object = context.FindObject(objectPath, error);
+    Ref<SceneObject> object = context.FindObject(objectPath, error);
     if (!object) {
         errors.Add(JsonKey(where, "object"), error);
         ok = false;
@@ -250,12 +250,12 @@ bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out,
     out = WiredCall();
     out.method = method;
     if (type) {
-        Component* target = FindComponentOf(*object, *type);
+        Ref<Component> target = FindComponentOf(*object, *type);
         if (!target) {
             errors.Add(JsonKey(where, "type"), "object '" + objectPath + "' has no component " + type->name);
             return false;
         }
-        out.target = Ref<Referable>(target);
+        out.target = target;
     } else {
         out.target = Ref<Referable>(object);
     }

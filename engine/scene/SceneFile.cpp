@@ -138,17 +138,17 @@ class SceneBuild::Context final : public ValueContext {
 public:
     explicit Context(ScenePlan& plan) : m_plan(plan) {}
 
-    SceneObject* FindObject(std::string_view path, std::string& error) override {
+    Ref<SceneObject> FindObject(std::string_view path, std::string& error) override {
         auto it = paths.find(std::string(path));
         if (it == paths.end()) {
             error = "no object '" + std::string(path) + "' in this scene";
-            return nullptr;
+            return {};
         }
         if (duplicated.count(it->first)) {
             error = "object path '" + std::string(path) + "' names more than one object: rename one";
-            return nullptr;
+            return {};
         }
-        return it->second;
+        return Ref<SceneObject>(it->second);
     }
 
     std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) override {
