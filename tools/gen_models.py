@@ -6,8 +6,9 @@ Runs inside Debian's Blender in background mode (it needs python3-numpy for
 the glTF exporter). With no names it writes every model; --preview also
 renders a small picture of each one (and of a few clip frames) for a look.
 Everything is built from code, so a rerun gives the same shapes, weights and
-clips. Nodreth's footfall times go to a sidecar, Nodreth.events.json, taken
-from the same constants that drive its legs.
+clips. Nodreth's footfall times go to a sidecar, Nodreth.events (JSON), taken
+from the same constants that drive its legs; it is not named .json because
+every .json under assets/ is a typed data asset to the loader and to validate.
 """
 import argparse
 import json
@@ -253,7 +254,7 @@ def build_nodreth(out_dir):
     ])
     events = {clip: [{"time": round(STRIKES[foot] * seconds, 4), "foot": foot} for foot in ("right", "left")]
               for clip, seconds in (("walk", WALK_SECONDS), ("run", RUN_SECONDS))}
-    with open(os.path.join(out_dir, "Nodreth.events.json"), "w") as f:
+    with open(os.path.join(out_dir, "Nodreth.events"), "w") as f:
         json.dump(events, f, indent=2)
         f.write("\n")
     return {"animations": True, "target": (0, 0, 1.35), "distance": 4.2, "height": 0.4,
