@@ -168,7 +168,7 @@ TEST(SceneFile, NothingComesToLifeUntilTheWholeSceneIsWired) {
 // ---- Interfaces and binary assets -----------------------------------------------
 
 #include "engine/core/Reflect.h"
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 
 #include <stb_image_write.h>
 
