@@ -276,6 +276,7 @@ void Service::Load(const std::shared_ptr<Ad>& ad, const AdRequest& request) {
     ad->m_loading = true;
     ++ad->m_loads;
     ad->m_loadTicket = ++m_nextTicket;
+    ++m_loadsInFlight;
     LoadJob job;
     job.ad = ad;
     job.ticket = ad->m_loadTicket;
@@ -296,6 +297,7 @@ void Service::Deliver(const Decision& decision) {
         m_pending.push_back(decision);
         return;
     }
+    --m_loadsInFlight;
     std::shared_ptr<Ad> ad = decision.ad.lock();
     if (!ad || ad->m_loadTicket != decision.ticket) return; // replaced, or a newer load is on its way
     ad->m_loading = false;

@@ -233,8 +233,8 @@ public:
     void DeliverPointers() override;    // taps on adverts, before the UI's
     int Order() const override { return -10; }
 
-    // Loads waiting for their notification (tests, benchmarks).
-    size_t PendingLoads() const { return m_pending.size(); }
+    // Loads asked for whose answer has not been delivered yet.
+    int LoadsInFlight() const { return m_loadsInFlight; }
     std::shared_ptr<RewardBasedVideoAd> SharedRewardedVideo();
 
     // Used by the adverts.
@@ -277,6 +277,7 @@ private:
     std::vector<std::weak_ptr<BannerView>> m_banners;
     std::vector<Decision> m_pending; // decided, waiting for their due time
     uint64_t m_nextTicket = 0;
+    int m_loadsInFlight = 0;
     std::vector<int> m_pressed; // pointers that went down on an advert
 };
 
