@@ -13,7 +13,7 @@ void DonorsListManager::OnEnabled() { RemoteConfigManager::OnDonorsLoaded.Add<&D
 void DonorsListManager::OnDisabled() { RemoteConfigManager::OnDonorsLoaded.Remove<&DonorsListManager::SetDonorsData>(this); }
 
 void DonorsListManager::GetAllDonors() {
-    RemoteConfigManager* settings = GetWorld().FindFirstActive<RemoteConfigManager>();
+    Engine::Ref<RemoteConfigManager> settings = GetWorld().FindFirstActive<RemoteConfigManager>();
     if (!settings) {
         Engine::Log::Info(Describe() + ": no remote settings component is active, so the donors list is not asked for");
         return;
