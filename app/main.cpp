@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/services/RemoteSettings.h"
 
 #include <charconv>
 #include <cstdio>
@@ -24,6 +25,8 @@ constexpr const char* kUsage =
     "  --trace FILE        write the trace to FILE instead of stdout\n"
     "  --scene NAME        start in scene NAME instead of the start scene\n"
     "  --data-dir DIR      keep the preference store in DIR\n"
+    "  --remote-settings URL  fetch the remote settings from URL (http or https),\n"
+    "                      instead of the address the first scene names\n"
     "  --fullscreen        open the window full screen\n"
     "  --size WxH          window size in pixels (default 1280x720)\n"
     "  --screenshot FILE   write a PNG of the window to FILE...\n"
@@ -92,6 +95,12 @@ int main(int argc, char** argv) {
                                   : arg == "--data-dir" ? o.dataDir
                                                         : o.screenshot;
             target = v;
+        } else if (arg == "--remote-settings") {
+            const char* v = value("url");
+            const std::string url = v ? v : "";
+            if (!url.starts_with("http://") && !url.starts_with("https://"))
+                return Fail("--remote-settings needs an http:// or https:// address");
+            Engine::RemoteSettings::SetCommandLineUrl(url);
         } else if (arg == "--size") {
             const char* v = value("size");
             const std::string_view s = v ? v : "";
