@@ -1,5 +1,6 @@
 #include "engine/prefs/Prefs.h"
 
+#include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
 #include "engine/scene/JsonRead.h"
 
@@ -205,13 +206,7 @@ std::unique_ptr<PreferenceStore>& Global() {
 }
 } // namespace
 
-std::string DefaultFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/nodreth";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/share/nodreth";
-    return std::string(); // nowhere to keep it: memory only
-}
+std::string DefaultFolder() { return DefaultDataFolder(); }
 
 void SetFolder(const std::string& folder) { Global() = std::make_unique<PreferenceStore>(folder); }
 
