@@ -6,6 +6,7 @@
 #include "engine/core/DataFolder.h"
 #include "engine/scene/Assets.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/services/RemoteSettings.h"
 
 #include <charconv>
 #include <cstdio>
@@ -34,6 +35,8 @@ constexpr const char* kUsage =
     "                      the source tree it was built from, else ./assets\n"
     "  --data-dir DIR      keep the player's data (preferences) in DIR (default\n"
     "                      $XDG_DATA_HOME/nodreth, else ~/.local/share/nodreth)\n"
+    "  --remote-settings URL  fetch the remote settings from URL (http or https),\n"
+    "                      instead of the address the first scene names\n"
     "  --fullscreen        open the window full screen\n"
     "  --size WxH          window size in pixels (default 1280x720; at most the\n"
     "                      screen's size)\n"
@@ -109,6 +112,12 @@ int main(int argc, char** argv) {
                                   : arg == "--data-dir" ? o.dataDir
                                                         : o.screenshot;
             target = v;
+        } else if (arg == "--remote-settings") {
+            const char* v = value("url");
+            const std::string url = v ? v : "";
+            if (!url.starts_with("http://") && !url.starts_with("https://"))
+                return Fail("--remote-settings needs an http:// or https:// address");
+            Engine::RemoteSettings::SetCommandLineUrl(url);
         } else if (arg == "--size") {
             const char* v = value("size");
             const std::string_view s = v ? v : "";

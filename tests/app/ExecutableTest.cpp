@@ -36,7 +36,7 @@ TEST(Executable, HelpAndVersion) {
     const Outcome help = RunNodreth("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--help", "--version", "--headless", "--frames", "--scenario", "--trace", "--scene",
-                               "--assets", "--data-dir", "--fullscreen", "--size", "--screenshot", "--at", "validate"})
+                               "--assets", "--data-dir", "--fullscreen", "--size", "--screenshot", "--at", "--remote-settings", "validate"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find("Start"), std::string::npos) << "it names the default scene";
     const Outcome version = RunNodreth("--version");
