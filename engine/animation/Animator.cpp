@@ -15,6 +15,8 @@ NODRETH_COMPONENT(Engine::Animator) {
     type.Field("controller", &Engine::Animator::controller);
     type.Field("speed", &Engine::Animator::speed);
     type.Field("applyRootMotion", &Engine::Animator::applyRootMotion);
+    // Root motion moves by speed x frame time: a runaway speed throws the body off the level.
+    type.Range("speed", 0, 100);
     type.Method("SetTrigger", static_cast<void (Engine::Animator::*)(std::string_view)>(&Engine::Animator::SetTrigger));
     type.Method("ResetTrigger", static_cast<void (Engine::Animator::*)(std::string_view)>(&Engine::Animator::ResetTrigger));
 }
@@ -264,9 +266,11 @@ void Animator::Advance(float deltaTime) {
 
     if (loop) {
         double remaining = seconds;
-        // Frame times are bounded, so this runs a few times at most; the cap
-        // only guards a clip far shorter than a frame.
-        for (int loops = 0; remaining > 0.0 && stillHere() && loops < 1000; ++loops) {
+        // At most: the rest of this pass, then part of one more. Whole passes
+        // that fit in one frame (a clip far shorter than the frame, or a
+        // runaway speed) go by without their events: a footstep a pass would
+        // be a thousand sounds a frame.
+        for (int pass = 0; remaining > 0.0 && stillHere() && pass < 2; ++pass) {
             const double from = m_time;
             const double toEnd = length - m_time;
             if (remaining < toEnd) {
@@ -281,7 +285,16 @@ void Animator::Advance(float deltaTime) {
                 remaining -= toEnd;
                 moved(from, length);
                 FireEvents(state, from, length, true);
+                if (remaining >= length) {
+                    const double skipped = std::floor(remaining / length) * length;
+                    m_elapsed += skipped;
+                    remaining = std::max(0.0, remaining - skipped);
+                }
             }
+        }
+        if (remaining > 0.0 && stillHere()) { // rounding left a sliver
+            m_time = std::fmod(m_time + remaining, length);
+            m_elapsed += remaining;
         }
     } else {
         const double from = m_time;

@@ -178,7 +178,7 @@ bool AnimatorController::Read(const nlohmann::json& document, std::string& error
             if (state.length <= 0.0f) Fail(path + "/length", "a clip's length is a positive number of seconds");
             state.loop = OptionalBool(s, "loop", false, path);
             state.speed = OptionalFloat(s, "speed", 1.0f, path);
-            if (state.speed < 0.0f) Fail(path + "/speed", "a state's speed is not negative");
+            if (!(state.speed >= 0.0f && state.speed <= 100.0f)) Fail(path + "/speed", "a state's speed is from 0 to 100");
             if (const json* rm = Member(s, "rootMotion")) {
                 const std::string rpath = path + "/rootMotion";
                 RequireObject(*rm, rpath);
