@@ -406,8 +406,8 @@ def deer_mesh(b):
         pts = [base] + beam
         for a, c in zip(pts, pts[1:]):
             part("antler", b.tube, a, c, 0.016, 0.012, sides=5, rings=1, bone="Head")
-        for k, (a, tip) in enumerate(((beam[0], (0.1 * s, -0.62, 1.68)), (beam[1], (0.2 * s, -0.55, 1.84)),
-                                      (beam[1], (0.09 * s, -0.5, 1.88)))):
+        for a, tip in ((beam[0], (0.1 * s, -0.62, 1.68)), (beam[1], (0.2 * s, -0.55, 1.84)),
+                       (beam[1], (0.09 * s, -0.5, 1.88))):
             part("antler", b.tube, a, tip, 0.011, 0.004, sides=5, rings=1, bone="Head")
         for leg, (r0, r1, r2) in (("Front", (0.05, 0.03, 0.026)), ("Hind", (0.07, 0.035, 0.028))):
             h0, t0, p0 = bones[f"{leg}Leg.{side}"]
