@@ -137,7 +137,8 @@ bool CheckArgument(const MethodInfo& method, const nlohmann::json* value, std::s
     }
     std::string why;
     if (Check(ArgumentType(method.arg), *value, why)) return true;
-    error = "method '" + method.name + "' takes " + WithArticle(ToString(method.arg)) + " argument, got " + Json::Excerpt(*value);
+    error = "method '" + method.name + "' takes " + WithArticle(ToString(method.arg)) + " argument, got " +
+            Json::Excerpt(*value);
     return false;
 }
 
