@@ -11,6 +11,8 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/UiDrawing.h"
 #include "engine/ui/UiService.h"
+#include "engine/render/AdsDrawing.h"
+#include "engine/services/HouseAds.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -510,6 +512,12 @@ void GLRenderer::Render() {
     if (UiService* ui = m_world->FindService<UiService>()) {
         m_ui.Clear();
         DrawUi(*ui, m_ui);
+        DrawCanvas(m_ui, screen);
+    }
+    // Adverts cover everything of the game's own.
+    if (const HouseAds::Service* ads = m_world->FindService<HouseAds::Service>()) {
+        m_ui.Clear();
+        DrawAds(*ads, m_ui, screen);
         DrawCanvas(m_ui, screen);
     }
     glUseProgram(0);
