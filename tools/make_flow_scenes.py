@@ -512,12 +512,18 @@ def splice_sandbox():
 
 
 # ---- Writing -------------------------------------------------------------------
+def one_line(value):
+    if isinstance(value, dict) and value:
+        return "{ " + ", ".join(json.dumps(k, ensure_ascii=False) + ": " + one_line(v) for k, v in value.items()) + " }"
+    if isinstance(value, list):
+        return "[" + ", ".join(one_line(v) for v in value) + "]"
+    return json.dumps(value, ensure_ascii=False)
+
+
 def dump(value, indent=0, prefix=0, width=120):
     """JSON with two-space indents, each value on one line when it fits
     (`prefix` is what stands before it on its line beyond the indent)."""
-    flat = json.dumps(value, ensure_ascii=False, separators=(", ", ": "))
-    if isinstance(value, dict) and value:
-        flat = "{ " + flat[1:-1] + " }"
+    flat = one_line(value)
     if not isinstance(value, (dict, list)) or not value or indent + prefix + len(flat) + 1 <= width:
         return flat
     pad = " " * (indent + 2)

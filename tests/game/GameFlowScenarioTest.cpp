@@ -105,6 +105,14 @@ TEST(GameFlow, ADeathDropsControlContinueRestoresItInPlaceTryAgainAndMainMenuLoa
     ASSERT_EQ(r.code, 0) << r.stderrText;
     EXPECT_TRUE(r.Errors().empty()) << r.Errors().front();
 
+    // The banner goes first: asked for in the frame of the tap, its end
+    // is told in the next, long before the level loads behind the fade.
+    const double play = TimeOf(r, "sceneEvent", "object", "Menu/Buttons/Play");
+    double bannerGone = -1.0;
+    for (const auto& e : r.Of("ad"))
+        if (bannerGone < 0.0 && e["kind"] == "banner" && e["notification"] == "destroyed") bannerGone = e["t"].get<double>();
+    EXPECT_NEAR(bannerGone, play + 1.0 / 30.0, 1e-3);
+
     std::vector<std::string> loads;
     for (const auto& e : r.Of("sceneLoaded")) loads.push_back(e["scene"]);
     EXPECT_EQ(loads, (std::vector<std::string>{"Start", "MainMenu", "Interior-1", "Interior-1", "MainMenu"}));
