@@ -10,6 +10,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/scene/ModelInstance.h"
@@ -171,6 +173,59 @@ void BM_DrawSandbox(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawSandbox)->ArgName("shadows")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A level's worth: 3,000 renderers over 40 meshes and 20 materials in a
+// 60 x 50 grid, the camera inside it, a lamp and a bulb with their shadow
+// maps. render_cpu_ms is the CPU time of culling and submission (the
+// software GPU's work is in the wall time).
+void BM_DrawThreeThousand(benchmark::State& state) {
+    BenchWindow window;
+    if (!window.Why().empty()) return state.SkipWithError(window.Why().c_str());
+    {
+        World world;
+        Input::SetScreenSize({1280, 720});
+        world.CreateObject("Settings").AddComponent<RenderSettings>();
+        std::vector<std::shared_ptr<Mesh>> meshes;
+        for (int m = 0; m < 40; ++m) {
+            auto mesh = std::make_shared<Mesh>(PrimitiveMesh(m % 2 ? PrimitiveShape::Box : PrimitiveShape::Cylinder));
+            for (Vector3& v : mesh->vertices) v *= Vector3(0.3f + 0.01f * static_cast<float>(m), 0.5f, 0.3f);
+            meshes.push_back(mesh);
+        }
+        std::vector<std::shared_ptr<Material>> materials;
+        for (int m = 0; m < 20; ++m) {
+            auto material = std::make_shared<Material>();
+            material->m_color = Color(0.2f + 0.03f * static_cast<float>(m), 0.4f, 0.5f, 1.0f);
+            materials.push_back(material);
+        }
+        for (int i = 0; i < 3000; ++i) {
+            SceneObject& o = world.CreateObject("Prop");
+            o.GetTransform().SetPosition({static_cast<float>(i % 60) - 30.0f, 0.5f, static_cast<float>(i / 60) - 5.0f});
+            auto& r = o.AddComponent<MeshRenderer>();
+            r.m_mesh = meshes[static_cast<size_t>(i) % meshes.size()].get();
+            r.SetMaterial(materials[static_cast<size_t>(i * 7) % materials.size()].get());
+        }
+        SceneObject& eye = world.CreateObject("Camera");
+        eye.SetTag("MainCamera");
+        eye.GetTransform().SetPosition({0.0f, 1.6f, -8.0f});
+        eye.AddComponent<Camera>().m_farClipPlane = 40.0f;
+        auto& lamp = world.CreateObject("Lamp", &eye.GetTransform()).AddComponent<Light>();
+        lamp.m_type = LightType::Spot;
+        lamp.m_intensity = 10.0f;
+        SceneObject& bulb = world.CreateObject("Bulb");
+        bulb.GetTransform().SetPosition({0.0f, 3.0f, 2.0f});
+        bulb.AddComponent<Light>();
+        GLRenderer& renderer = world.Service<GLRenderer>();
+        for (int i = 0; i < 3; ++i) world.Step(1.0f / 30.0f); // uploads
+        double cpu = 0.0;
+        for (auto _ : state) {
+            world.Step(1.0f / 30.0f);
+            cpu += renderer.LastRenderMilliseconds();
+            glFinish();
+        }
+        state.counters["render_cpu_ms"] = cpu / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    }
+}
+BENCHMARK(BM_DrawThreeThousand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
