@@ -20,7 +20,9 @@ struct LoadError {
 class ErrorList {
 public:
     explicit ErrorList(std::string file = {}) : m_file(std::move(file)) {}
-    void Add(std::string where, std::string message) { m_errors.push_back({m_file, std::move(where), std::move(message)}); }
+    // Both parts are cut to a readable length: a key or value of 6 KB
+    // quoted whole would bury every other line.
+    void Add(std::string where, std::string message);
     void Append(const ErrorList& other) { m_errors.insert(m_errors.end(), other.m_errors.begin(), other.m_errors.end()); }
     bool Empty() const { return m_errors.empty(); }
     size_t Size() const { return m_errors.size(); }

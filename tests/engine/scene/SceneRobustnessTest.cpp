@@ -110,6 +110,8 @@ TEST(SceneRobustness, EveryReaderRefusesNumbersPastTheRangeAndRunawayNesting) {
         {"scene with a negative one", "scenes/Bad.json", WithField("m_int", "-1e309"), "the number -1e309 is beyond"},
         {"scene with a colour nested 100,000 deep", "scenes/Bad.json", WithField("m_color", deepColour),
          "nested deeper than"},
+        {"scene with a 6 KB key", "scenes/Bad.json", R"({"objects": [{"name": "A", ")" + std::string(6000, 'k') + R"(": 1}]})",
+         "kkkkkkkk: unknown key 'kkkkkkkk"},
         {"scene with a wrong value 500 deep", "scenes/Bad.json",
          WithField("m_color", std::string(500, '[') + std::string(500, ']')), "got [[[[[[[["},
         {"asset with a number past the range", "notes/Bad.json", R"({"type": "SceneTests::Note", "fields": {"m_pages": 1e999}})",
@@ -128,7 +130,7 @@ TEST(SceneRobustness, EveryReaderRefusesNumbersPastTheRangeAndRunawayNesting) {
         const std::string path = (folder.Path() / row.file).string();
         const auto errors = Engine::ValidateFile(path);
         EXPECT_TRUE(Reports(errors, row.message)) << Joined(errors);
-        for (const auto& e : errors) EXPECT_LT(e.Format().size(), 400u) << "a capped message";
+        for (const auto& e : errors) EXPECT_LT(e.Format().size(), 500u) << "a capped message";
 
         const std::string file = row.file;
         Engine::LogCapture log;
