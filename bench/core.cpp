@@ -166,10 +166,19 @@ void BM_Floor_StdFunction100(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_StdFunction100);
 
+// A layer with nothing to do: the frame still walks it at every step.
+struct IdleService final : Engine::WorldService {
+    explicit IdleService(Engine::World&) {}
+};
+
 void BM_EmptyFrame(benchmark::State& state) {
     Engine::World world;
+    world.Service<IdleService>();
     world.CreateObject("Nothing");
+    const long before = g_allocations.load();
     for (auto _ : state) world.Step(kFrame);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EmptyFrame);
 
