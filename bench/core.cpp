@@ -92,6 +92,25 @@ public:
     }
 };
 
+// Brings a level's worth of objects to life in its frame hook, after the
+// first-frame step (as a scene loaded mid-frame does), then destroys every
+// other one in the same frame: they go while still queued for a first frame.
+class Spawner : public Engine::Component {
+public:
+    int count = 0;
+    void OnFrame() override {
+        if (count == 0) return;
+        std::vector<Engine::SceneObject*> made;
+        for (int i = 0; i < count; ++i) {
+            Engine::SceneObject& o = GetWorld().CreateObject("Spawned");
+            o.AddComponent<Ticking>();
+            made.push_back(&o);
+        }
+        for (size_t i = 0; i < made.size(); i += 2) GetWorld().Destroy(*made[i]);
+        count = 0;
+    }
+};
+
 } // namespace BenchCore
 
 NODRETH_COMPONENT(BenchCore::Host) { type.Method("Ping", &BenchCore::Host::Ping); }
@@ -147,10 +166,19 @@ void BM_Floor_StdFunction100(benchmark::State& state) {
 }
 BENCHMARK(BM_Floor_StdFunction100);
 
+// A layer with nothing to do: the frame still walks it at every step.
+struct IdleService final : Engine::WorldService {
+    explicit IdleService(Engine::World&) {}
+};
+
 void BM_EmptyFrame(benchmark::State& state) {
     Engine::World world;
+    world.Service<IdleService>();
     world.CreateObject("Nothing");
+    const long before = g_allocations.load();
     for (auto _ : state) world.Step(kFrame);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EmptyFrame);
 
@@ -309,6 +337,48 @@ void BM_DestroyHalfInOneFrame(benchmark::State& state) {
     PerItem(state, 1000);
 }
 BENCHMARK(BM_DestroyHalfInOneFrame);
+
+// N objects made and half of them destroyed in one frame, before any has had
+// its first frame; per object made. Flat across N when nothing is quadratic.
+void BM_DestroyRightAfterLoad(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<Engine::World>();
+        Engine::Scene& scene = world->CreateScene("Level");
+        Spawner& spawner = world->CreateObject("Spawner", nullptr, &scene).AddComponent<Spawner>();
+        world->Step(kFrame);
+        spawner.count = n;
+        state.ResumeTiming();
+        world->Step(kFrame);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    PerItem(state, n);
+}
+BENCHMARK(BM_DestroyRightAfterLoad)->Arg(1000)->Arg(4000);
+
+// A root with N-1 children in a scene of 2N objects kept across loads; per
+// object moved. Flat across N when nothing is quadratic.
+void BM_KeepAcrossLoads(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<Engine::World>();
+        Engine::Scene& scene = world->CreateScene("Level");
+        for (int i = 0; i < n; ++i) world->CreateObject("Other", nullptr, &scene);
+        Engine::SceneObject& root = world->CreateObject("Keeper", nullptr, &scene);
+        for (int i = 1; i < n; ++i) world->CreateObject("Kept", &root.GetTransform());
+        state.ResumeTiming();
+        world->KeepAcrossLoads(root);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    PerItem(state, n);
+}
+BENCHMARK(BM_KeepAcrossLoads)->Arg(1000)->Arg(4000);
 
 // ---- A mixed frame ------------------------------------------------------------------------
 

@@ -20,9 +20,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <new>
 #include <string>
+
+// Counts allocations, to show what a frame asks of the heap (new and delete
+// both go through malloc/free here).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long> g_allocations{0};
+}
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -85,8 +101,12 @@ void RunFrames(benchmark::State& state, bool gameLive) {
         state.SkipWithError("PlayerSandbox did not load (run from the source folder)");
         return;
     }
+    const long before = g_allocations.load();
+    const int firstFrame = sandbox.frame;
     for (auto _ : state) sandbox.Frame();
     state.counters["frames"] = static_cast<double>(sandbox.frame);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(g_allocations.load() - before) / static_cast<double>(sandbox.frame - firstFrame);
 }
 
 void BM_SandboxFrame(benchmark::State& state) {

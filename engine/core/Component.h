@@ -153,7 +153,7 @@ private:
     bool m_created = false;
     bool m_started = false;
     bool m_live = false;        // enabled in an active object: in the hook lists
-    bool m_startQueued = false;
+    int32_t m_firstFrameSlot = -1; // its place in the world's first-frame queue, while queued
     bool m_destroying = false;
     uint8_t m_hooks = 0;
     int32_t m_hookIndex[3] = {-1, -1, -1};  // slot in its type's bucket of each hook list

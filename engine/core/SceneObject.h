@@ -59,6 +59,9 @@ public:
     Ref<T> FindComponent() const { return GetComponent<T>(); }
     template <class T>
     std::vector<Ref<T>> GetComponents() const;
+    // The same, appended to `out`: a caller that keeps `out` allocates nothing.
+    template <class T>
+    void GetComponents(std::vector<Ref<T>>& out) const;
     // Searches this object, then its descendants depth-first.
     template <class T>
     Ref<T> GetComponentInChildren(bool includeInactive = false) const;
@@ -116,11 +119,16 @@ Ref<T> SceneObject::GetComponent() const {
 template <class T>
 std::vector<Ref<T>> SceneObject::GetComponents() const {
     std::vector<Ref<T>> out;
+    GetComponents(out);
+    return out;
+}
+
+template <class T>
+void SceneObject::GetComponents(std::vector<Ref<T>>& out) const {
     for (const auto& c : m_components) {
         if (c->m_destroying) continue;
         if (auto* t = dynamic_cast<T*>(c.get())) out.emplace_back(t, c->Life());
     }
-    return out;
 }
 
 template <class T>

@@ -144,12 +144,20 @@ void World::KeepAcrossLoads(SceneObject& object) {
     std::vector<SceneObject*> subtree{&root};
     for (size_t i = 0; i < subtree.size(); ++i)
         for (Transform* child : subtree[i]->GetTransform().Children()) subtree.push_back(&child->Object());
-    for (SceneObject* o : subtree) {
-        auto it = std::find_if(from.m_objects.begin(), from.m_objects.end(), [&](const auto& p) { return p.get() == o; });
-        m_persistent->m_objects.push_back(std::move(*it));
-        from.m_objects.erase(it);
-        o->m_scene = m_persistent.get();
+    // One pass over the scene, keeping both lists in creation order: finding
+    // and erasing each object on its own made a large subtree quadratic.
+    for (SceneObject* o : subtree) o->m_scene = m_persistent.get();
+    auto& objects = from.m_objects;
+    size_t keep = 0;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i]->m_scene != &from) {
+            m_persistent->m_objects.push_back(std::move(objects[i]));
+            continue;
+        }
+        if (keep != i) objects[keep] = std::move(objects[i]);
+        ++keep;
     }
+    objects.resize(keep);
 }
 
 Ref<SceneObject> World::FindWithTag(std::string_view tag) const {
@@ -202,19 +210,14 @@ void World::DestroyNow(const std::vector<SceneObject*>& roots) {
             Component& c = *o->m_components[i];
             if (c.m_created) c.Guard("OnDestroyed", [&] { c.OnDestroyed(); });
         }
-    bool firstFrameDue = false;
     for (SceneObject* o : subtree) {
         for (const auto& c : o->m_components) {
             c->MarkDead();
-            firstFrameDue |= c->m_startQueued;
+            LeaveFirstFrameQueue(*c);
         }
         o->MarkDead();
         o->GetTransform().MarkDead();
     }
-    // The queue may be long (a scene just loaded): only walk it for a reason.
-    if (firstFrameDue)
-        for (Component*& c : m_firstFrame)
-            if (c && c->m_destroying) c = nullptr;
     for (SceneObject* root : roots) root->GetTransform().DetachFromParent();
     // Children go before their parents.
     m_awaitingSweep.insert(m_awaitingSweep.end(), subtree.rbegin(), subtree.rend());
@@ -261,8 +264,7 @@ void World::FlushDestroyed() {
             c->StopAllRoutines();
             o.UpdateLive(*c);
             if (c->m_created) c->Guard("OnDestroyed", [&] { c->OnDestroyed(); });
-            for (Component*& q : m_firstFrame)
-                if (q == c) q = nullptr;
+            LeaveFirstFrameQueue(*c);
             auto& list = o.m_components;
             list.erase(std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; }));
         }
@@ -327,14 +329,22 @@ void World::CompactHookLists() {
 }
 
 void World::QueueFirstFrame(Component& c) {
-    if (c.m_startQueued) return;
-    c.m_startQueued = true;
+    if (c.m_firstFrameSlot >= 0) return;
+    c.m_firstFrameSlot = static_cast<int32_t>(m_firstFrame.size());
     m_firstFrame.push_back(&c);
 }
 
+// Each component knows its slot: a scene just loaded queues thousands, and
+// finding one by walking the queue made destroying many of them quadratic.
+void World::LeaveFirstFrameQueue(Component& c) {
+    if (c.m_firstFrameSlot < 0) return;
+    m_firstFrame[static_cast<size_t>(c.m_firstFrameSlot)] = nullptr;
+    c.m_firstFrameSlot = -1;
+}
+
 void World::RunFirstFrameNow(Component& c) {
-    // Its queue entry stays; the first-frame step skips a started component.
-    if (!c.m_startQueued || !c.m_live || c.m_started) return;
+    if (c.m_firstFrameSlot < 0 || !c.m_live || c.m_started) return;
+    LeaveFirstFrameQueue(c);
     c.m_started = true;
     for (int list = 0; list < 3; ++list)
         if (c.m_hookIndex[list] >= 0) --m_hookLists[list][static_cast<size_t>(c.m_hookBucket[list])].irregular;
@@ -348,18 +358,24 @@ void World::RunFirstFramesQueuedSince(size_t mark) {
 }
 
 void World::RunFirstFrames() {
-    if (m_firstFrame.empty()) return;
-    std::vector<Component*> due;
-    due.swap(m_firstFrame);
-    for (Component* c : due) {
+    // Those queued by these hooks wait for the next frame. The queue is not
+    // swapped out: a hook that destroys a queued component (an unload) takes
+    // it out of this very list.
+    const size_t due = m_firstFrame.size();
+    if (due == 0) return;
+    for (size_t i = 0; i < due; ++i) {
+        Component* c = m_firstFrame[i];
         if (!c) continue;
-        c->m_startQueued = false;
+        LeaveFirstFrameQueue(*c);
         if (!c->m_live || c->m_started) continue;
         c->m_started = true;
         for (int list = 0; list < 3; ++list)
             if (c->m_hookIndex[list] >= 0) --m_hookLists[list][static_cast<size_t>(c->m_hookBucket[list])].irregular;
         c->Guard("OnFirstFrame", [c] { c->OnFirstFrame(); });
     }
+    m_firstFrame.erase(m_firstFrame.begin(), m_firstFrame.begin() + static_cast<std::ptrdiff_t>(due));
+    for (size_t i = 0; i < m_firstFrame.size(); ++i)
+        if (Component* c = m_firstFrame[i]) c->m_firstFrameSlot = static_cast<int32_t>(i);
 }
 
 // Only components that override a hook are in its list: guessing that the

@@ -153,6 +153,7 @@ public:
 
 private:
     void RunFirstFrames();
+    void LeaveFirstFrameQueue(Component& c);
     template <class Hook>
     void RunHookList(int list, const char* name, Hook hook);
     void RunFrameHooks();

@@ -37,6 +37,11 @@ std::vector<PointerSample> TakePointers() {
     return out;
 }
 
+void TakePointers(std::vector<PointerSample>& out) {
+    out.clear();
+    out.swap(S().pointers);
+}
+
 Vector2 ScreenSize() { return S().screen; }
 void SetScreenSize(Vector2 size) { S().screen = size; }
 

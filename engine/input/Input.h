@@ -30,6 +30,9 @@ void SetAxis(std::string_view name, float value);
 void PushPointer(const PointerSample& sample);
 // Every sample since the last call, oldest first.
 std::vector<PointerSample> TakePointers();
+// The same into `out`, whose old buffer takes the next samples: a caller that
+// keeps `out` from frame to frame makes no allocation.
+void TakePointers(std::vector<PointerSample>& out);
 
 // The screen (window) size in pixels; headless runs use 1280x720.
 Vector2 ScreenSize();

@@ -276,7 +276,11 @@ struct MoverSolver {
     }
 
     Vector3 Attempt(Vector3 start, Vector3 motion, float stepUp) {
+        std::vector<MoverHit> keep; // the hit list's buffer outlives the attempt
+        keep.swap(out.hits);
+        keep.clear();
         out = Outcome{};
+        out.hits.swap(keep);
         const float up = std::max(motion.y, 0.0f);
         const float down = std::max(-motion.y, 0.0f);
         Vector3 p = start;
@@ -323,6 +327,7 @@ CollisionFlags CharacterMover::Move(Vector3 motion) {
     const bool horizontal = motion.x != 0.0f || motion.z != 0.0f;
     const float stepUp = (m_grounded && horizontal) ? std::max(m_stepOffset, 0.0f) : 0.0f;
 
+    solver.hits.swap(m_spareHits);
     Vector3 end = solver.Attempt(start, motion, 0.0f);
     const float feet = start.y - m_height * 0.5f;
     if (stepUp > 0.0f && solver.out.blocked && solver.out.lowestBlock <= feet + stepUp + m_skinWidth) {
@@ -337,7 +342,9 @@ CollisionFlags CharacterMover::Move(Vector3 motion) {
         else solver.out = plain;
     }
 
-    m_hits = solver.hits;
+    // Swapped, not copied: the two buffers take turns, sparing an allocation a move.
+    m_hits.swap(solver.hits);
+    solver.hits.swap(m_spareHits);
     m_flags = solver.flags;
     m_grounded = solver.grounded;
     m_groundNormal = solver.groundNormal;

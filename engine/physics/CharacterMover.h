@@ -55,6 +55,7 @@ private:
     bool m_grounded = false;
     CollisionFlags m_flags = CollisionFlags::None;
     std::vector<MoverHit> m_hits;
+    std::vector<MoverHit> m_spareHits; // the solver's buffer between moves
     Vector3 m_velocity{0.0f};
     Vector3 m_groundNormal{0.0f, 1.0f, 0.0f};
     Vector3 m_lastEnd{1e30f};  // where the last move left the capsule

@@ -72,6 +72,7 @@ struct PhysicsImpl {
     // so that a mover knows when nothing can have moved into it.
     uint64_t poseEpoch = 1;
     std::vector<Collider*> colliders; // in the world now
+    std::vector<Collider*> stepping;  // a step's copy of colliders (kept to spare an allocation a step)
     std::vector<CharacterMover*> movers;
 
     struct Pair {

@@ -412,7 +412,9 @@ void PhysicsWorld::PhysicsStep(float fixedDeltaTime) {
     // One fixed step of exactly the engine's step: the frame loop already
     // counts how many are due.
     impl.world.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
-    for (Collider* c : std::vector<Collider*>(impl.colliders)) impl.SyncOut(*c);
+    // SyncOut may add or remove colliders: walk a copy.
+    impl.stepping.assign(impl.colliders.begin(), impl.colliders.end());
+    for (Collider* c : impl.stepping) impl.SyncOut(*c);
     impl.CollectContacts(fixedDeltaTime);
     impl.Deliver();
 }

@@ -29,9 +29,8 @@ void RenderWorld::Remove(Renderer& renderer) {
 }
 
 void RenderWorld::UpdateVisibility() {
-    // Frustums live on the stack for the common one- or two-camera case.
-    std::vector<Frustum> frustums;
-    frustums.reserve(m_cameras.size());
+    std::vector<Frustum>& frustums = m_frustums;
+    frustums.clear();
     for (const Camera* camera : m_cameras) frustums.emplace_back(camera->ViewProjectionMatrix());
 
     for (Renderer* renderer : m_renderers) {
@@ -51,9 +50,13 @@ void RenderWorld::UpdateVisibility() {
     if (m_changes.empty()) return;
 
     // Handlers may enable, disable or destroy renderers: work on our own list.
+    // A delivery inside a delivery (a handler stepping the world) gets its own list.
     std::vector<Change> changes;
+    changes.swap(m_delivering);
     changes.swap(m_changes);
     for (const Change& change : changes) Deliver(change);
+    changes.clear();
+    if (m_delivering.empty()) m_delivering.swap(changes);
 }
 
 void RenderWorld::Deliver(const Change& change) {

@@ -68,6 +68,8 @@ private:
     std::vector<RenderSettings*> m_settings;
     Canvas2D m_hud;
     std::vector<Change> m_changes;      // this pass's, plus renderers disabled since the last
+    std::vector<Change> m_delivering;   // the changes being delivered (kept to spare allocations)
+    std::vector<Frustum> m_frustums;    // this pass's cameras' (kept to spare an allocation a frame)
 };
 
 } // namespace Engine

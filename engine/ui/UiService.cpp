@@ -160,8 +160,8 @@ void UiService::DeliverPointers() {
     // that places UI by world position this frame must see today's canvas.
     for (const auto& c : m_canvases)
         if (Canvas* canvas = c.TryGet()) canvas->ApplyToTransform();
-    std::vector<PointerSample> samples = Input::TakePointers();
-    if (!samples.empty()) Route(samples);
+    Input::TakePointers(m_samples);
+    if (!m_samples.empty()) Route(m_samples);
 }
 
 void UiService::Route(const std::vector<PointerSample>& samples) {
@@ -182,7 +182,12 @@ void UiService::Deliver(SceneObject& target, const char* hook, Call call) {
     // One notification reaches every component enabled when it arrives, even
     // if an earlier one hides the object; a handler may add or destroy
     // components, so walk a snapshot of handles.
-    std::vector<Ref<Component>> receivers = target.GetComponents<Component>();
+    // The snapshot's buffer is kept between notifications (a handler that
+    // routes another notification gets a fresh one).
+    std::vector<Ref<Component>> receivers;
+    receivers.swap(m_receivers);
+    receivers.clear();
+    target.GetComponents<Component>(receivers);
     std::erase_if(receivers, [](const Ref<Component>& c) { return !c->Enabled(); });
     for (const Ref<Component>& ref : receivers) {
         // Shown by an earlier notification of this frame, it may not have had
@@ -190,6 +195,8 @@ void UiService::Deliver(SceneObject& target, const char* hook, Call call) {
         if (Component* c = ref.TryGet()) m_world.RunFirstFrameNow(*c);
         if (Component* c = ref.TryGet()) c->Guard(hook, [&] { call(*c); });
     }
+    receivers.clear();
+    if (m_receivers.empty()) m_receivers.swap(receivers);
 }
 
 void UiService::Down(int id, Vector2 position) {

@@ -88,6 +88,8 @@ private:
     void Deliver(SceneObject& target, const char* hook, Call call);
 
     World& m_world;
+    std::vector<PointerSample> m_samples; // this frame's, kept to spare an allocation a frame
+    std::vector<Ref<Component>> m_receivers; // a notification's snapshot, kept likewise
     std::vector<Ref<Canvas>> m_canvases; // in the order they were enabled
     std::vector<Node> m_nodes;           // last layout, back to front; rebuilt before use
     std::unordered_map<int, Press> m_presses;

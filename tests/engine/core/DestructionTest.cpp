@@ -137,3 +137,34 @@ TEST_F(Destruction, UnloadingTakesObjectsAlreadyQueuedToGo) {
 }
 
 } // namespace
+
+namespace {
+
+// Unloads a scene from its first frame, while that scene's components still
+// wait for theirs later in the same queue.
+class UnloadsOnFirstFrame : public Engine::Component {
+public:
+    Engine::Scene* scene = nullptr;
+    void OnFirstFrame() override { GetWorld().UnloadScene(*scene); }
+};
+
+class Starts : public Engine::Component {
+public:
+    static inline int started = 0;
+    void OnFirstFrame() override { ++started; }
+};
+
+TEST(DestructionQueue, UnloadingFromAFirstFrameTakesTheUnloadedOnesOutOfTheQueue) {
+    Engine::World world;
+    Engine::Scene& level = world.CreateScene("Level");
+    Engine::Scene& other = world.CreateScene("Other");
+    world.CreateObject("Unloader", nullptr, &level).AddComponent<UnloadsOnFirstFrame>().scene = &other;
+    for (int i = 0; i < 50; ++i) world.CreateObject("Doomed", nullptr, &other).AddComponent<Starts>();
+    world.CreateObject("Survivor", nullptr, &level).AddComponent<Starts>();
+    Starts::started = 0;
+    world.Step(kFrame);
+    EXPECT_EQ(Starts::started, 1) << "only the survivor starts; the unloaded ones are never touched";
+    EXPECT_EQ(world.FindScene("Other"), nullptr);
+}
+
+} // namespace
