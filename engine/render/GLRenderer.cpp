@@ -271,6 +271,14 @@ struct GLRenderer::Gpu {
             fogColor, fogDensity, lightCount, lightPositionRange, lightColorKind, lightDirectionCone, skinned, joints,
             normalMap, hasNormalMap, shadowLight, shadowMatrix, shadowMap0, shadowMap1, uvScale;
     } mesh{};
+    // This frame's visible renderers, sorted so that neighbours share their
+    // picture and mesh; kept between frames: no allocation per frame.
+    struct Draw {
+        const Renderer* renderer;
+        const Mesh* mesh;
+        SurfaceLook look;
+    };
+    std::vector<Draw> draws;
     std::vector<Matrix4> jointMatrices; // kept: no allocation per frame
     std::vector<Vector4> jointRows;
     GLint hudScreen = -1, hudTexture = -1;
@@ -466,8 +474,7 @@ struct GLRenderer::Gpu {
             // Glowing and unlit surfaces (the bulb itself) never block light.
             const SurfaceLook look = renderer->Look();
             if (look.unlit) continue;
-            const Matrix4 model = renderer->GetTransform().LocalToWorldMatrix();
-            glUniformMatrix4fv(depth.model, 1, GL_FALSE, glm::value_ptr(model));
+            glUniformMatrix4fv(depth.model, 1, GL_FALSE, glm::value_ptr(renderer->WorldMatrix()));
             glUniform1i(depth.skinned, UploadJoints(*renderer, m, depth.joints) ? 1 : 0);
             const MeshBuffers& buffers = BuffersFor(m);
             glBindVertexArray(buffers.vao);
@@ -613,16 +620,27 @@ void GLRenderer::Render() {
             glUniform4fv(gpu.mesh.lightDirectionCone, count, glm::value_ptr(directionCone[0]));
         }
 
+        gpu.draws.clear();
         for (const Renderer* renderer : scene.Renderers()) {
             const Mesh& mesh = renderer->DrawnMesh();
             if (mesh.indices.empty()) continue;
-            const Matrix4 model = renderer->GetTransform().LocalToWorldMatrix();
             // Cached on the renderer until its transform chain or mesh changes.
             if (!frustum.Intersects(renderer->WorldBounds())) continue;
-            const SurfaceLook look = renderer->Look();
-            const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
-            glUniformMatrix4fv(gpu.mesh.model, 1, GL_FALSE, glm::value_ptr(model));
-            glUniformMatrix3fv(gpu.mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+            gpu.draws.push_back({renderer, &mesh, renderer->Look()});
+        }
+        std::sort(gpu.draws.begin(), gpu.draws.end(), [](const Gpu::Draw& a, const Gpu::Draw& b) {
+            if (a.look.texture != b.look.texture) return std::less<>()(a.look.texture, b.look.texture);
+            return std::less<>()(a.mesh, b.mesh);
+        });
+        const Texture* boundTexture = nullptr;
+        const Mesh* boundMesh = nullptr;
+        bool first = true;
+        for (const Gpu::Draw& draw : gpu.draws) {
+            const Renderer* renderer = draw.renderer;
+            const Mesh& mesh = *draw.mesh;
+            const SurfaceLook& look = draw.look;
+            glUniformMatrix4fv(gpu.mesh.model, 1, GL_FALSE, glm::value_ptr(renderer->WorldMatrix()));
+            glUniformMatrix3fv(gpu.mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(renderer->NormalMatrix()));
             glUniform4f(gpu.mesh.color, look.color.r, look.color.g, look.color.b, look.color.a);
             glUniform3f(gpu.mesh.emission, look.emission.r, look.emission.g, look.emission.b);
             glUniform1i(gpu.mesh.unlit, look.unlit ? 1 : 0);
@@ -635,9 +653,12 @@ void GLRenderer::Render() {
                 glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.normalMap, true));
                 glActiveTexture(GL_TEXTURE0);
             }
-            glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.texture, true));
+            if (first || look.texture != boundTexture) glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.texture, true));
             glUniform1i(gpu.mesh.skinned, gpu.UploadJoints(*renderer, mesh, gpu.mesh.joints) ? 1 : 0);
-            glBindVertexArray(buffers.vao);
+            if (first || &mesh != boundMesh) glBindVertexArray(buffers.vao);
+            boundTexture = look.texture;
+            boundMesh = &mesh;
+            first = false;
             glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
         }
         glBindVertexArray(0);

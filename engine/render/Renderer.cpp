@@ -58,7 +58,12 @@ void Renderer::MeasureWorldBounds() const {
     if (!SameMeshChoice()) MeasureLocalBounds();
     const Transform& transform = GetTransform();
     Bounds posed;
-    m_worldBounds = (m_posed && PosedBounds(posed) ? posed : m_localBounds).Transformed(ObjectToWorld(transform));
+    const Matrix4 world = ObjectToWorld(transform);
+    if (world != m_worldMatrix || m_worldBoundsVersion == 0) {
+        m_worldMatrix = world;
+        m_normalMatrix = glm::transpose(glm::inverse(glm::mat3(world)));
+    }
+    m_worldBounds = (m_posed && PosedBounds(posed) ? posed : m_localBounds).Transformed(world);
     m_worldBoundsVersion = transform.PoseVersion();
 }
 

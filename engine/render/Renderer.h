@@ -34,6 +34,16 @@ public:
     // and measured again only when the chain or the drawn mesh changed: the
     // visibility pass asks for every renderer every frame.
     Bounds WorldBounds() const { return CurrentWorldBounds(); }
+    // The object's world matrix and the normals' matrix (its inverse
+    // transpose), kept with the bounds on the transform's pose version.
+    const Matrix4& WorldMatrix() const {
+        CurrentWorldBounds();
+        return m_worldMatrix;
+    }
+    const glm::mat3& NormalMatrix() const {
+        CurrentWorldBounds();
+        return m_normalMatrix;
+    }
     SurfaceLook Look() const;
 
     // A skinned body whose shape follows its joints (see SkinnedMeshRenderer).
@@ -85,6 +95,9 @@ private:
     mutable const Mesh* m_measuredAsset = nullptr;
     mutable std::shared_ptr<LifeToken> m_measuredLife;
     mutable Bounds m_localBounds;
+    // Read only when drawing: after what the visibility pass reads.
+    mutable Matrix4 m_worldMatrix{1.0f};
+    mutable glm::mat3 m_normalMatrix{1.0f};
 };
 
 } // namespace Engine

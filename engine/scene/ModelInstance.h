@@ -32,6 +32,11 @@ public:
     using PartMaker = void (*)(ModelInstance& instance, SceneObject& node, int nodeIndex);
     static void SetPartMaker(PartMaker maker);
 
+    // Listed among an object's components instead of given by its "model"
+    // key, the model is built when the component comes to life (too late
+    // for fields to point into it).
+    void OnCreated() override { Build(); }
+
 private:
     std::vector<Ref<Transform>> m_nodes;
     bool m_built = false;
