@@ -180,31 +180,31 @@ def canvas(name, sort_order, children, components=()):
 
 # ---- Start ---------------------------------------------------------------------
 def start_scene():
-    manager = {
-        "name": "SceneManager",
-        "components": [
-            {"type": "Systems::SceneManager::DDOL"},
-            {
-                "type": "Systems::SceneManager::SceneManager",
-                "fields": {
-                    "m_startingScene": "MainMenu",
-                    "m_background": "SceneManager/Overlay",
-                    "m_imageToChangecolor": "SceneManager/Overlay/Fade",
-                    "m_transparentColor": [0, 0, 0, 0],
-                    "m_solidColor": [0, 0, 0, 1],
-                    "m_transitionTime": 2.0,
-                },
+    # The manager's object is the overlay's canvas: a canvas lays itself over
+    # the screen only as a root object, and the whole of it must be kept.
+    overlay_canvas = canvas("SceneManager", 1000, [
+        {
+            # Its image swallows taps while a change runs.
+            "name": "Overlay",
+            "active": False,
+            "components": [fill_rect()],
+            "children": [{"name": "Fade", "components": [fill_rect(), image([0, 0, 0, 0])]}],
+        }
+    ], components=[
+        {"type": "Systems::SceneManager::DDOL"},
+        {
+            "type": "Systems::SceneManager::SceneManager",
+            "fields": {
+                "m_startingScene": "MainMenu",
+                "m_background": "SceneManager/Overlay",
+                "m_imageToChangecolor": "SceneManager/Overlay/Fade",
+                "m_transparentColor": [0, 0, 0, 0],
+                "m_solidColor": [0, 0, 0, 1],
+                "m_transitionTime": 2.0,
             },
-        ],
-        "children": [
-            {
-                # Above every scene's canvases; its image swallows taps while a change runs.
-                **canvas("Overlay", 1000, [{"name": "Fade", "components": [fill_rect(), image([0, 0, 0, 0])]}]),
-                "active": False,
-            }
-        ],
-    }
-    return {"objects": [manager, ads_object()]}
+        },
+    ])
+    return {"objects": [overlay_canvas, ads_object()]}
 
 
 # Designer setting: where the remote settings are fetched from. Empty: the

@@ -48,8 +48,12 @@ TEST(GameFlow, TheBootCoversTheFirstSceneOverTwoSecondsAndFadesTheMenuIn) {
     std::vector<bool> covered;
     for (const auto& p : r.Of("probe")) {
         if (p.contains("field")) alpha.push_back(p["value"][3].get<double>());
-        else covered.push_back(p["activeSelf"].get<bool>());
+        else if (p["object"] == "SceneManager/Overlay") covered.push_back(p["activeSelf"].get<bool>());
     }
+    // The fade's pivot sits on the screen's centre: it is laid over the whole screen.
+    const auto fade = r.Probes("SceneManager/Overlay/Fade");
+    ASSERT_EQ(fade.size(), 1u);
+    EXPECT_EQ(fade[0]["position"], json::parse("[640.0, 360.0, 0.0]"));
     ASSERT_EQ(alpha.size(), 131u);
     ASSERT_EQ(covered.size(), 131u);
     EXPECT_FALSE(covered[0]);

@@ -25,10 +25,11 @@ constexpr float kFrame = 1.0f / 30.0f;
 
 // The boot scene as the game has it, with the first load left to the test.
 const char* const kBoot = R"({"objects": [{"name": "SceneManager", "components": [
+    {"type": "Engine::Canvas", "fields": {"sortOrder": 1000}},
     {"type": "Systems::SceneManager::DDOL"},
     {"type": "Systems::SceneManager::SceneManager", "fields": {"m_startingScene": "Menu",
         "m_background": "SceneManager/Overlay", "m_imageToChangecolor": "SceneManager/Overlay/Fade"}}],
-    "children": [{"name": "Overlay", "active": false, "components": [{"type": "Engine::Canvas", "fields": {"sortOrder": 1000}}],
+    "children": [{"name": "Overlay", "active": false, "components": [{"type": "Engine::RectTransform"}],
         "children": [{"name": "Fade", "components": [{"type": "Engine::RectTransform"}, {"type": "Engine::Image"}]}]}]}]})";
 
 class SceneManagerTest : public ::testing::Test {
