@@ -323,10 +323,10 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
         material->SetPath(Path() + "#" + (src.name.empty() ? "Material" + std::to_string(i) : src.name));
         material->m_name = src.name.empty() ? "Material" + std::to_string(i) : src.name;
         const auto& f = src.pbrMetallicRoughness.baseColorFactor;
-        if (f.size() == 4) material->m_color = Color(static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2]), static_cast<float>(f[3]));
+        if (f.size() == 4) material->m_color = Color{static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2]), static_cast<float>(f[3])};
         if (src.emissiveFactor.size() == 3)
-            material->m_emission = Color(static_cast<float>(src.emissiveFactor[0]), static_cast<float>(src.emissiveFactor[1]),
-                                         static_cast<float>(src.emissiveFactor[2]), 1.0f);
+            material->m_emission = Color{static_cast<float>(src.emissiveFactor[0]), static_cast<float>(src.emissiveFactor[1]),
+                                         static_cast<float>(src.emissiveFactor[2]), 1.0f};
         for (float c : {material->m_color.r, material->m_color.g, material->m_color.b, material->m_color.a,
                         material->m_emission.r, material->m_emission.g, material->m_emission.b})
             if (!std::isfinite(c)) {
