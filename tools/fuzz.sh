@@ -11,7 +11,8 @@
 # Each target's corpus grows in build-fuzz/corpus/TARGET, seeded from the
 # repository's own files of its kind and fuzz/seeds/KIND (the target's name without "asset_"). A crash leaves
 # its input in build-fuzz/crashes/TARGET and makes this script fail; add that
-# input to the table in tests/engine/scene/FuzzFoundTest.cpp once it is fixed.
+# input to tests/fuzz_found/ and the table in tests/engine/FuzzFoundTest.cpp
+# once it is fixed.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 dir="${FUZZ_BUILD_DIR:-$here/build-fuzz}"
