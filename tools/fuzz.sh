@@ -41,7 +41,9 @@ seeds() {
 }
 
 configure() {
-    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    # -O1 with line tables: fast enough to fuzz, and a lighter build than -O2 -g.
+    cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Fuzz \
+        -DCMAKE_CXX_FLAGS_FUZZ="-O1 -gline-tables-only" -DCMAKE_C_FLAGS_FUZZ="-O1 -gline-tables-only" \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DNODRETH_FUZZ=ON -DNODRETH_BENCH=OFF >/dev/null
 }
 
