@@ -31,7 +31,6 @@ size_t BodySize(int32_t i) { return 20000 + 97 * static_cast<size_t>(i % 200); }
 } // namespace
 
 TEST(RemoteSettingsKill, AKilledRunLeavesTheOldCacheOrTheNewOne) {
-    Testing::SettingsServer server;
     Testing::TempFolder folder;
     const int rounds = 12;
     int killedMidFetch = 0;
@@ -41,6 +40,8 @@ TEST(RemoteSettingsKill, AKilledRunLeavesTheOldCacheOrTheNewOne) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::close(acks[0]);
+            // The server lives in the child: a process with threads should not fork.
+            Testing::SettingsServer server;
             Engine::LogCapture quiet;
             Engine::World world;
             auto& service = world.Service<RemoteSettings>();
