@@ -28,12 +28,15 @@ struct Options {
     std::string screenshot;          // windowed: PNG to write...
     float screenshotAt = -1.0f;      // ...at this many seconds
     bool validate = false;           // `nodreth validate [FILES...]`
-    std::vector<std::string> files;  // validate's files
+    std::vector<std::string> files;  // validate's files, soak's scenarios
+    bool soak = false;               // `nodreth soak [--hours H] SCENARIOS...`
+    double soakHours = 0.0;          // game time to loop for (0: one loop)
 };
 
 // Each returns the process exit code.
 int RunHeadless(const Options& options);
 int RunWindowed(const Options& options);
 int RunValidate(const Options& options);
+int RunSoak(const Options& options);
 
 } // namespace App

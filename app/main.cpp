@@ -19,6 +19,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: nodreth [options]\n"
     "       nodreth validate [--assets DIR] [FILES...]\n"
+    "       nodreth soak [--hours H] [--data-dir DIR] SCENARIOS...\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "  --headless          run without window or audio device\n"
@@ -46,6 +47,8 @@ constexpr const char* kUsage =
     "  --at SECONDS        ...after this many seconds of game time\n"
     "validate checks scene and asset files (default: everything in the assets\n"
     "folder) and prints every error, one per line.\n"
+    "soak plays the scenarios over and over, headless, for H hours of game time\n"
+    "(at least once), printing memory and engine counts once per loop.\n"
     "Exit codes: 0 done, 1 the run failed (a scene, a scenario step, no display),\n"
     "2 bad command line or file.\n";
 
@@ -74,6 +77,9 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string_view(argv[1]) == "validate") {
         o.validate = true;
         first = 2;
+    } else if (argc > 1 && std::string_view(argv[1]) == "soak") {
+        o.soak = o.headless = true;
+        first = 2;
     }
     for (int i = first; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -96,6 +102,14 @@ int main(int argc, char** argv) {
             o.assets = v;
         } else if (o.validate) {
             if (arg.starts_with("--")) return Fail("validate takes file names, not '" + std::string(arg) + "'");
+            o.files.emplace_back(arg);
+        } else if (o.soak && arg == "--hours") {
+            const char* v = value("hours");
+            float hours = 0.0f;
+            if (!v || !ParseFloat(v, hours) || !(hours >= 0.0f && hours <= 1000.0f))
+                return Fail("--hours needs a number of hours of game time from 0 to 1000");
+            o.soakHours = hours;
+        } else if (o.soak && !arg.starts_with("--")) {
             o.files.emplace_back(arg);
         } else if (arg == "--headless") {
             o.headless = true;
@@ -148,5 +162,6 @@ int main(int argc, char** argv) {
     Engine::SetDataFolder(o.dataDir.empty() ? Engine::DefaultDataFolder() : o.dataDir);
     Engine::Prefs::SetFolder(Engine::DataFolder());
     Engine::Audio::SetHeadless(o.headless); // windowed runs open the sound device
+    if (o.soak) return App::RunSoak(o);
     return o.headless ? App::RunHeadless(o) : App::RunWindowed(o);
 }

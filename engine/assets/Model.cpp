@@ -10,6 +10,7 @@
 #include <glm/gtx/matrix_decompose.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,44 @@ bool CheckFiles(const nlohmann::json& doc, const std::string& folder, std::strin
                 error = where + ": its file '" + uri + "' is missing";
                 return false;
             }
+        }
+    }
+    return true;
+}
+
+// tinygltf decodes a picture stored in a buffer view while it loads, and it
+// trusts the view to lie inside its buffer: a view running past the end has
+// the decoder read past the buffer. Checked here first, on the file's JSON.
+bool CheckImageViews(const nlohmann::json& doc, std::string& error) {
+    if (!doc.contains("images") || !doc["images"].is_array()) return true;
+    const nlohmann::json none = nlohmann::json::array();
+    const auto& views = doc.contains("bufferViews") && doc["bufferViews"].is_array() ? doc["bufferViews"] : none;
+    const auto& buffers = doc.contains("buffers") && doc["buffers"].is_array() ? doc["buffers"] : none;
+    auto count = [](const nlohmann::json& object, const char* key, uint64_t fallback, uint64_t& out) {
+        if (!object.contains(key)) {
+            out = fallback;
+            return true;
+        }
+        const auto& v = object[key];
+        if (!v.is_number_unsigned() && !(v.is_number_integer() && v.get<int64_t>() >= 0)) return false;
+        out = v.get<uint64_t>();
+        return true;
+    };
+    const auto& images = doc["images"];
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (!images[i].is_object() || !images[i].contains("bufferView")) continue;
+        const std::string where = "/images/" + std::to_string(i);
+        uint64_t view = 0, buffer = 0, offset = 0, length = 0, size = 0;
+        if (!count(images[i], "bufferView", 0, view) || view >= views.size() || !views[view].is_object()) {
+            error = where + ": names a buffer view that does not exist";
+            return false;
+        }
+        const auto& v = views[view];
+        if (!count(v, "buffer", UINT64_MAX, buffer) || buffer >= buffers.size() || !buffers[buffer].is_object() ||
+            !count(buffers[buffer], "byteLength", UINT64_MAX, size) || !count(v, "byteOffset", 0, offset) ||
+            !count(v, "byteLength", UINT64_MAX, length) || offset > size || length > size - offset) {
+            error = where + ": its picture's buffer view /bufferViews/" + std::to_string(view) + " is not inside its buffer";
+            return false;
         }
     }
     return true;
@@ -281,7 +320,7 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
         if (!why.empty()) error += ": " + (at.empty() ? why : at + ": " + why);
         return false;
     }
-    if (!CheckFiles(doc, folder, error)) return false;
+    if (!CheckFiles(doc, folder, error) || !CheckImageViews(doc, error)) return false;
 
     Folder where{folder};
     tinygltf::TinyGLTF loader;
@@ -327,10 +366,10 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
         material->SetPath(Path() + "#" + (src.name.empty() ? "Material" + std::to_string(i) : src.name));
         material->m_name = src.name.empty() ? "Material" + std::to_string(i) : src.name;
         const auto& f = src.pbrMetallicRoughness.baseColorFactor;
-        if (f.size() == 4) material->m_color = Color(static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2]), static_cast<float>(f[3]));
+        if (f.size() == 4) material->m_color = Color{static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2]), static_cast<float>(f[3])};
         if (src.emissiveFactor.size() == 3)
-            material->m_emission = Color(static_cast<float>(src.emissiveFactor[0]), static_cast<float>(src.emissiveFactor[1]),
-                                         static_cast<float>(src.emissiveFactor[2]), 1.0f);
+            material->m_emission = Color{static_cast<float>(src.emissiveFactor[0]), static_cast<float>(src.emissiveFactor[1]),
+                                         static_cast<float>(src.emissiveFactor[2]), 1.0f};
         for (float c : {material->m_color.r, material->m_color.g, material->m_color.b, material->m_color.a,
                         material->m_emission.r, material->m_emission.g, material->m_emission.b})
             if (!std::isfinite(c)) {

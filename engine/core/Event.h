@@ -14,6 +14,7 @@
 
 #include "engine/core/Ref.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -21,6 +22,11 @@
 #include <vector>
 
 namespace Engine {
+
+// Subscriptions alive in every event of the process: a soak watches it stay
+// flat, so that a class-wide event cannot quietly collect dead handlers.
+// (A raise that changes its list holds a copy for a moment: count between frames.)
+inline std::atomic<int64_t> g_liveSubscriptions{0};
 
 template <class Signature>
 class Event;
@@ -151,6 +157,12 @@ private:
         const Referable* owner = nullptr;
         std::shared_ptr<LifeToken> life;
         std::shared_ptr<std::function<void(Args...)>> function;
+        struct Tally {
+            Tally() { g_liveSubscriptions.fetch_add(1, std::memory_order_relaxed); }
+            Tally(const Tally&) : Tally() {}
+            Tally& operator=(const Tally&) { return *this; }
+            ~Tally() { g_liveSubscriptions.fetch_sub(1, std::memory_order_relaxed); }
+        } tally;
     };
     // Shared by the event and any raise in progress; copied on write while pinned.
     struct List {

@@ -1,0 +1,68 @@
+// One data asset type, read the way a scene's field reads it: through the
+// asset cache by path. The target's type comes from NODRETH_FUZZ_ASSET
+// (fuzz/Targets.cmake builds one executable per type).
+#include "fuzz/FuzzSupport.h"
+
+#include "engine/animation/AnimatorController.h"
+#include "engine/assets/AnimationClip.h"
+#include "engine/assets/Material.h"
+#include "engine/assets/Model.h"
+#include "engine/assets/Texture.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/services/HouseAds.h"
+#include "game/first_person/ClipCollectionWithSurfaceMaterial.h"
+#include "game/first_person/PlayerConfiguration.h"
+#include "game/first_person/ScriptableSurfaceMaterial.h"
+#include "game/shared/ClipCollection.h"
+#include "game/shared/LanguageText.h"
+
+#include <cstring>
+#include <string_view>
+#include <typeindex>
+
+namespace {
+
+struct Kind {
+    const char* name;
+    const char* extension;
+    std::type_index type;
+};
+
+const Kind kinds[] = {
+    {"material", ".json", typeid(Engine::Material)},
+    {"animator_controller", ".json", typeid(Engine::AnimatorController)},
+    {"animation_clip", ".json", typeid(Engine::AnimationClip)},
+    {"language_text", ".json", typeid(Scripts::Language::LanguageText)},
+    {"clip_collection", ".json", typeid(Systems::SoundSystem::ClipCollection)},
+    {"surface_clips", ".json", typeid(Systems::Surface::ClipCollectionWithSurfaceMaterial)},
+    {"surface_material", ".json", typeid(Systems::Surface::ScriptableSurfaceMaterial)},
+    {"player_configuration", ".json", typeid(Systems::FirstPerson::Scripts::PlayerConfiguration)},
+    {"mediation", ".json", typeid(Engine::HouseAds::MediationConfig)},
+    {"wav", ".wav", typeid(Engine::AudioClip)},
+    {"mesh", ".json", typeid(Engine::Mesh)},
+    {"png", ".png", typeid(Engine::Texture)},
+    {"model", ".glb", typeid(Engine::Model)},
+};
+
+const Kind& TheKind() {
+    for (const Kind& k : kinds)
+        if (std::string_view(k.name) == NODRETH_FUZZ_ASSET) return k;
+    std::abort(); // a target built for a kind this table lacks
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Fuzz::Quiet quiet;
+    static Fuzz::Sandbox sandbox(false);
+    const Kind& kind = TheKind();
+    std::string extension = kind.extension;
+    // A model comes as a binary .glb or as a .gltf document; the bytes say which.
+    if (kind.type == typeid(Engine::Model) && !(size >= 4 && std::memcmp(data, "glTF", 4) == 0)) extension = ".gltf";
+    const std::string path = std::string("fuzz/input") + extension;
+    sandbox.Put(path, data, size);
+    std::string error;
+    std::shared_ptr<Engine::Asset> asset = Engine::Assets::Load(path, kind.type, error);
+    Engine::Assets::ClearCache();
+    return 0;
+}

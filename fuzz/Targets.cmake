@@ -1,0 +1,33 @@
+# The libFuzzer targets (tools/fuzz.sh builds and runs them). Each is one
+# executable on the whole engine and game, so that every registered type a
+# fuzzed file may name is there.
+set(NODRETH_FUZZ_ASSETS material animator_controller animation_clip language_text clip_collection surface_clips
+    surface_material player_configuration mediation mesh wav png model)
+set(NODRETH_FUZZ_TARGETS scene scenario prefs remote_settings_body remote_settings_cache)
+foreach(kind ${NODRETH_FUZZ_ASSETS})
+  list(APPEND NODRETH_FUZZ_TARGETS asset_${kind})
+endforeach()
+
+add_custom_target(fuzz_targets)
+foreach(target ${NODRETH_FUZZ_TARGETS})
+  if(target MATCHES "^asset_(.*)$")
+    add_executable(fuzz_${target} fuzz/Asset.cpp)
+    target_compile_definitions(fuzz_${target} PRIVATE NODRETH_FUZZ_ASSET="${CMAKE_MATCH_1}")
+  elseif(target MATCHES "^remote_settings_")
+    add_executable(fuzz_${target} fuzz/RemoteSettings.cpp)
+    if(target STREQUAL "remote_settings_cache")
+      target_compile_definitions(fuzz_${target} PRIVATE NODRETH_FUZZ_CACHE)
+    endif()
+  else()
+    set(source fuzz/Scene.cpp)
+    if(target STREQUAL "scenario")
+      set(source fuzz/Scenario.cpp)
+    elseif(target STREQUAL "prefs")
+      set(source fuzz/Prefs.cpp)
+    endif()
+    add_executable(fuzz_${target} ${source})
+  endif()
+  target_link_libraries(fuzz_${target} PRIVATE nodreth_game nodreth_engine)
+  target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(fuzz_targets fuzz_${target})
+endforeach()

@@ -1,0 +1,50 @@
+// Every input a fuzz target (fuzz/, tools/fuzz.sh) has found to crash a
+// reader, kept in tests/fuzz_found/ and fed to the same reader the same way:
+// each is refused with its reason, and under the sanitizers reads nothing
+// it should not.
+#include "engine/assets/Model.h"
+#include "engine/scene/Assets.h"
+#include "tests/engine/scene/SceneTestTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <typeindex>
+
+namespace {
+
+struct Found {
+    const char* file;      // in tests/fuzz_found/
+    std::type_index type;  // the asset type it was read as
+    const char* refusal;   // part of the reason it is refused
+};
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace
+
+TEST(FuzzFound, EveryFoundInputIsRefusedByItsReader) {
+    const Found cases[] = {
+        // A picture's buffer view running 40 bytes past its buffer: the picture decoder read past it.
+        {"model_image_view_past_buffer.glb", typeid(Engine::Model), "/images/0: its picture's buffer view /bufferViews/8"},
+    };
+    for (const Found& found : cases) {
+        SCOPED_TRACE(found.file);
+        const std::string bytes = Bytes(std::string(NODRETH_SOURCE_DIR) + "/tests/fuzz_found/" + found.file);
+        ASSERT_FALSE(bytes.empty());
+        SceneTests::AssetFolder folder;
+        const std::string path = "found/" + std::string(found.file);
+        folder.Write(path, bytes);
+        std::string error;
+        EXPECT_EQ(Engine::Assets::Load(path, found.type, error), nullptr);
+        EXPECT_NE(error.find(found.refusal), std::string::npos) << error;
+    }
+}
