@@ -339,6 +339,7 @@ void RemoteSettings::SetCommandLineUrl(std::string url) { CommandLineUrlStore() 
 const std::string& RemoteSettings::CommandLineUrl() { return CommandLineUrlStore(); }
 
 RemoteSettings::RemoteSettings(World& world) : m_world(world) {
+    world.Service<MainThreadQueue>(); // drained from the first frame on
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
