@@ -125,7 +125,9 @@ struct Service::Worker {
 
 // ---- The service ------------------------------------------------------------
 
-Service::Service(World& world) : m_world(world) {}
+// The queue exists from the start: one made during a frame would only be
+// drained from the next, a frame late.
+Service::Service(World& world) : m_world(world) { world.Service<MainThreadQueue>(); }
 
 Service::~Service() {
     if (!m_worker) return;

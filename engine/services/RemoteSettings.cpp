@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 NODRETH_COMPONENT(Engine::RemoteSettingsProjectSettings) {
     type.Field("m_url", &Engine::RemoteSettingsProjectSettings::m_url);
@@ -122,6 +123,8 @@ struct RemoteSettings::Result {
     RuntimeConfig::Values fetchedValues;
     bool cacheUsable = false; // an earlier run's cache file can answer
     RuntimeConfig::Values cacheValues;
+    // Written to the log on the main thread: the log is not the worker's to touch.
+    std::vector<std::string> logLines;
 };
 
 namespace {
@@ -263,8 +266,9 @@ struct RemoteSettings::Worker {
         std::string scheme;
         const std::string where = SiteOf(job.url, &scheme);
         auto fail = [&](const std::string& why) {
-            Log::Info("Remote settings: the fetch from " + (where.empty() ? std::string("the given address") : where) +
-                      " failed (" + why + "); " + (result.cacheUsable ? "the cached settings answer" : "the defaults answer"));
+            result.logLines.push_back("Remote settings: the fetch from " +
+                                      (where.empty() ? std::string("the given address") : where) + " failed (" + why + "); " +
+                                      (result.cacheUsable ? "the cached settings answer" : "the defaults answer"));
             return result;
         };
         if (scheme != "http" && scheme != "https") return fail("only http and https addresses are fetched");
@@ -321,7 +325,7 @@ struct RemoteSettings::Worker {
         if (!job.cacheFolder.empty()) {
             nlohmann::json document = {{"url", job.url}, {"etag", t.etag}, {"settings", ToJson(result.fetchedValues)}};
             if (!WriteFileAtomically(job.cacheFolder, RemoteSettings::CacheFileName, document.dump(1) + "\n", error))
-                Log::Info("Remote settings: the cache was not saved: " + error);
+                result.logLines.push_back("Remote settings: the cache was not saved: " + error);
         }
         return result;
     }
@@ -342,6 +346,7 @@ void RemoteSettings::SetCommandLineUrl(std::string url) { CommandLineUrlStore() 
 const std::string& RemoteSettings::CommandLineUrl() { return CommandLineUrlStore(); }
 
 RemoteSettings::RemoteSettings(World& world) : m_world(world) {
+    world.Service<MainThreadQueue>(); // drained from the first frame on
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
@@ -405,6 +410,7 @@ void RemoteSettings::StartFetch() {
 
 void RemoteSettings::Complete(const Result& result) {
     --m_inFlight;
+    for (const std::string& line : result.logLines) Log::Info(line);
     ConfigResponse response;
     if (result.fetched) {
         m_config = RuntimeConfig(result.fetchedValues);

@@ -34,6 +34,11 @@ TEST(AdsScenario, MenuShowsTheDonorsAndAdvertsAreClosedSkippedAndTapped) {
 
     std::vector<std::string> notes;
     for (const auto& line : trace.Of("ad")) notes.push_back(line["kind"].get<std::string>() + " " + line["notification"].get<std::string>());
+    // A scene change takes the banner down through the kept router.
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_EQ(notes.back(), "banner destroyed");
+    EXPECT_EQ(notes[notes.size() - 2], "banner loaded");
+    notes.resize(notes.size() - 2);
     EXPECT_EQ(notes, (std::vector<std::string>{
                          "interstitial loaded", "rewardedVideo loaded",                        // at start
                          "banner loaded", "banner leftApplication", "banner destroyed",        // the banner
@@ -42,6 +47,7 @@ TEST(AdsScenario, MenuShowsTheDonorsAndAdvertsAreClosedSkippedAndTapped) {
                          "rewardedVideo opening", "rewardedVideo started", "rewardedVideo rewarded", "rewardedVideo closed",
                          "rewardedVideo loaded",
                          "interstitial opening", "interstitial leftApplication", "interstitial closed",
+                         "banner destroyed", // the top banner first takes down the last one, again
                          "interstitial loaded",
                      }));
     int rewarded = 0;
