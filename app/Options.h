@@ -9,7 +9,7 @@ namespace App {
 
 struct Options {
     bool headless = false;
-    int frames = -1;                 // headless: frames to run (-1: until the scenario or game ends)
+    int frames = -1;                 // headless without a scenario: frames to run (-1: one); a scenario ignores it
     std::string scenario;            // headless: scenario file
     std::string trace;               // trace file ("-" or empty: stdout when a scenario runs)
     std::string scene;               // first scene to load instead of the start scene

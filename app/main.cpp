@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scene/Scenario.h"
 
 #include <charconv>
 #include <cstdio>
@@ -101,8 +102,10 @@ int main(int argc, char** argv) {
                 return Fail("--size needs WIDTHxHEIGHT, such as 1280x720");
         } else if (arg == "--at") {
             const char* v = value("seconds");
-            if (!v || !ParseFloat(v, o.screenshotAt) || o.screenshotAt < 0.0f)
-                return Fail("--at needs a number of seconds");
+            // Written so that NaN fails too: a screenshot that never falls due is a run that never ends.
+            if (!v || !ParseFloat(v, o.screenshotAt) ||
+                !(o.screenshotAt >= 0.0f && o.screenshotAt <= Engine::Scenario::MaxSeconds))
+                return Fail("--at needs a number of seconds from 0 to 3600");
         } else {
             return Fail("unknown option '" + std::string(arg) + "'");
         }

@@ -56,4 +56,5 @@ NODRETH_COMPONENT(Systems::Joystick::CreateJoystick) {
     type.Field("useAxis", &CreateJoystick::useAxis);
     type.Field("m_virtualJoystick", &CreateJoystick::m_virtualJoystick);
     type.Field("useFakeJoystickVector", &CreateJoystick::useFakeJoystickVector);
+    type.Method("CallFakeJoystickVector", &CreateJoystick::CallFakeJoystickVector);
 }

@@ -1,0 +1,305 @@
+// The built-in device keys and steps (all but `expect`, in ScenarioExpect.cpp).
+#include "engine/scene/ScenarioRegistry.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Trace.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/FieldValue.h"
+#include "engine/scene/Platform.h"
+#include "engine/scene/SceneLoader.h"
+
+namespace Engine::Scenario::Detail {
+
+namespace {
+
+bool NeedPoint(const nlohmann::json& step, std::string& error) {
+    const auto& p = step.contains("position") ? step["position"] : nlohmann::json();
+    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+        error = "needs \"position\": [x, y] in screen pixels";
+        return false;
+    }
+    if (step.contains("id") && !step["id"].is_number_integer()) {
+        error = "\"id\" must be a whole number (the pointer's id)";
+        return false;
+    }
+    return true;
+}
+
+// References in scenario values lead to objects across every loaded scene.
+class RunContext final : public ValueContext {
+public:
+    explicit RunContext(const Context& c) : m_context(c) {}
+    SceneObject* FindObject(std::string_view path, std::string& error) override {
+        return m_context.FindObject(std::string(path), error);
+    }
+    std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) override {
+        return Assets::Load(path, expected, error);
+    }
+
+private:
+    const Context& m_context;
+};
+
+void PushPointer(const nlohmann::json& step, PointerSample::Phase phase) {
+    PointerSample s;
+    s.phase = phase;
+    s.id = step.value("id", 0);
+    s.position = Vector2(step["position"][0].get<float>(), step["position"][1].get<float>());
+    Input::PushPointer(s);
+}
+
+} // namespace
+
+void RegisterBuiltInSteps(Registry& r) {
+    // ---- Device -------------------------------------------------------------
+    r.device["language"] = [](Context&, const nlohmann::json& v, std::string& error) {
+        if (!v.is_string() || !Platform::SetSystemLanguage(v.get<std::string>())) {
+            error = "expected a language code (\"es\") or name (\"Spanish\"), or \"\" for none";
+            return false;
+        }
+        return true;
+    };
+    r.device["seed"] = [](Context&, const nlohmann::json& v, std::string& error) {
+        if (!v.is_number_integer()) {
+            error = "expected a whole number";
+            return false;
+        }
+        Random::Seed(static_cast<uint64_t>(v.get<int64_t>()));
+        return true;
+    };
+    r.device["frameTime"] = [](Context& c, const nlohmann::json& v, std::string& error) {
+        if (!v.is_number() || !(v.get<double>() >= MinFrameTime && v.get<double>() <= 1.0)) {
+            error = "expected seconds per frame, from 0.001 to 1";
+            return false;
+        }
+        c.frameTime = v.get<float>();
+        return true;
+    };
+
+    // ---- Steps --------------------------------------------------------------
+    r.steps["call"] = {
+        [](Context& c, const nlohmann::json& step, std::string& error) {
+            SceneObject* object;
+            Component* component;
+            const TypeInfo* type;
+            if (!FindTarget(c, step, object, component, type, error)) return false;
+            const std::string name = step["method"].get<std::string>();
+            const MethodInfo* method = type ? FindCallable(*type, name) : (name == "SetActive" ? &SetActiveMethod() : nullptr);
+            if (!method) {
+                error = "unknown method '" + name + "' of " + (type ? type->name : std::string("SceneObject"));
+                return false;
+            }
+            // A list of arguments picks the overload of that many parameters.
+            if (type && step.contains("arguments"))
+                if (const MethodInfo* overload = FindCallable(*type, name, step["arguments"].size())) method = overload;
+            Argument arg;
+            RunContext refs(c);
+            if (step.contains("arguments")) {
+                const nlohmann::json& given = step["arguments"];
+                if (method->arg == ArgKind::None) {
+                    if (!given.empty()) {
+                        error = "method '" + name + "' takes no arguments, got " + std::to_string(given.size());
+                        return false;
+                    }
+                } else if (method->arg != ArgKind::List) {
+                    if (given.size() != 1) {
+                        error = "method '" + name + "' takes 1 argument (" + ToString(method->arg) + "), got " +
+                                std::to_string(given.size());
+                        return false;
+                    }
+                    if (!ReadArgument(given[0], *method, arg, refs, error)) return false;
+                } else if (!ReadArgument(given, *method, arg, refs, error)) {
+                    return false;
+                }
+            } else if (step.contains("argument")) {
+                if (!ReadArgument(step["argument"], *method, arg, refs, error)) return false;
+            } else if (method->arg == ArgKind::List) {
+                error = "method '" + name + "' takes " + std::to_string(method->params.size()) + " arguments: give \"arguments\": [" +
+                        DescribeParams(*method) + "]";
+                return false;
+            } else if (method->arg != ArgKind::None) {
+                error = "method '" + name + "' takes a " + ToString(method->arg) + " \"argument\"";
+                return false;
+            }
+            Referable& self = component ? static_cast<Referable&>(*component) : *object;
+            try {
+                method->invoke(self, arg);
+            } catch (const std::exception& e) {
+                ReportCallbackError(&self, method->name.c_str(), e);
+            }
+            return true;
+        },
+        [](const nlohmann::json& step, std::string& error) {
+            if (step.contains("argument") && step.contains("arguments")) {
+                error = "gives \"argument\" or \"arguments\", not both";
+                return false;
+            }
+            if (step.contains("arguments") && !step["arguments"].is_array()) {
+                error = "\"arguments\" must be a list, one value per parameter";
+                return false;
+            }
+            return NeedString(step, "object", error) && NeedString(step, "type", error) && NeedString(step, "method", error);
+        }};
+    r.steps["set"] = {
+        [](Context& c, const nlohmann::json& step, std::string& error) {
+            SceneObject* object;
+            Component* component;
+            const TypeInfo* type;
+            if (!FindTarget(c, step, object, component, type, error)) return false;
+            if (!component) {
+                error = "\"set\" sets a component's field; use \"call\" with SetActive for an object";
+                return false;
+            }
+            const std::string name = step["field"].get<std::string>();
+            const FieldInfo* f = type->FindField(name);
+            if (!f) {
+                error = "unknown field '" + name + "' of " + type->name;
+                return false;
+            }
+            RunContext refs(c);
+            ErrorList errors;
+            if (!ReadValue(step["value"], *f->type, f->address(*component), refs, "value", errors)) {
+                error = errors.Errors().front().Format();
+                return false;
+            }
+            return true;
+        },
+        [](const nlohmann::json& step, std::string& error) {
+            if (!step.contains("value")) {
+                error = "needs \"value\"";
+                return false;
+            }
+            return NeedString(step, "object", error) && NeedString(step, "type", error) && NeedString(step, "field", error);
+        }};
+    const std::pair<const char*, PointerSample::Phase> pointerSteps[] = {
+        {"pointerDown", PointerSample::Phase::Down},
+        {"drag", PointerSample::Phase::Move},
+        {"endDrag", PointerSample::Phase::Up},
+        {"pointerUp", PointerSample::Phase::Up},
+    };
+    for (const auto& [kind, phase] : pointerSteps) {
+        const PointerSample::Phase p = phase;
+        r.steps[kind] = {[p](Context&, const nlohmann::json& step, std::string&) {
+                             PushPointer(step, p);
+                             return true;
+                         },
+                         NeedPoint};
+    }
+    r.steps["tap"] = {
+        [](Context& c, const nlohmann::json& step, std::string& error) {
+            SceneObject* object = c.FindObject(step["object"].get<std::string>(), error);
+            if (!object) return false;
+            const std::optional<Vector2> point = Input::ScreenPointOf(*object);
+            if (!point) {
+                error = "cannot tap '" + object->Path() + "': it is not on screen (no UI rectangle resolves it)";
+                return false;
+            }
+            const int id = step.value("id", 0);
+            const Vector2 at = *point;
+            Input::PushPointer({PointerSample::Phase::Down, id, at});
+            // The finger lifts a frame later, as a real tap does; later steps wait for it.
+            const int64_t downFrame = c.world.GetClock().frameCount;
+            World* world = &c.world;
+            c.hold = [world, downFrame, id, at] {
+                if (world->GetClock().frameCount <= downFrame) return false;
+                Input::PushPointer({PointerSample::Phase::Up, id, at});
+                return true;
+            };
+            return true;
+        },
+        [](const nlohmann::json& step, std::string& error) {
+            if (!NeedString(step, "object", error)) return false;
+            // The run reads it as a number: a text id would throw mid-run.
+            if (step.contains("id") && !step["id"].is_number_integer()) {
+                error = "\"id\" must be a whole number (the pointer's id)";
+                return false;
+            }
+            return true;
+        }};
+    r.steps["axis"] = {
+        [](Context&, const nlohmann::json& step, std::string&) {
+            Input::SetAxis(step["name"].get<std::string>(), step["value"].get<float>());
+            return true;
+        },
+        [](const nlohmann::json& step, std::string& error) {
+            if (!NeedString(step, "name", error)) return false;
+            const std::string name = step["name"].get<std::string>();
+            if (name != "Horizontal" && name != "Vertical") {
+                error = "unknown axis '" + name + "' (Horizontal or Vertical)";
+                return false;
+            }
+            if (!step.contains("value") || !step["value"].is_number()) {
+                error = "needs \"value\" (a number from -1 to 1)";
+                return false;
+            }
+            return true;
+        }};
+    r.steps["probe"] = {
+        [](Context& c, const nlohmann::json& step, std::string& error) {
+            if (!step.contains("field")) {
+                SceneObject* object = c.FindObject(step["object"].get<std::string>(), error);
+                if (!object) return false;
+                Trace::Emit("probe", {{"object", object->Path()},
+                                      {"active", object->ActiveInHierarchy()},
+                                      {"activeSelf", object->ActiveSelf()},
+                                      {"position", Rounded(object->GetTransform().Position())},
+                                      {"rotation", Rounded(object->GetTransform().EulerAngles())}});
+                return true;
+            }
+            SceneObject* object;
+            Component* component;
+            const TypeInfo* type;
+            if (!FindTarget(c, step, object, component, type, error)) return false;
+            const std::string name = step["field"].get<std::string>();
+            if (!component) {
+                error = "unknown field '" + name + "' of SceneObject";
+                return false;
+            }
+            nlohmann::json value;
+            if (!ReadRegistered(*component, *type, name, value, error)) return false;
+            Trace::Emit("probe", {{"object", object->Path()}, {"component", type->name}, {"field", name}, {"value", value}});
+            return true;
+        },
+        [](const nlohmann::json& step, std::string& error) {
+            if (!NeedString(step, "object", error)) return false;
+            if (step.contains("field") || step.contains("type"))
+                return NeedString(step, "type", error) && NeedString(step, "field", error);
+            return true;
+        }};
+    r.steps["load"] = {
+        [](Context& c, const nlohmann::json& step, std::string&) {
+            auto op = c.world.Service<SceneLoader>().LoadAsync(step["scene"].get<std::string>());
+            // Later steps wait for the new scene; a refused load is logged and the run goes on.
+            c.hold = [op] { return op->IsDone(); };
+            return true;
+        },
+        [](const nlohmann::json& step, std::string& error) { return NeedString(step, "scene", error); }};
+    r.steps["screenshot"] = {
+        [](Context&, const nlohmann::json& step, std::string& error) {
+            const std::string file = step["file"].get<std::string>();
+            if (!Screenshots()) {
+                Log::Info("screenshot " + file + " skipped: no window in this run");
+                return true;
+            }
+            return Screenshots()(file, error);
+        },
+        [](const nlohmann::json& step, std::string& error) {
+            if (!step.contains("file") || !step["file"].is_string() || step["file"].get<std::string>().empty()) {
+                error = "needs \"file\": the PNG to write";
+                return false;
+            }
+            return true;
+        }};
+    r.steps["stop"] = {[](Context& c, const nlohmann::json&, std::string&) {
+                           c.stop = true;
+                           return true;
+                       },
+                       {}};
+}
+
+
+} // namespace Engine::Scenario::Detail
