@@ -10,6 +10,7 @@
 // ScenarioRunner.cpp (the run), ScenarioTrace.cpp (the trace writer).
 #pragma once
 
+#include "engine/core/Ref.h"
 #include "engine/scene/LoadError.h"
 
 #include <nlohmann/json.hpp>
@@ -36,8 +37,8 @@ struct Context {
     // frames go on until it returns true.
     std::function<bool()> hold;
     // Finds an object by path across every loaded scene ("Canvas/Button"),
-    // inactive ones included; nullptr with `error` set.
-    SceneObject* FindObject(const std::string& path, std::string& error) const;
+    // inactive ones included; an empty handle with `error` set.
+    Ref<SceneObject> FindObject(const std::string& path, std::string& error) const;
     std::string fileName;  // the scenario file, for messages
     std::string stepWhere; // the running step: "steps[3]"
     // Every trace line of this run so far (an `expect` step counts them).

@@ -9,6 +9,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/scene/FieldValue.h"
+#include "engine/scene/JsonRead.h"
 
 #include <cmath>
 
@@ -58,8 +59,8 @@ void Compare(Context& c, const nlohmann::json& step, const std::string& subject,
                            {"passed", passed}});
     if (passed) return;
     ++c.failedExpectations;
-    Log::Error(c.fileName + ": " + c.stepWhere + " (expect): " + subject + ": expected " + expected.dump() +
-               ", observed " + observed.dump());
+    Log::Error(c.fileName + ": " + c.stepWhere + " (expect): " + subject + ": expected " + Json::Excerpt(expected, 200) +
+               ", observed " + Json::Excerpt(observed, 200));
 }
 
 // The registered key the step names, if any.
@@ -72,7 +73,7 @@ const std::string* RegisteredKey(const Registry& r, const nlohmann::json& step) 
 bool ExpectObject(Context& c, const nlohmann::json& step, std::string& error) {
     const std::string path = step["object"].get<std::string>();
     if (!step.contains("type")) {
-        SceneObject* object = c.FindObject(path, error);
+        Ref<SceneObject> object = c.FindObject(path, error);
         if (!object) return false;
         const Transform& t = object->GetTransform();
         for (const char* key : ObjectKeys) {

@@ -1,28 +1,14 @@
 // Reads and checks a scenario file before anything runs.
 #include "engine/scene/ScenarioRegistry.h"
 
-#include <fstream>
-#include <sstream>
+#include "engine/scene/JsonRead.h"
 
 namespace Engine::Scenario {
 
 bool Read(const std::string& path, File& out, ErrorList& errors) {
     errors.SetFile(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.Add("", "cannot read the scenario file");
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(s);
-    } catch (const nlohmann::json::parse_error& e) {
-        errors.Add(LineAndColumn(s, e.byte), std::string("malformed JSON: ") + e.what());
-        return false;
-    }
+    if (!Json::ReadFile(path, doc, errors)) return false;
     if (!doc.is_object()) {
         errors.Add("", "a scenario file is one JSON object with \"scene\", \"device\" and \"steps\"");
         return false;

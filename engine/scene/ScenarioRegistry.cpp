@@ -33,7 +33,7 @@ bool NeedString(const nlohmann::json& step, const char* key, std::string& error)
 
 bool FindTarget(Context& c, const nlohmann::json& step, SceneObject*& object, Component*& component,
                 const TypeInfo*& type, std::string& error) {
-    object = c.FindObject(step["object"].get<std::string>(), error);
+    object = c.FindObject(step["object"].get<std::string>(), error).TryGet();
     if (!object) return false;
     component = nullptr;
     type = nullptr;
@@ -41,7 +41,7 @@ bool FindTarget(Context& c, const nlohmann::json& step, SceneObject*& object, Co
     if (IsObjectTypeName(typeName)) return true;
     type = TypeRegistry::Instance().Find(typeName, &error);
     if (!type) return false;
-    component = FindComponentOf(*object, *type);
+    component = FindComponentOf(*object, *type).TryGet();
     if (!component) {
         error = "object '" + object->Path() + "' has no component " + type->name;
         return false;
@@ -74,18 +74,18 @@ nlohmann::json Rounded(Vector3 v) {
 
 } // namespace Detail
 
-SceneObject* Context::FindObject(const std::string& path, std::string& error) const {
+Ref<SceneObject> Context::FindObject(const std::string& path, std::string& error) const {
     const size_t slash = path.find('/');
     const std::string root = path.substr(0, slash);
     for (Scene* scene : world.Scenes()) {
         for (SceneObject* o : scene->RootObjects()) {
             if (o->Name() != root) continue;
-            if (slash == std::string::npos) return o;
-            if (Transform* t = o->GetTransform().Find(path.substr(slash + 1))) return &t->Object();
+            if (slash == std::string::npos) return Ref<SceneObject>(o);
+            if (Ref<Transform> t = o->GetTransform().Find(path.substr(slash + 1))) return Ref<SceneObject>(t->Object());
         }
     }
     error = "no object '" + path + "' in the loaded scenes";
-    return nullptr;
+    return {};
 }
 
 void SetScreenshotTaker(ScreenshotTaker taker) { Detail::Screenshots() = std::move(taker); }

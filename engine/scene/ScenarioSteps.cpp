@@ -33,7 +33,7 @@ bool NeedPoint(const nlohmann::json& step, std::string& error) {
 class RunContext final : public ValueContext {
 public:
     explicit RunContext(const Context& c) : m_context(c) {}
-    SceneObject* FindObject(std::string_view path, std::string& error) override {
+    Ref<SceneObject> FindObject(std::string_view path, std::string& error) override {
         return m_context.FindObject(std::string(path), error);
     }
     std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) override {
@@ -191,7 +191,7 @@ void RegisterBuiltInSteps(Registry& r) {
     }
     r.steps["tap"] = {
         [](Context& c, const nlohmann::json& step, std::string& error) {
-            SceneObject* object = c.FindObject(step["object"].get<std::string>(), error);
+            Ref<SceneObject> object = c.FindObject(step["object"].get<std::string>(), error);
             if (!object) return false;
             const std::optional<Vector2> point = Input::ScreenPointOf(*object);
             if (!point) {
@@ -241,7 +241,7 @@ void RegisterBuiltInSteps(Registry& r) {
     r.steps["probe"] = {
         [](Context& c, const nlohmann::json& step, std::string& error) {
             if (!step.contains("field")) {
-                SceneObject* object = c.FindObject(step["object"].get<std::string>(), error);
+                Ref<SceneObject> object = c.FindObject(step["object"].get<std::string>(), error);
                 if (!object) return false;
                 Trace::Emit("probe", {{"object", object->Path()},
                                       {"active", object->ActiveInHierarchy()},

@@ -3,13 +3,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/TypeRules.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/FieldValue.h"
+#include "engine/scene/JsonRead.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -116,20 +116,7 @@ std::shared_ptr<ScenePlan> ParseSceneFile(const std::string& absolute, const std
         plan->errors.Add("", "there is no scene file");
         return plan;
     }
-    std::ifstream in(absolute, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        plan->errors.Add("", "cannot read the file");
-        return plan;
-    }
-    const std::string s = text.str();
-    try {
-        plan->document = nlohmann::json::parse(s);
-    } catch (const nlohmann::json::parse_error& e) {
-        plan->errors.Add(LineAndColumn(s, e.byte), std::string("malformed JSON: ") + e.what());
-        return plan;
-    }
+    if (!Json::ReadFile(absolute, plan->document, plan->errors)) return plan;
     const auto& doc = plan->document;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         plan->errors.Add("objects", "a scene file is an object whose \"objects\" is a list of objects");
@@ -158,17 +145,17 @@ class SceneBuild::Context final : public ValueContext {
 public:
     explicit Context(ScenePlan& plan) : m_plan(plan) {}
 
-    SceneObject* FindObject(std::string_view path, std::string& error) override {
+    Ref<SceneObject> FindObject(std::string_view path, std::string& error) override {
         auto it = paths.find(std::string(path));
         if (it == paths.end()) {
             error = "no object '" + std::string(path) + "' in this scene";
-            return nullptr;
+            return {};
         }
         if (duplicated.count(it->first)) {
             error = "object path '" + std::string(path) + "' names more than one object: rename one";
-            return nullptr;
+            return {};
         }
-        return it->second;
+        return Ref<SceneObject>(it->second);
     }
 
     std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) override {
@@ -238,10 +225,19 @@ bool SceneBuild::Step(std::chrono::steady_clock::time_point deadline) {
     }
     while (!paused && m_phase == Phase::Fields) {
         if (m_nextFields == m_fields.size()) {
-            m_phase = Phase::Done;
+            m_phase = Phase::Rules;
             break;
         }
         SetFields(m_fields[m_nextFields++]);
+        paused = outOfTime();
+    }
+    // Rules look at other objects and at references, so they wait for every field.
+    while (!paused && m_phase == Phase::Rules) {
+        if (m_nextRules == m_rules.size()) {
+            m_phase = Phase::Done;
+            break;
+        }
+        CheckRules(m_rules[m_nextRules++]);
         paused = outOfTime();
     }
     // Resuming with an empty scene only lifts the suspension.
@@ -331,6 +327,7 @@ void SceneBuild::BuildObject(PendingObject pending) {
                     continue;
                 }
                 Component& component = object.AddComponent(*type);
+                m_rules.push_back({&component, w});
                 if (c.contains("enabled")) {
                     if (c["enabled"].is_boolean()) component.SetEnabled(c["enabled"].get<bool>());
                     else m_errors.Add(JsonKey(w, "enabled"), "expected a bool");
@@ -370,6 +367,13 @@ void SceneBuild::SetFields(const PendingFields& pending) {
         }
         ReadValue(value, *f->type, f->address(*pending.component), *m_context, where, m_errors);
     }
+}
+
+void SceneBuild::CheckRules(const PendingRules& pending) {
+    RuleReport report;
+    Engine::CheckRules(*pending.component->Type(), *pending.component, report);
+    for (const auto& p : report.Problems())
+        m_errors.Add(p.field.empty() ? pending.where : JsonKey(JsonKey(pending.where, "fields"), p.field), p.message);
 }
 
 } // namespace Engine
