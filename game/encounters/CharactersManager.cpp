@@ -111,4 +111,9 @@ NODRETH_COMPONENT(CharactersManager) {
     type.Method("HideAllParents", &CharactersManager::HideAllParents);
     type.Method("HeadLookRandom", &CharactersManager::HeadLookRandom);
     type.Method("ChangeMeshDeer", &CharactersManager::ChangeMeshDeer);
+    for (const char* field : {"m_nodrethAnimator", "m_deerAnimator", "m_nodrethTransform", "m_headTransform", "m_deerMesh",
+                              "m_deerMaterialEvil", "m_deerMaterialGood", "m_transformToHeadLook"})
+        type.Required(field);
+    // The head turn picks one of these: with none it has nowhere to look.
+    type.Size("m_transformToHeadLook", 1, 64);
 }

@@ -64,4 +64,7 @@ NODRETH_COMPONENT(Systems::Others::Deer::DeerController) {
     type.Method("StartMoving", &D::StartMoving);
     type.Method("StopAll", &D::StopAll);
     type.Method("StartLaughtAndMove", &D::StartLaughtAndMove);
+    for (const char* field : {"m_deerLaught", "m_terrorclip", "m_animator", "m_boneToFollow", "m_unlitMaterial", "m_keyrenderer"})
+        type.Required(field);
+    type.Range("m_timeLaughting", 0, 3600);
 }

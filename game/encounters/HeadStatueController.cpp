@@ -59,4 +59,12 @@ NODRETH_COMPONENT(Systems::Others::HeadStatueController) {
     type.Field("m_onInvokeReact", &H::m_onInvokeReact);
     type.Method("SetIsChecking", &H::SetIsChecking);
     type.Method("LookAtPlayerMethod", &H::LookAtPlayerMethod);
+    type.Required("m_head");
+    type.Range("m_timeToReact", 0, 3600);
+    type.Rule([](const H& self, Engine::RuleReport& report) {
+        // The gaze ray must hit the head itself, not a collider around the whole statue.
+        const Engine::SceneObject* head = self.m_head.TryGet();
+        if (head && !head->FindComponent<Engine::Collider>())
+            report.Field("m_head", "needs a collider on the head object itself for the gaze to find it");
+    });
 }

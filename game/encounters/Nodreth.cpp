@@ -18,4 +18,7 @@ NODRETH_COMPONENT(Characters::Nodreth) {
     type.Field("m_leftFeetCollection", &Characters::Nodreth::m_leftFeetCollection);
     type.Field("m_rightFeetCollection", &Characters::Nodreth::m_rightFeetCollection);
     type.Method("MakeFeetSound", &Characters::Nodreth::MakeFeetSound);
+    type.Required("m_feets");
+    type.Required("m_leftFeetCollection");
+    type.Required("m_rightFeetCollection");
 }

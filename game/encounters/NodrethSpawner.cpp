@@ -89,4 +89,12 @@ NODRETH_COMPONENT(Systems::Nodreth::NodrethSpawner) {
     type.Method("StopNodreth", &S::StopNodreth);
     type.Method("PlayerDead", &S::PlayerDead);
     type.Method("Dissapear", &S::Dissapear);
+    type.Required("m_meshRenderer");
+    type.Required("m_agent");
+    type.Required("m_animator");
+    type.Range("m_timeToDisappear", 0, 3600);
+    type.Rule([](const S& self, Engine::RuleReport& report) {
+        // The wake-up glide heads for the parent: with none the monster would never move.
+        if (!self.GetTransform().Parent()) report.Whole("needs a parent object: the post it glides to when woken");
+    });
 }

@@ -17,4 +17,12 @@ NODRETH_COMPONENT(Systems::Others::ParentChanger) {
     type.Field("m_fathe", &P::m_fathe);
     type.Field("m_changeAtStart", &P::m_changeAtStart);
     type.Method("ChangeParent", &P::ChangeParent);
+    type.Required("m_target");
+    type.Required("m_fathe");
+    type.Rule([](const P& self, Engine::RuleReport& report) {
+        const Engine::Transform* target = self.m_target.TryGet();
+        const Engine::Transform* father = self.m_fathe.TryGet();
+        if (target && father && (father == target || father->IsChildOf(*target)))
+            report.Field("m_fathe", "is the moved object or one of its children: it cannot become its own parent");
+    });
 }

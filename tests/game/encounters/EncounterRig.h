@@ -56,6 +56,10 @@ protected:
 
     // Builds `objects` (the JSON of root objects, a recorder added) as a scene in a fresh assets folder.
     void Load(const std::string& objects) {
+        ASSERT_TRUE(TryLoad(objects));
+        recorder = &*world.FindByName("Recorder")->FindComponent<EventRecorder>();
+    }
+    bool TryLoad(const std::string& objects) {
         namespace fs = std::filesystem;
         fs::create_directories(folder.File("scenes"));
         fs::create_directories(folder.File("animation"));
@@ -80,8 +84,7 @@ protected:
             << "]}";
         Engine::Assets::SetRoot(folder.Path());
         Engine::Input::Reset();
-        ASSERT_TRUE(world.Service<Engine::SceneLoader>().LoadNow("Encounter"));
-        recorder = &*world.FindByName("Recorder")->FindComponent<EventRecorder>();
+        return world.Service<Engine::SceneLoader>().LoadNow("Encounter");
     }
     void TearDown() override {
         Engine::Assets::SetRoot("");
