@@ -6,7 +6,6 @@
 #include "engine/core/DataFolder.h"
 #include "engine/scene/Assets.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene/Scenario.h"
 #include "engine/services/RemoteSettings.h"
 
 #include <charconv>
@@ -128,9 +127,8 @@ int main(int argc, char** argv) {
                 return Fail("--size needs WIDTHxHEIGHT, such as 1280x720");
         } else if (arg == "--at") {
             const char* v = value("seconds");
-            // Written so that NaN fails too: a screenshot that never falls due is a run that never ends.
-            if (!v || !ParseFloat(v, o.screenshotAt) ||
-                !(o.screenshotAt >= 0.0f && o.screenshotAt <= Engine::Scenario::MaxSeconds))
+            // "nan" parses, and no frame's time is ever past it: a run that never ends.
+            if (!v || !ParseFloat(v, o.screenshotAt) || !(o.screenshotAt >= 0.0f && o.screenshotAt <= 3600.0f))
                 return Fail("--at needs a number of seconds from 0 to 3600");
         } else {
             return Fail("unknown option '" + std::string(arg) + "'");
