@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRules.h"
 #include "engine/scene/JsonRead.h"
 
 #include <cmath>
@@ -80,7 +81,7 @@ Referable* ResolveReference(const nlohmann::json& v, ValueKind kind, std::type_i
         std::shared_ptr<Asset> asset = context.FindAsset(path, refCpp, error);
         if (!asset) return nullptr;
         if (accepts && !accepts(*asset)) {
-            error = "asset '" + path + "' is a " + TypeLabel(typeid(*asset)) + ", not a " + TypeLabel(refCpp);
+            error = "asset '" + path + "' is " + WithArticle(TypeLabel(typeid(*asset))) + ", not " + WithArticle(TypeLabel(refCpp));
             return nullptr;
         }
         if (heldAsset) *heldAsset = asset;
@@ -231,8 +232,7 @@ bool ReadParam(const nlohmann::json& v, const ParamInfo& param, const std::strin
                         : param.kind == ArgKind::Vector3 ? " [x, y, z]"
                         : param.kind == ArgKind::Color   ? " [r, g, b] or [r, g, b, a]"
                                                          : "";
-    error = std::string(param.kind == ArgKind::Int ? "an " : "a ") + ToString(param.kind) + " argument" + shape +
-            ", got " + DescribeGiven(v);
+    error = WithArticle(ToString(param.kind)) + " argument" + shape + ", got " + DescribeGiven(v);
     return false;
 }
 
@@ -358,7 +358,7 @@ bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out,
             errors.Add(where, method->arg == ArgKind::List
                                   ? "method '" + methodName + "' takes " + std::to_string(method->params.size()) +
                                         " arguments: give them with \"argument\": [" + DescribeParams(*method) + "]"
-                                  : "method '" + methodName + "' takes a " + ToString(method->arg) +
+                                  : "method '" + methodName + "' takes " + WithArticle(ToString(method->arg)) +
                                         " argument: give it with \"argument\"");
             return false;
         }
@@ -458,7 +458,7 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
             return false;
         }
         if (!type.setRef(slot, target)) {
-            errors.Add(where, "'" + v.get<std::string>() + "' is not a " + TypeLabel(type.refCpp));
+            errors.Add(where, "'" + v.get<std::string>() + "' is not " + WithArticle(TypeLabel(type.refCpp)));
             return false;
         }
         return true;
