@@ -11,6 +11,7 @@
 #include "engine/scene/FieldValue.h"
 #include "engine/scene/Platform.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/scene/ValueCheck.h"
 
 namespace Engine::Scenario::Detail {
 
@@ -130,15 +131,8 @@ void RegisterBuiltInSteps(Registry& r) {
             return true;
         },
         [](const nlohmann::json& step, std::string& error) {
-            if (step.contains("argument") && step.contains("arguments")) {
-                error = "gives \"argument\" or \"arguments\", not both";
-                return false;
-            }
-            if (step.contains("arguments") && !step["arguments"].is_array()) {
-                error = "\"arguments\" must be a list, one value per parameter";
-                return false;
-            }
-            return NeedString(step, "object", error) && NeedString(step, "type", error) && NeedString(step, "method", error);
+            return NeedString(step, "object", error) && NeedString(step, "type", error) && NeedString(step, "method", error) &&
+                   CheckCallStep(step, error);
         }};
     r.steps["set"] = {
         [](Context& c, const nlohmann::json& step, std::string& error) {
@@ -169,7 +163,8 @@ void RegisterBuiltInSteps(Registry& r) {
                 error = "needs \"value\"";
                 return false;
             }
-            return NeedString(step, "object", error) && NeedString(step, "type", error) && NeedString(step, "field", error);
+            return NeedString(step, "object", error) && NeedString(step, "type", error) && NeedString(step, "field", error) &&
+                   CheckSetStep(step, error);
         }};
     const std::pair<const char*, PointerSample::Phase> pointerSteps[] = {
         {"pointerDown", PointerSample::Phase::Down},

@@ -165,7 +165,7 @@ TEST(Scenario, StepsCallSetLoadAndDriveInput) {
         {"at": 0.5, "step": "pointerUp", "id": 3, "position": [30, 20]},
         {"at": 0.6, "step": "load", "scene": "Sample"},
         {"step": "probe", "object": "Lamp"},
-        {"step": "call", "object": "Switch", "type": "Nothing", "method": "Go"}
+        {"step": "call", "object": "Nobody", "type": "SceneTimer", "method": "Restart"}
     ]})");
     Engine::Scenario::File file;
     Engine::ErrorList errors;
@@ -177,8 +177,8 @@ TEST(Scenario, StepsCallSetLoadAndDriveInput) {
         Engine::World world;
         code = Engine::Scenario::Run(world, file, path);
     }
-    EXPECT_EQ(code, 1); // the last step names an unknown type
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "steps[10] (call): unknown type 'Nothing'"));
+    EXPECT_EQ(code, 1); // the last step names an object the scene does not have
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "steps[10] (call): no object 'Nobody'"));
     EXPECT_EQ(Engine::Platform::GetSystemLanguage(), Engine::SystemLanguage::Spanish);
     Engine::Platform::ResetSystemLanguage();
     const auto probes = trace.Of("probe");
@@ -357,9 +357,10 @@ TEST(Scenario, CallsTakeEveryRegisteredArgumentList) {
         {R"("method": "Count", "arguments": [4])", "Count 4", ""},
         {R"("method": "Count", "arguments": [4, 5])", "Count 9", ""},
         {R"("method": "Aim", "argument": [1, 2])", "Aim 2.000000", ""},
-        {R"("method": "Place", "arguments": [[1, 2, 3]])", "", "method 'Place' takes 2 arguments: give them as a list [3-vector, colour], got a list of 1 value"},
-        {R"("method": "Place", "arguments": [[1, 2], [0, 0, 0]])", "", "argument 1 of 'Place' is a 3-vector argument [x, y, z], got a list of 2 values"},
-        {R"("method": "Label", "arguments": ["door", 3.5, true])", "", "argument 2 of 'Label' is an int argument, got a number"},
+        // Refused when the file is read, before anything runs.
+        {R"("method": "Place", "arguments": [[1, 2, 3]])", "", "method 'Place' takes 2 arguments, got 1"},
+        {R"("method": "Place", "arguments": [[1, 2], [0, 0, 0]])", "", "argument 1 of 'Place' is a 3-vector, got [1,2]"},
+        {R"("method": "Label", "arguments": ["door", 3.5, true])", "", "argument 2 of 'Label' is an int, got 3.5"},
         {R"("method": "Place")", "", "method 'Place' takes 2 arguments: give \"arguments\": [3-vector, colour]"},
     };
     for (const Case& c : cases) {
@@ -368,16 +369,17 @@ TEST(Scenario, CallsTakeEveryRegisteredArgumentList) {
             {"frame": 1, "step": "call", "object": "Receiver", "type": "Receiver", )") + c.call + "}]}");
         Engine::Scenario::File file;
         Engine::ErrorList errors;
-        ASSERT_TRUE(Engine::Scenario::Read(path, file, errors));
+        const bool read = Engine::Scenario::Read(path, file, errors);
         std::filesystem::remove(path);
-        Engine::LogCapture log;
+        if (*c.error) {
+            ASSERT_FALSE(read);
+            EXPECT_NE(errors.Errors().front().Format().find(c.error), std::string::npos) << errors.Errors().front().Format();
+            continue;
+        }
+        ASSERT_TRUE(read) << errors.Errors().front().Format();
         Engine::World world;
         auto& receiver = world.CreateObject("Receiver", nullptr, &world.PersistentScene()).AddComponent<ScenarioTests::Receiver>();
-        const int code = Engine::Scenario::Run(world, file, path);
+        EXPECT_EQ(Engine::Scenario::Run(world, file, path), 0);
         EXPECT_EQ(receiver.got, c.got);
-        EXPECT_EQ(code, *c.error ? 1 : 0);
-        if (*c.error) {
-            EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, c.error));
-        }
     }
 }
