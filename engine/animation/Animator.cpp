@@ -8,6 +8,8 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/ModelInstance.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +21,28 @@ NODRETH_COMPONENT(Engine::Animator) {
     type.Range("speed", 0, 100);
     type.Method("SetTrigger", static_cast<void (Engine::Animator::*)(std::string_view)>(&Engine::Animator::SetTrigger));
     type.Method("ResetTrigger", static_cast<void (Engine::Animator::*)(std::string_view)>(&Engine::Animator::ResetTrigger));
+    type.Method("SetBool", static_cast<void (Engine::Animator::*)(std::string_view, bool)>(&Engine::Animator::SetBool));
+    type.Method("SetFloat", static_cast<void (Engine::Animator::*)(std::string_view, float)>(&Engine::Animator::SetFloat));
+    type.Method("SetInteger",
+                static_cast<void (Engine::Animator::*)(std::string_view, int32_t)>(&Engine::Animator::SetInteger));
+    type.Method("Play", &Engine::Animator::Play);
+    type.Method("Rebind", &Engine::Animator::Rebind);
+    // Every parameter of the controller by name, as it stands now.
+    type.StateJson("parameters", [](Engine::Animator& a) {
+        nlohmann::json out = nlohmann::json::object();
+        const Engine::AnimatorController* c = a.controller.TryGet();
+        if (!c) return out;
+        for (const Engine::AnimatorParameter& p : c->parameters) {
+            switch (p.type) {
+            case Engine::AnimatorParameterType::Float: out[p.name] = a.GetFloat(p.id); break;
+            case Engine::AnimatorParameterType::Int: out[p.name] = a.GetInteger(p.id); break;
+            case Engine::AnimatorParameterType::Bool:
+            case Engine::AnimatorParameterType::Trigger: out[p.name] = a.GetBool(p.id); break;
+            }
+        }
+        return out;
+    });
+    type.StateJson("currentState", [](Engine::Animator& a) { return nlohmann::json(std::string(a.CurrentState())); });
 }
 
 namespace Engine {

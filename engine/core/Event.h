@@ -19,6 +19,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -27,6 +28,18 @@ namespace Engine {
 // flat, so that a class-wide event cannot quietly collect dead handlers.
 // (A raise that changes its list holds a copy for a moment: count between frames.)
 inline std::atomic<int64_t> g_liveSubscriptions{0};
+
+// A class-wide event's name in the trace, set by its type's registration
+// (TypeBuilder::ClassEvent).
+struct EventTraceName {
+    std::string type; // "Game::FirstPerson::PlayerHealth"
+    std::string name; // "OnPlayerDead"
+};
+
+namespace Detail {
+// Installed by a run that traces class-wide events; null otherwise.
+inline void (*traceEventRaise)(const EventTraceName& name) = nullptr;
+} // namespace Detail
 
 template <class Signature>
 class Event;
@@ -132,10 +145,15 @@ public:
         m_list = nullptr;
     }
 
+    // Names the event for the trace of its raises (registration does it).
+    void SetTraceName(const EventTraceName* name) { m_traceName = name; }
+
     size_t Count() const { return m_list ? m_list->entries.size() : 0; }
     bool Empty() const { return Count() == 0; }
 
     void Raise(Args... args) const {
+        if (m_traceName && Detail::traceEventRaise) [[unlikely]]
+            Detail::traceEventRaise(*m_traceName);
         List* list = m_list;
         if (!list) return;
         ++list->pins;
@@ -198,6 +216,7 @@ private:
 
     List* m_list = nullptr;
     Handle m_nextHandle = 0;
+    const EventTraceName* m_traceName = nullptr;
 };
 
 } // namespace Engine

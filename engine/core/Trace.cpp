@@ -14,6 +14,8 @@ bool Enabled() { return static_cast<bool>(CurrentSink()); }
 
 void SetSink(Sink sink) { CurrentSink() = std::move(sink); }
 
+Sink GetSink() { return CurrentSink(); }
+
 void Emit(std::string_view event, nlohmann::json fields) {
     Sink& sink = CurrentSink();
     if (!sink) return;

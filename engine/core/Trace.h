@@ -15,6 +15,8 @@ using Sink = std::function<void(const nlohmann::json& line)>;
 bool Enabled();
 // Installs the sink (an empty one turns the trace off).
 void SetSink(Sink sink);
+// The sink now installed (a run that also keeps the lines wraps it).
+Sink GetSink();
 // Adds "t" (scaled seconds), "frame" and "event" to `fields` and writes it.
 void Emit(std::string_view event, nlohmann::json fields = nlohmann::json::object());
 

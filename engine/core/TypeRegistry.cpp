@@ -1,6 +1,7 @@
 #include "engine/core/TypeRegistry.h"
 
 #include <cassert>
+#include <stdexcept>
 
 namespace Engine {
 
@@ -12,8 +13,18 @@ const char* ToString(ArgKind kind) {
     case ArgKind::Float: return "float";
     case ArgKind::String: return "string";
     case ArgKind::Reference: return "reference";
+    case ArgKind::Vector2: return "2-vector";
+    case ArgKind::Vector3: return "3-vector";
+    case ArgKind::Color: return "colour";
+    case ArgKind::List: return "argument list";
     }
     return "?";
+}
+
+void Detail::ThrowArgumentCount(const std::string& method, size_t wanted, const Argument& given) {
+    const size_t got = given.kind == ArgKind::List ? given.list.size() : (given.kind == ArgKind::None ? 0 : 1);
+    throw std::invalid_argument("method '" + method + "' takes " + std::to_string(wanted) + " arguments, got " +
+                                std::to_string(got));
 }
 
 const char* ToString(ValueKind kind) {
@@ -73,6 +84,15 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
     for (const auto& b : baseCpp)
         if (const TypeInfo* base = TypeRegistry::Instance().Find(b))
             if (const MethodInfo* m = base->FindMethod(methodName)) return m;
+    return nullptr;
+}
+
+const StateInfo* TypeInfo::FindState(std::string_view stateName) const {
+    for (const auto& st : states)
+        if (st.name == stateName) return &st;
+    for (const auto& b : baseCpp)
+        if (const TypeInfo* base = TypeRegistry::Instance().Find(b))
+            if (const StateInfo* st = base->FindState(stateName)) return st;
     return nullptr;
 }
 

@@ -5,18 +5,21 @@
 // class (see Reflect.h).
 #pragma once
 
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -29,7 +32,9 @@ struct TypeInfo;
 
 // ---- Method arguments -------------------------------------------------------
 
-enum class ArgKind { None, Bool, Int, Float, String, Reference };
+// List: a method of two or more parameters; its argument holds one element
+// per parameter, in order.
+enum class ArgKind { None, Bool, Int, Float, String, Reference, Vector2, Vector3, Color, List };
 const char* ToString(ArgKind kind);
 
 struct Argument {
@@ -39,6 +44,10 @@ struct Argument {
     float f = 0.0f;
     std::string s;
     Ref<Referable> ref;
+    Vector2 v2{0.0f};
+    Vector3 v3{0.0f};
+    Color c;
+    std::vector<Argument> list;
 
     static Argument None() { return {}; }
     static Argument Bool(bool v) { Argument a; a.kind = ArgKind::Bool; a.b = v; return a; }
@@ -48,12 +57,24 @@ struct Argument {
     static Argument Reference(Ref<Referable> v) { Argument a; a.kind = ArgKind::Reference; a.ref = std::move(v); return a; }
 };
 
-struct MethodInfo {
-    std::string name;
-    ArgKind arg = ArgKind::None;
+// One parameter of a registered method.
+struct ParamInfo {
+    ArgKind kind = ArgKind::None;
     // For ArgKind::Reference: the C++ type the argument must be.
     std::type_index refCpp = typeid(void);
     bool (*acceptsRef)(const Referable&) = nullptr;
+};
+
+struct MethodInfo {
+    std::string name;
+    // The one parameter's kind (refCpp, acceptsRef as in ParamInfo), None
+    // for no parameter, List for two or more (see params).
+    ArgKind arg = ArgKind::None;
+    std::type_index refCpp = typeid(void);
+    bool (*acceptsRef)(const Referable&) = nullptr;
+    std::vector<ParamInfo> params; // every parameter, in order
+    // A List method given anything but one element per parameter throws
+    // std::invalid_argument (readers check arguments long before).
     std::function<void(Referable& self, const Argument& arg)> invoke;
 };
 
@@ -105,6 +126,18 @@ struct FieldInfo {
     std::function<void*(Referable& self)> address;
 };
 
+// Read-only state a component keeps outside its designer fields (hit points,
+// a dead flag, an animator's parameters). Probes and `expect` steps read it
+// by name, as they read fields; scene files cannot set it.
+struct StateInfo {
+    std::string name;
+    // The value's type, and a reader that hands `use` the value...
+    const ValueType* type = nullptr;
+    std::function<void(Referable& self, const std::function<void(const void* value)>& use)> read;
+    // ...or, when `type` is null, the value as JSON already.
+    std::function<nlohmann::json(Referable& self)> json;
+};
+
 // ---- Types ------------------------------------------------------------------
 
 enum class TypeCategory { Component, Asset, Interface };
@@ -132,11 +165,14 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<TypeRule> rules; // own rules; a base's rules hold for it too
+    std::vector<StateInfo> states;
+    std::vector<std::shared_ptr<const EventTraceName>> classEvents; // named for the trace
 
     const TypeInfo* Base() const;
     // Own members first, then the bases'.
     const FieldInfo* FindField(std::string_view name) const;
     const MethodInfo* FindMethod(std::string_view name) const;
+    const StateInfo* FindState(std::string_view name) const;
     std::vector<const FieldInfo*> AllFields() const;
     bool IsA(const TypeInfo& other) const;
 };
@@ -276,6 +312,9 @@ template <> struct ArgTraits<int32_t> { static constexpr ArgKind kind = ArgKind:
 template <> struct ArgTraits<float> { static constexpr ArgKind kind = ArgKind::Float; static float From(const Argument& a) { return a.f; } };
 template <> struct ArgTraits<std::string> { static constexpr ArgKind kind = ArgKind::String; static const std::string& From(const Argument& a) { return a.s; } };
 template <> struct ArgTraits<std::string_view> { static constexpr ArgKind kind = ArgKind::String; static std::string_view From(const Argument& a) { return a.s; } };
+template <> struct ArgTraits<Vector2> { static constexpr ArgKind kind = ArgKind::Vector2; static Vector2 From(const Argument& a) { return a.v2; } };
+template <> struct ArgTraits<Vector3> { static constexpr ArgKind kind = ArgKind::Vector3; static Vector3 From(const Argument& a) { return a.v3; } };
+template <> struct ArgTraits<Color> { static constexpr ArgKind kind = ArgKind::Color; static Color From(const Argument& a) { return a.c; } };
 template <class T>
 struct ArgTraits<Ref<T>> {
     static constexpr ArgKind kind = ArgKind::Reference;
@@ -283,6 +322,18 @@ struct ArgTraits<Ref<T>> {
 };
 template <class A>
 using Plain = std::remove_cvref_t<A>;
+template <class A>
+ParamInfo ParamOf() {
+    ParamInfo p;
+    p.kind = ArgTraits<A>::kind;
+    if constexpr (ArgTraits<A>::kind == ArgKind::Reference) {
+        using Target = std::remove_cvref_t<decltype(*std::declval<A>())>;
+        p.refCpp = typeid(Target);
+        p.acceptsRef = &Accepts<Target>;
+    }
+    return p;
+}
+[[noreturn]] void ThrowArgumentCount(const std::string& method, size_t wanted, const Argument& given);
 } // namespace Detail
 
 // Fills a TypeInfo inside a registration block.
@@ -356,6 +407,42 @@ public:
         return *this;
     }
 
+    // Read-only state, by a data member (`&C::m_isDead`, with NODRETH_REFLECTED
+    // when private) or a getter taking nothing (`&C::CurrentHealth`).
+    template <class M>
+    TypeBuilder& State(const char* name, M member) {
+        static_assert(std::is_member_pointer_v<M>, "state is read by a member or a getter");
+        using V = std::remove_cvref_t<std::invoke_result_t<M, T&>>;
+        StateInfo st;
+        st.name = name;
+        st.type = &ValueTypeOf<V>();
+        st.read = [member](Referable& self, const std::function<void(const void*)>& use) {
+            const V value = std::invoke(member, dynamic_cast<T&>(self));
+            use(&value);
+        };
+        m_info.states.push_back(std::move(st));
+        return *this;
+    }
+    // Read-only state that has no field type (a map of names to values): the
+    // reader writes it as JSON. The registering file includes nlohmann/json.hpp.
+    template <class Reader>
+    TypeBuilder& StateJson(const char* name, Reader reader) {
+        StateInfo st;
+        st.name = name;
+        st.json = [reader](Referable& self) { return reader(dynamic_cast<T&>(self)); };
+        m_info.states.push_back(std::move(st));
+        return *this;
+    }
+
+    // A class-wide event (a static member), so that a run can trace its raises.
+    template <class... A>
+    TypeBuilder& ClassEvent(const char* name, Event<void(A...)>* event) {
+        auto traceName = std::make_shared<const EventTraceName>(EventTraceName{m_info.name, name});
+        event->SetTraceName(traceName.get());
+        m_info.classEvents.push_back(std::move(traceName));
+        return *this;
+    }
+
     // Binary asset types: the file extensions they read (".wav", ".png").
     TypeBuilder& Extensions(std::vector<std::string> extensions) {
         m_info.extensions = std::move(extensions);
@@ -367,22 +454,28 @@ public:
 private:
     template <class C, class... A, class Call>
     TypeBuilder& AddMethod(const char* name, Call call) {
-        static_assert(sizeof...(A) <= 1, "registered methods take at most one argument");
         static_assert(std::is_base_of_v<C, T>, "method of another class");
         MethodInfo m;
         m.name = name;
+        m.params = {Detail::ParamOf<Detail::Plain<A>>()...};
         if constexpr (sizeof...(A) == 0) {
             m.invoke = [call](Referable& self, const Argument&) { call(dynamic_cast<T&>(self)); };
-        } else {
+        } else if constexpr (sizeof...(A) == 1) {
             using Arg = Detail::Plain<std::tuple_element_t<0, std::tuple<A...>>>;
-            m.arg = Detail::ArgTraits<Arg>::kind;
-            if constexpr (Detail::ArgTraits<Arg>::kind == ArgKind::Reference) {
-                using Target = std::remove_cvref_t<decltype(*std::declval<Arg>())>;
-                m.refCpp = typeid(Target);
-                m.acceptsRef = &Detail::Accepts<Target>;
-            }
+            m.arg = m.params[0].kind;
+            m.refCpp = m.params[0].refCpp;
+            m.acceptsRef = m.params[0].acceptsRef;
             m.invoke = [call](Referable& self, const Argument& a) {
                 call(dynamic_cast<T&>(self), Detail::ArgTraits<Arg>::From(a));
+            };
+        } else {
+            m.arg = ArgKind::List;
+            m.invoke = [call, method = std::string(name)](Referable& self, const Argument& a) {
+                if (a.kind != ArgKind::List || a.list.size() != sizeof...(A))
+                    Detail::ThrowArgumentCount(method, sizeof...(A), a);
+                [&]<size_t... I>(std::index_sequence<I...>) {
+                    call(dynamic_cast<T&>(self), Detail::ArgTraits<Detail::Plain<A>>::From(a.list[I])...);
+                }(std::index_sequence_for<A...>{});
             };
         }
         m_info.methods.push_back(std::move(m));

@@ -146,6 +146,23 @@ const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name) {
     return nullptr;
 }
 
+namespace {
+const MethodInfo* FindOverload(const TypeInfo& type, std::string_view name, size_t count) {
+    for (const MethodInfo& m : type.methods)
+        if (m.name == name && m.params.size() == count) return &m;
+    for (const auto& b : type.baseCpp)
+        if (const TypeInfo* base = TypeRegistry::Instance().Find(b))
+            if (const MethodInfo* m = FindOverload(*base, name, count)) return m;
+    return nullptr;
+}
+} // namespace
+
+const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name, size_t count) {
+    if (const MethodInfo* m = FindOverload(type, name, count)) return m;
+    if (name == "SetEnabled" && count == 1 && type.category != TypeCategory::Asset) return &SetEnabledMethod();
+    return nullptr;
+}
+
 bool IsObjectTypeName(std::string_view name) { return name == "SceneObject" || name == "Engine::SceneObject"; }
 
 Ref<Component> FindComponentOf(const SceneObject& object, const TypeInfo& type) {
@@ -156,12 +173,23 @@ Ref<Component> FindComponentOf(const SceneObject& object, const TypeInfo& type) 
 
 // ---- Reading --------------------------------------------------------------------
 
-bool ReadArgument(const nlohmann::json& v, const MethodInfo& method, Argument& out, ValueContext& context,
-                  std::string& error) {
+namespace {
+
+// "a list of 2 values" tells more than "a list" when the count is wrong.
+std::string DescribeGiven(const nlohmann::json& v) {
+    if (!v.is_array()) return JsonTypeName(v);
+    return "a list of " + std::to_string(v.size()) + (v.size() == 1 ? " value" : " values");
+}
+
+// One parameter's value; `what` names it in messages ("argument 2 of 'Play'").
+bool ReadParam(const nlohmann::json& v, const ParamInfo& param, const std::string& what, Argument& out,
+               ValueContext& context, std::string& error) {
     out = Argument();
-    out.kind = method.arg;
-    switch (method.arg) {
-    case ArgKind::None: error = "method '" + method.name + "' takes no argument"; return false;
+    out.kind = param.kind;
+    float f[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    switch (param.kind) {
+    case ArgKind::None:
+    case ArgKind::List: break;
     case ArgKind::Bool:
         if (!v.is_boolean()) break;
         out.b = v.get<bool>();
@@ -176,21 +204,77 @@ bool ReadArgument(const nlohmann::json& v, const MethodInfo& method, Argument& o
         if (!v.is_string()) break;
         out.s = v.get<std::string>();
         return true;
+    case ArgKind::Vector2:
+        if (!ReadFloats(v, f, 2, 2)) break;
+        out.v2 = Vector2(f[0], f[1]);
+        return true;
+    case ArgKind::Vector3:
+        if (!ReadFloats(v, f, 3, 3)) break;
+        out.v3 = Vector3(f[0], f[1], f[2]);
+        return true;
+    case ArgKind::Color:
+        if (!ReadFloats(v, f, 3, 4)) break;
+        out.c = Color{f[0], f[1], f[2], f[3]};
+        return true;
     case ArgKind::Reference: {
         if (v.is_null()) return true;
         std::string why;
-        Referable* r = ResolveReference(v, RefKindOf(method.refCpp), method.refCpp, method.acceptsRef, context, why);
+        Referable* r = ResolveReference(v, RefKindOf(param.refCpp), param.refCpp, param.acceptsRef, context, why);
         if (!r) {
-            error = "argument of '" + method.name + "': " + why;
+            error = what + ": " + why;
             return false;
         }
         out.ref = Ref<Referable>(r);
         return true;
     }
     }
-    error = "method '" + method.name + "' takes " + WithArticle(ToString(method.arg)) +
-            " argument, got " + JsonTypeName(v);
+    const char* shape = param.kind == ArgKind::Vector2   ? " [x, y]"
+                        : param.kind == ArgKind::Vector3 ? " [x, y, z]"
+                        : param.kind == ArgKind::Color   ? " [r, g, b] or [r, g, b, a]"
+                                                         : "";
+    error = WithArticle(ToString(param.kind)) + " argument" + shape + ", got " + DescribeGiven(v);
     return false;
+}
+
+} // namespace
+
+bool ReadArgument(const nlohmann::json& v, const MethodInfo& method, Argument& out, ValueContext& context,
+                  std::string& error) {
+    out = Argument();
+    if (method.arg == ArgKind::None) {
+        error = "method '" + method.name + "' takes no argument";
+        return false;
+    }
+    if (method.arg != ArgKind::List) {
+        ParamInfo param{method.arg, method.refCpp, method.acceptsRef};
+        if (ReadParam(v, param, "argument of '" + method.name + "'", out, context, error)) return true;
+        if (param.kind != ArgKind::Reference) error = "method '" + method.name + "' takes " + error;
+        return false;
+    }
+    if (!v.is_array() || v.size() != method.params.size()) {
+        error = "method '" + method.name + "' takes " + std::to_string(method.params.size()) +
+                " arguments: give them as a list [" + DescribeParams(method) + "], got " + DescribeGiven(v);
+        return false;
+    }
+    out.kind = ArgKind::List;
+    out.list.resize(v.size());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const std::string what = "argument " + std::to_string(i + 1) + " of '" + method.name + "'";
+        if (!ReadParam(v[i], method.params[i], what, out.list[i], context, error)) {
+            if (method.params[i].kind != ArgKind::Reference) error = what + " is " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string DescribeParams(const MethodInfo& method) {
+    std::string out;
+    for (const ParamInfo& p : method.params) {
+        if (!out.empty()) out += ", ";
+        out += ToString(p.kind);
+    }
+    return out;
 }
 
 bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out, ValueContext& context,
@@ -271,8 +355,11 @@ bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out,
         const bool passesValue = (eventKind == ValueKind::SceneEventFloat && method->arg == ArgKind::Float) ||
                                  (eventKind == ValueKind::SceneEventBool && method->arg == ArgKind::Bool);
         if (!passesValue) {
-            errors.Add(where, "method '" + methodName + "' takes " + WithArticle(ToString(method->arg)) +
-                                  " argument: give it with \"argument\"");
+            errors.Add(where, method->arg == ArgKind::List
+                                  ? "method '" + methodName + "' takes " + std::to_string(method->params.size()) +
+                                        " arguments: give them with \"argument\": [" + DescribeParams(*method) + "]"
+                                  : "method '" + methodName + "' takes " + WithArticle(ToString(method->arg)) +
+                                        " argument: give it with \"argument\"");
             return false;
         }
     }
@@ -418,6 +505,14 @@ nlohmann::json WriteArgument(const Argument& a) {
     case ArgKind::Reference: {
         const std::string path = PathOf(a.ref.TryGet());
         return path.empty() ? nlohmann::json(nullptr) : nlohmann::json(path);
+    }
+    case ArgKind::Vector2: return {a.v2.x, a.v2.y};
+    case ArgKind::Vector3: return {a.v3.x, a.v3.y, a.v3.z};
+    case ArgKind::Color: return {a.c.r, a.c.g, a.c.b, a.c.a};
+    case ArgKind::List: {
+        nlohmann::json out = nlohmann::json::array();
+        for (const Argument& e : a.list) out.push_back(WriteArgument(e));
+        return out;
     }
     }
     return nullptr;

@@ -35,7 +35,8 @@ public:
 bool ReadValue(const nlohmann::json& value, const ValueType& type, void* slot, ValueContext& context,
                const std::string& where, ErrorList& errors);
 
-// Reads a fixed argument of a registered method.
+// Reads a fixed argument of a registered method: one value, or for a method
+// of several parameters a list with one value per parameter.
 bool ReadArgument(const nlohmann::json& value, const MethodInfo& method, Argument& out, ValueContext& context,
                   std::string& error);
 
@@ -47,14 +48,19 @@ bool ReadWiredCall(const nlohmann::json& value, ValueKind eventKind, WiredCall& 
 // The field's value as scene files write it.
 nlohmann::json WriteValue(const ValueType& type, const void* slot);
 nlohmann::json WriteArgument(const Argument& argument);
+// "float, 3-vector": a method's parameter kinds, for messages.
+std::string DescribeParams(const MethodInfo& method);
 
 // Built-in callables every object and component offers to wiring, scenario
 // calls and probes: "SetActive" (bool) on target type "SceneObject", and
 // "SetEnabled" (bool) on any component type.
 const MethodInfo& SetActiveMethod();
 const MethodInfo& SetEnabledMethod();
-// The method `name` of `type`, including the built-in "SetEnabled".
+// The method `name` of `type`, including the built-in "SetEnabled". A name
+// registered more than once (overloads) gives the first registered.
 const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name);
+// The overload of `name` that takes `count` arguments, or nullptr.
+const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name, size_t count);
 // True for "SceneObject" and "Engine::SceneObject", the target type of "SetActive".
 bool IsObjectTypeName(std::string_view name);
 

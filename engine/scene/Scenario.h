@@ -1,8 +1,13 @@
 // Headless scenarios: a JSON file names the first scene, the device and a
 // list of timed steps; running it prints the trace, one JSON object per
 // line. The format, the step kinds and every trace line are described in
-// docs/scenarios.md. Later layers add device settings and step kinds with
-// RegisterDeviceKey and RegisterStep.
+// docs/scenarios.md. Later layers add device settings, step kinds and
+// things an `expect` step can read with RegisterDeviceKey, RegisterStep and
+// RegisterExpectation.
+//
+// The code: ScenarioRegistry.cpp (the registry), ScenarioSteps.cpp and
+// ScenarioExpect.cpp (the built-in steps), ScenarioReader.cpp (the file),
+// ScenarioRunner.cpp (the run), ScenarioTrace.cpp (the trace writer).
 #pragma once
 
 #include "engine/core/Ref.h"
@@ -34,6 +39,11 @@ struct Context {
     // Finds an object by path across every loaded scene ("Canvas/Button"),
     // inactive ones included; an empty handle with `error` set.
     Ref<SceneObject> FindObject(const std::string& path, std::string& error) const;
+    std::string fileName;  // the scenario file, for messages
+    std::string stepWhere; // the running step: "steps[3]"
+    // Every trace line of this run so far (an `expect` step counts them).
+    std::vector<nlohmann::json> traceLines;
+    int failedExpectations = 0; // the run ends with exit code 1 when any failed
 };
 
 // A device key ("language", "seed", ...): applied before the first scene
@@ -44,8 +54,22 @@ using StepCheck = std::function<bool(const nlohmann::json& step, std::string& er
 // Runs a step; false with `error` set stops the run (exit code 1).
 using StepHandler = std::function<bool(Context& context, const nlohmann::json& step, std::string& error)>;
 
+// What an `expect` step naming `key` observes: sets `observed` (compared
+// with the step's "value") and returns true, or false with `error` set when
+// it cannot be read at all (exit code 1).
+using ExpectReader = std::function<bool(Context& context, const nlohmann::json& step, nlohmann::json& observed,
+                                        std::string& error)>;
+
 void RegisterDeviceKey(const std::string& name, DeviceHandler handler);
 void RegisterStep(const std::string& kind, StepHandler run, StepCheck check = {});
+// {"step": "expect", "<key>": ..., "value": ...}; the key's value must be a string.
+void RegisterExpectation(const std::string& key, ExpectReader read);
+
+// Bounds that keep every run finite: steps fall due within an hour of game
+// time, and a frame is at least a millisecond.
+inline constexpr double MaxSeconds = 3600.0;
+inline constexpr int64_t MaxFrame = 216000; // an hour at 60 frames a second
+inline constexpr double MinFrameTime = 0.001;
 
 struct Step {
     double at = 0.0;  // seconds of unscaled time, or...
@@ -59,6 +83,7 @@ struct File {
     std::string scene;
     nlohmann::json device = nlohmann::json::object();
     std::vector<Step> steps;
+    bool traceEvents = false; // "trace": ["events"]: class-wide event raises too
 };
 
 // Reads and checks a scenario file; every problem goes to `errors`.

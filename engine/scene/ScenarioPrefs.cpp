@@ -1,5 +1,7 @@
-// The scenario device key "prefs": the preference store's contents before
-// the first scene loads, as { "Key": integer, ... }.
+// The preference store in scenarios: the device key "prefs" (its contents
+// before the first scene loads, as { "Key": integer, ... }) and the
+// expectation "pref" (a stored value: {"step": "expect", "pref": "Key",
+// "value": 35}, or null for a key that is not stored).
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Scenario.h"
 
@@ -21,6 +23,12 @@ const bool registered = [] {
                 values[key] = v.get<int32_t>();
             }
             Engine::Prefs::Load(values);
+            return true;
+        });
+    Engine::Scenario::RegisterExpectation(
+        "pref", [](Engine::Scenario::Context&, const nlohmann::json& step, nlohmann::json& observed, std::string&) {
+            const std::string key = step["pref"].get<std::string>();
+            observed = Engine::Prefs::HasKey(key) ? nlohmann::json(Engine::Prefs::GetInt(key)) : nlohmann::json(nullptr);
             return true;
         });
     return true;

@@ -41,12 +41,18 @@ void CollectAssets(const nlohmann::json& v, const ValueType& type, std::map<std:
     case ValueKind::SceneEventBool:
         if (!v.is_array()) break;
         for (const auto& call : v) {
-            if (!call.is_object() || !call.contains("argument") || !call["argument"].is_string()) continue;
+            if (!call.is_object() || !call.contains("argument")) continue;
             if (!call.contains("type") || !call["type"].is_string() || !call.contains("method") || !call["method"].is_string()) continue;
             const TypeInfo* t = TypeRegistry::Instance().Find(call["type"].get<std::string>());
             const MethodInfo* m = t ? FindCallable(*t, call["method"].get<std::string>()) : nullptr;
-            if (m && m->arg == ArgKind::Reference && IsAssetRefType(m->refCpp))
-                out.emplace(call["argument"].get<std::string>(), m->refCpp);
+            if (!m) continue;
+            const nlohmann::json& argument = call["argument"];
+            if (m->arg == ArgKind::Reference && IsAssetRefType(m->refCpp) && argument.is_string())
+                out.emplace(argument.get<std::string>(), m->refCpp);
+            if (m->arg == ArgKind::List && argument.is_array() && argument.size() == m->params.size())
+                for (size_t i = 0; i < argument.size(); ++i)
+                    if (m->params[i].kind == ArgKind::Reference && IsAssetRefType(m->params[i].refCpp) && argument[i].is_string())
+                        out.emplace(argument[i].get<std::string>(), m->params[i].refCpp);
         }
         break;
     default: break;

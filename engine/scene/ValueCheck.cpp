@@ -72,7 +72,11 @@ ValueType ArgumentType(ArgKind kind) {
     case ArgKind::Int: t.kind = ValueKind::Int; break;
     case ArgKind::Float: t.kind = ValueKind::Float; break;
     case ArgKind::String: t.kind = ValueKind::String; break;
+    case ArgKind::Vector2: t.kind = ValueKind::Vector2; break;
+    case ArgKind::Vector3: t.kind = ValueKind::Vector3; break;
+    case ArgKind::Color: t.kind = ValueKind::Color; break;
     case ArgKind::None:
+    case ArgKind::List: // checked parameter by parameter
     case ArgKind::Reference: t.kind = ValueKind::ObjectRef; break;
     }
     return t;
@@ -89,20 +93,42 @@ const TypeInfo* StepType(const nlohmann::json& step, std::string& error) {
 
 bool CheckCallStep(const nlohmann::json& step, std::string& error) {
     const std::string name = step["method"].get<std::string>();
-    const nlohmann::json* argument = step.contains("argument") ? &step["argument"] : nullptr;
+    // "arguments" lists every argument and picks the overload of that many.
+    const nlohmann::json* list = step.contains("arguments") ? &step["arguments"] : nullptr;
+    if (list && !list->is_array()) {
+        error = "\"arguments\" must be a list, one value per parameter";
+        return false;
+    }
+    if (list && step.contains("argument")) {
+        error = "gives \"argument\" or \"arguments\", not both";
+        return false;
+    }
+    const MethodInfo* method = nullptr;
     if (IsObjectTypeName(step["type"].get<std::string>())) {
-        if (name == "SetActive") return CheckArgument(SetActiveMethod(), argument, error);
-        error = "unknown method '" + Json::Cut(name) + "' of SceneObject (it has SetActive)";
+        if (name != "SetActive") {
+            error = "unknown method '" + Json::Cut(name) + "' of SceneObject (it has SetActive)";
+            return false;
+        }
+        method = &SetActiveMethod();
+    } else {
+        const TypeInfo* type = StepType(step, error);
+        if (!type) return false;
+        method = FindCallable(*type, name);
+        if (!method) {
+            error = "unknown method '" + Json::Cut(name) + "' of " + type->name;
+            return false;
+        }
+        if (list)
+            if (const MethodInfo* overload = FindCallable(*type, name, list->size())) method = overload;
+    }
+    if (!list) return CheckArgument(*method, step.contains("argument") ? &step["argument"] : nullptr, error);
+    if (method->params.size() != list->size()) {
+        error = "method '" + method->name + "' takes " + std::to_string(method->params.size()) + " argument" +
+                (method->params.size() == 1 ? "" : "s") + ", got " + std::to_string(list->size());
         return false;
     }
-    const TypeInfo* type = StepType(step, error);
-    if (!type) return false;
-    const MethodInfo* method = FindCallable(*type, name);
-    if (!method) {
-        error = "unknown method '" + Json::Cut(name) + "' of " + type->name;
-        return false;
-    }
-    return CheckArgument(*method, argument, error);
+    if (method->arg != ArgKind::List) return list->empty() || CheckArgument(*method, &(*list)[0], error);
+    return CheckArgument(*method, list, error);
 }
 
 bool CheckSetStep(const nlohmann::json& step, std::string& error) {
@@ -131,11 +157,31 @@ bool CheckArgument(const MethodInfo& method, const nlohmann::json* value, std::s
         error = "method '" + method.name + "' takes no argument";
         return false;
     }
+    if (!value && method.arg == ArgKind::List) {
+        error = "method '" + method.name + "' takes " + std::to_string(method.params.size()) + " arguments: give \"arguments\": [" +
+                DescribeParams(method) + "]";
+        return false;
+    }
     if (!value) {
         error = "method '" + method.name + "' takes " + WithArticle(ToString(method.arg)) + " \"argument\"";
         return false;
     }
     std::string why;
+    if (method.arg == ArgKind::List) {
+        if (!value->is_array() || value->size() != method.params.size()) {
+            error = "method '" + method.name + "' takes " + std::to_string(method.params.size()) +
+                    " arguments as a list [" + DescribeParams(method) + "], got " + Json::Excerpt(*value);
+            return false;
+        }
+        for (size_t i = 0; i < value->size(); ++i) {
+            const ArgKind kind = method.params[i].kind;
+            if (Check(ArgumentType(kind), (*value)[i], why)) continue;
+            error = "argument " + std::to_string(i + 1) + " of '" + method.name + "' is " + WithArticle(ToString(kind)) +
+                    ", got " + Json::Excerpt((*value)[i]);
+            return false;
+        }
+        return true;
+    }
     if (Check(ArgumentType(method.arg), *value, why)) return true;
     error = "method '" + method.name + "' takes " + WithArticle(ToString(method.arg)) + " argument, got " +
             Json::Excerpt(*value);

@@ -57,6 +57,7 @@ NODRETH_COMPONENT(Systems::Joystick::CreateJoystick) {
     type.Field("useAxis", &CreateJoystick::useAxis);
     type.Field("m_virtualJoystick", &CreateJoystick::m_virtualJoystick);
     type.Field("useFakeJoystickVector", &CreateJoystick::useFakeJoystickVector);
+    type.Method("CallFakeJoystickVector", &CreateJoystick::CallFakeJoystickVector);
     type.Required("Joystick");
     type.Rule([](const CreateJoystick& self, Engine::RuleReport& report) {
         // The press moves the joystick's first child (the background) under the finger.

@@ -20,4 +20,6 @@ void Health::Dead() { m_isDead = true; }
 NODRETH_COMPONENT(Systems::Health::Health) {
     type.Field("m_startingHealth", &Systems::Health::Health::m_startingHealth);
     type.Method("TakeDamage", &Systems::Health::Health::TakeDamage);
+    type.State("m_currentHealth", &Systems::Health::Health::m_currentHealth);
+    type.State("m_isDead", &Systems::Health::Health::m_isDead);
 }

@@ -20,4 +20,6 @@ void PlayerHealth::Dead() {
 
 NODRETH_COMPONENT(Systems::FirstPerson::Scripts::PlayerHealth) {
     type.Base<Systems::Health::Health>();
+    type.ClassEvent("OnPlayerDead", &Systems::FirstPerson::Scripts::PlayerHealth::OnPlayerDead);
+    type.ClassEvent("OnPlayerTakedDamage", &Systems::FirstPerson::Scripts::PlayerHealth::OnPlayerTakedDamage);
 }

@@ -18,4 +18,6 @@ NODRETH_COMPONENT(Systems::FirstPerson::Scripts::Ui::PlayerUiManager) {
     using Systems::FirstPerson::Scripts::Ui::PlayerUiManager;
     type.Method("ChangeRun", &PlayerUiManager::ChangeRun);
     type.Method("ChangeWalk", &PlayerUiManager::ChangeWalk);
+    type.ClassEvent("OnPlayerRun", &PlayerUiManager::OnPlayerRun);
+    type.ClassEvent("OnPlayerWalk", &PlayerUiManager::OnPlayerWalk);
 }

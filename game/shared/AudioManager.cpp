@@ -35,4 +35,5 @@ NODRETH_COMPONENT(Systems::AudioManager::AudioManager) {
     using A = Systems::AudioManager::AudioManager;
     type.Field("m_audioSources", &A::m_audioSources);
     type.Method("PlaySimpleClip", static_cast<void (A::*)(Engine::Ref<Engine::AudioClip>)>(&A::PlaySimpleClip));
+    type.Method("PlaySimpleClip", static_cast<void (A::*)(Engine::Ref<Engine::AudioClip>, float)>(&A::PlaySimpleClip));
 }

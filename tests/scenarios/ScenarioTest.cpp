@@ -1,5 +1,7 @@
 // Scenario runs end to end: the real executable, the sample scene, the trace.
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -118,6 +120,14 @@ TEST(Scenario, BadFilesExitWithCodeTwoAndSayWhere) {
         {R"({"scene": "Sample", "steps": [{"step": "tap"}]})", "steps[0]: \"tap\" needs \"object\""},
         {R"({"scene": "Sample", "steps": [{"step": "stop", "at": -1}]})", "steps[0].at: expected seconds"},
         {R"({"steps": []})", "scene: needs the first scene's name"},
+        // Runs that would never end.
+        {R"({"scene": "Sample", "steps": [{"step": "stop", "at": 1e38}]})", "steps[0].at: expected seconds from 0 to 3600"},
+        {R"({"scene": "Sample", "steps": [{"step": "stop", "frame": 2147483648}]})", "steps[0].frame: expected a frame number from 0 to 216000"},
+        {R"({"scene": "Sample", "device": {"frameTime": 1e-30}, "steps": []})", "device.frameTime: expected seconds per frame, from 0.001 to 1"},
+        {R"({"scene": "Sample", "trace": ["sounds"], "steps": []})", "trace[0]: unknown trace option \"sounds\""},
+        {R"({"scene": "Sample", "steps": [{"step": "expect", "value": 3}]})", "steps[0]: \"expect\" names one thing to read"},
+        {R"({"scene": "Sample", "steps": [{"step": "call", "object": "A", "type": "B", "method": "C", "arguments": 3}]})",
+         "steps[0]: \"call\" \"arguments\" must be a list"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -127,6 +137,7 @@ TEST(Scenario, BadFilesExitWithCodeTwoAndSayWhere) {
         EXPECT_NE(r.stderrText.find(path + ": " + c.message), std::string::npos) << r.stderrText;
         std::filesystem::remove(path);
     }
+    EXPECT_EQ(RunNodreth("--headless --frames 1 --screenshot x.png --at nan").code, 2);
 }
 
 TEST(Scenario, StepsThatFailAtRunTimeStopTheRunWithCodeOne) {
@@ -245,4 +256,130 @@ TEST(Scenario, TapsPressAndLiftOnTheObjectsScreenPoint) {
     EXPECT_EQ(w.seen[1].second.id, 1);
     Engine::Input::Reset();
     std::filesystem::remove(path);
+}
+
+TEST(Scenario, ThePlayersExpectScenarioPassesAndTracesClassWideEvents) {
+    const RunResult r = RunNodreth("--headless --scenario tests/scenarios/expect_player.json");
+    ASSERT_EQ(r.code, 0) << r.stderrText;
+    const auto expects = Of(r.trace, "expect");
+    ASSERT_EQ(expects.size(), 12u);
+    for (const auto& e : expects) EXPECT_EQ(e["passed"], true) << e.dump();
+    const auto events = Of(r.trace, "classEvent");
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0]["type"], "Systems::FirstPerson::Scripts::PlayerHealth");
+    EXPECT_EQ(events[0]["name"], "OnPlayerTakedDamage");
+    EXPECT_EQ(events[1]["name"], "OnPlayerDead") << "a killing hit announces the death first";
+    // Without "trace": ["events"] the same run keeps class-wide events out of the trace.
+    const std::string quiet = WriteScenario("quiet.json", R"({"scene": "PlayerSandbox", "steps": [
+        {"frame": 1, "step": "call", "object": "Player", "type": "PlayerHealth", "method": "TakeDamage", "argument": 5}]})");
+    EXPECT_TRUE(Of(RunNodreth("--headless --scenario " + quiet).trace, "classEvent").empty());
+    std::filesystem::remove(quiet);
+}
+
+TEST(Scenario, AFailedExpectationEndsTheRunWithCodeOneAndBothValues) {
+    struct Case {
+        const char* expect; // the step's keys
+        const char* failure; // "" when it holds
+    };
+    const Case cases[] = {
+        {R"("object": "Lamp", "active": false)", "Lamp active: expected false, observed true"},
+        {R"("object": "Lamp", "position": [0, 2.5, 4], "rotation": [0, 90, 0])", ""},
+        {R"("object": "Lamp", "position": [0, 2.4, 4], "tolerance": 0.2)", ""},
+        {R"("object": "Lamp", "position": [0, 2.4, 4])", "Lamp position: expected [0,2.4,4], observed [0.0,2.5,4.0]"},
+        {R"("object": "Switch", "type": "SceneTimer", "field": "m_delay", "value": 1.05)",
+         "Switch SceneTimer.m_delay: expected 1.05, observed 1.0"},
+        {R"("object": "Switch", "type": "SceneTimer", "enabled": false)", "Switch SceneTimer.enabled: expected false, observed true"},
+        {R"("scene": "Sample")", ""},
+        {R"("scene": "PlayerSandbox")", "scene PlayerSandbox loaded: expected true, observed false"},
+        {R"("trace": {"event": "sceneLoaded", "scene": "Sample"}, "count": 2)",
+         "trace lines {\"event\":\"sceneLoaded\",\"scene\":\"Sample\"}: expected 2, observed 1"},
+        {R"("pref": "CameraSensX", "value": 35)", ""},
+        {R"("pref": "Breathing", "value": 1)", "pref Breathing: expected 1, observed null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expect);
+        const std::string path = WriteScenario("expect.json", std::string(R"({"scene": "Sample", "device": {"prefs": {"CameraSensX": 35}},
+            "steps": [{"frame": 1, "step": "expect", )") + c.expect + "}]}");
+        const RunResult r = RunNodreth("--headless --scenario " + path);
+        std::filesystem::remove(path);
+        const auto expects = Of(r.trace, "expect");
+        ASSERT_FALSE(expects.empty());
+        if (*c.failure == '\0') {
+            EXPECT_EQ(r.code, 0) << r.stderrText;
+            continue;
+        }
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(expects.back()["passed"], false);
+        EXPECT_NE(r.stderrText.find("steps[0] (expect): " + std::string(c.failure)), std::string::npos) << r.stderrText;
+    }
+}
+
+namespace ScenarioTests {
+// Writes down every call it gets, so that a test can read what arrived.
+class Receiver final : public Engine::Component {
+public:
+    std::string got;
+    void Place(Engine::Vector3 p, Engine::Color c) {
+        got = "Place " + std::to_string(p.z) + " " + std::to_string(c.g);
+    }
+    void Label(std::string text, int32_t n, bool loud) { got = "Label " + text + " " + std::to_string(n) + (loud ? " loud" : ""); }
+    void Hear(Engine::Ref<Engine::AudioClip> clip, float volume) {
+        got = "Hear " + clip->Name() + " " + std::to_string(volume);
+    }
+    void Count(int32_t n) { got = "Count " + std::to_string(n); }
+    void Count(int32_t a, int32_t b) { got = "Count " + std::to_string(a + b); }
+    void Aim(Engine::Vector2 at) { got = "Aim " + std::to_string(at.y); }
+};
+} // namespace ScenarioTests
+
+NODRETH_COMPONENT(ScenarioTests::Receiver) {
+    using R = ScenarioTests::Receiver;
+    type.Method("Place", &R::Place);
+    type.Method("Label", &R::Label);
+    type.Method("Hear", &R::Hear);
+    type.Method("Count", static_cast<void (R::*)(int32_t)>(&R::Count));
+    type.Method("Count", static_cast<void (R::*)(int32_t, int32_t)>(&R::Count));
+    type.Method("Aim", &R::Aim);
+    type.State("got", &R::got);
+}
+
+TEST(Scenario, CallsTakeEveryRegisteredArgumentList) {
+    struct Case {
+        const char* call;  // the step's method and arguments
+        const char* got;   // what the receiver got, or...
+        const char* error; // ...the run's error
+    };
+    const Case cases[] = {
+        {R"("method": "Place", "arguments": [[1, 2, 3], [0.5, 0.25, 0]])", "Place 3.000000 0.250000", ""},
+        {R"("method": "Label", "arguments": ["door", 3, true])", "Label door 3 loud", ""},
+        {R"("method": "Hear", "arguments": ["audio/breathing/cough_single.wav", 0.5])", "Hear cough_single 0.500000", ""},
+        {R"("method": "Count", "argument": 4)", "Count 4", ""},
+        {R"("method": "Count", "arguments": [4])", "Count 4", ""},
+        {R"("method": "Count", "arguments": [4, 5])", "Count 9", ""},
+        {R"("method": "Aim", "argument": [1, 2])", "Aim 2.000000", ""},
+        // Refused when the file is read, before anything runs.
+        {R"("method": "Place", "arguments": [[1, 2, 3]])", "", "method 'Place' takes 2 arguments, got 1"},
+        {R"("method": "Place", "arguments": [[1, 2], [0, 0, 0]])", "", "argument 1 of 'Place' is a 3-vector, got [1,2]"},
+        {R"("method": "Label", "arguments": ["door", 3.5, true])", "", "argument 2 of 'Label' is an int, got 3.5"},
+        {R"("method": "Place")", "", "method 'Place' takes 2 arguments: give \"arguments\": [3-vector, colour]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        const std::string path = WriteScenario("call.json", std::string(R"({"scene": "Sample", "steps": [
+            {"frame": 1, "step": "call", "object": "Receiver", "type": "Receiver", )") + c.call + "}]}");
+        Engine::Scenario::File file;
+        Engine::ErrorList errors;
+        const bool read = Engine::Scenario::Read(path, file, errors);
+        std::filesystem::remove(path);
+        if (*c.error) {
+            ASSERT_FALSE(read);
+            EXPECT_NE(errors.Errors().front().Format().find(c.error), std::string::npos) << errors.Errors().front().Format();
+            continue;
+        }
+        ASSERT_TRUE(read) << errors.Errors().front().Format();
+        Engine::World world;
+        auto& receiver = world.CreateObject("Receiver", nullptr, &world.PersistentScene()).AddComponent<ScenarioTests::Receiver>();
+        EXPECT_EQ(Engine::Scenario::Run(world, file, path), 0);
+        EXPECT_EQ(receiver.got, c.got);
+    }
 }
