@@ -11,7 +11,11 @@ void ItemCollectable::RemoveItem() {
     --m_numOfItem;
 }
 
-bool ItemCollectable::Read(const nlohmann::json&, std::string&) {
+bool ItemCollectable::Read(const nlohmann::json&, std::string& error) {
+    if (m_numOfItem < 0) {
+        error = "fields.m_numOfItem: a stack cannot start below 0 copies beyond the first";
+        return false;
+    }
     m_designNumOfItem = m_numOfItem;
     return true;
 }
