@@ -94,7 +94,7 @@ public:
     void OnFrame() override {
         const double t = Time::TimeSinceStart();
         const float dip = std::sin(static_cast<float>(t) * 23.0f) > 0.93f ? 0.35f : 1.0f;
-        if (Light* light = Object().FindComponent<Light>()) light->m_intensity = m_base * dip;
+        if (Engine::Ref<Light> light = Object().FindComponent<Light>()) light->m_intensity = m_base * dip;
     }
 };
 

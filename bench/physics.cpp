@@ -6,7 +6,7 @@
 #include "engine/navigation/NavigationAgent.h"
 #include "engine/navigation/NavigationInternal.h"
 #include "engine/physics/PhysicsInternal.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 
 #include <DetourNavMeshQuery.h>
 #include <benchmark/benchmark.h>

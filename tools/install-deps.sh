@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libbullet-dev librecast-dev nlohmann-json3-dev libglm-dev libsdl2-dev libepoxy-dev
   libstb-dev fonts-dejavu-core libcurl4-openssl-dev libgtest-dev libgmock-dev
-  libbenchmark-dev libcpp-httplib-dev xvfb xauth libgl1-mesa-dri
+  libbenchmark-dev libcpp-httplib-dev xvfb xauth libgl1-mesa-dri libtinygltf-dev
 )
 
 missing=()

@@ -320,7 +320,7 @@ void Animator::MoveRoot(Vector3 velocity, float turnRate, double seconds) {
     m_deltaPosition = transform.Rotation() * (velocity * dt);
     m_deltaRotation = Math::AngleAxis(turnRate * dt, Math::Up);
     if (!applyRootMotion) return;
-    if (auto* receiver = Object().FindComponent<RootMotionReceiver>()) {
+    if (auto receiver = Object().FindComponent<RootMotionReceiver>()) {
         Guard("OnAnimatorMove", [&] { receiver->OnAnimatorMove(*this, m_deltaPosition, m_deltaRotation); });
         return;
     }

@@ -16,9 +16,10 @@ std::string DemangledName(const char* mangled) {
     return result;
 }
 
-void ThrowMissingReference(const std::type_info& type, bool wasSet) {
+void ThrowMissingReference(const std::type_info& type, const LifeToken* life) {
+    if (life && life->whyDead) throw MissingReferenceError(std::string("missing reference: ") + life->whyDead);
     throw MissingReferenceError("missing reference: the " + DemangledName(type) +
-                                (wasSet ? " it names has been destroyed" : " it names was never set"));
+                                (life ? " it names has been destroyed" : " it names was never set"));
 }
 
 } // namespace Engine

@@ -22,6 +22,9 @@ public:
 // Shared between a target and every Ref to it; outlives the target.
 struct LifeToken {
     bool alive = true;
+    // Set only on the stand-in tokens a manager's Instance hands out while it
+    // has no live manager: the error then says which Instance and why.
+    const char* whyDead = nullptr;
 };
 
 std::string DemangledName(const std::type_info& type);
@@ -47,7 +50,7 @@ private:
     std::shared_ptr<LifeToken> m_life;
 };
 
-[[noreturn]] void ThrowMissingReference(const std::type_info& type, bool wasSet);
+[[noreturn]] void ThrowMissingReference(const std::type_info& type, const LifeToken* life);
 
 template <class T>
 class Ref {
@@ -81,7 +84,7 @@ public:
 
     // The target, or a MissingReferenceError when unset or destroyed.
     T* Get() const {
-        if (!m_ptr || !m_life->alive) ThrowMissingReference(typeid(T), m_life != nullptr);
+        if (!m_ptr || !m_life->alive) ThrowMissingReference(typeid(T), m_life.get());
         return m_ptr;
     }
     T* operator->() const { return Get(); }

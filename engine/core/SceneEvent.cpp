@@ -6,9 +6,10 @@
 namespace Engine {
 
 void SceneEventBase::TraceRaise() const {
-    if (!Trace::Enabled() || !m_owner || !m_owner->alive) return;
+    const Referable* owner = m_owner.TryGet();
+    if (!Trace::Enabled() || !owner) return;
     nlohmann::json fields = {{"field", m_field}};
-    if (const auto* c = dynamic_cast<const Component*>(m_ownerPtr)) {
+    if (const auto* c = dynamic_cast<const Component*>(owner)) {
         fields["object"] = c->Object().Path();
         fields["component"] = c->TypeName();
     }

@@ -30,8 +30,7 @@ public:
     void ClearWired() { m_wired.clear(); }
     // Names this event in the trace: the owning component and the field.
     void SetTraceName(const Referable* owner, std::string field) {
-        m_owner = owner ? owner->Life() : nullptr;
-        m_ownerPtr = owner;
+        m_owner = Ref<const Referable>(owner);
         m_field = std::move(field);
     }
 
@@ -41,8 +40,7 @@ protected:
 
 private:
     std::vector<WiredCall> m_wired;
-    std::shared_ptr<LifeToken> m_owner;
-    const Referable* m_ownerPtr = nullptr;
+    Ref<const Referable> m_owner;
     std::string m_field;
 };
 

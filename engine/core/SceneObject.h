@@ -54,8 +54,9 @@ public:
     // The first component that is a T (a class or an interface it implements).
     template <class T>
     Ref<T> GetComponent() const;
+    // The same lookup under the name engine code has always used.
     template <class T>
-    T* FindComponent() const;
+    Ref<T> FindComponent() const { return GetComponent<T>(); }
     template <class T>
     std::vector<Ref<T>> GetComponents() const;
     // Searches this object, then its descendants depth-first.
@@ -101,15 +102,6 @@ T& SceneObject::AddComponent(A&&... args) {
     T& ref = *component;
     AttachComponent(std::move(component), nullptr, HookMaskOf<T>());
     return ref;
-}
-
-template <class T>
-T* SceneObject::FindComponent() const {
-    for (const auto& c : m_components) {
-        if (c->m_destroying) continue;
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    }
-    return nullptr;
 }
 
 template <class T>

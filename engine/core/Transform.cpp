@@ -40,7 +40,7 @@ size_t Transform::SiblingIndex() const {
     return static_cast<size_t>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
-Transform* Transform::Find(std::string_view path) const {
+Ref<Transform> Transform::Find(std::string_view path) const {
     const Transform* current = this;
     while (!path.empty()) {
         const size_t slash = path.find('/');
@@ -52,11 +52,11 @@ Transform* Transform::Find(std::string_view path) const {
                 break;
             }
         }
-        if (!next) return nullptr;
+        if (!next) return {};
         current = next;
         path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     }
-    return const_cast<Transform*>(current);
+    return Ref<Transform>(const_cast<Transform*>(current));
 }
 
 void Transform::DetachFromParent() {

@@ -28,8 +28,8 @@ public:
     const std::vector<Transform*>& Children() const { return m_children; }
     Transform& Root();
     bool IsChildOf(const Transform& ancestor) const;
-    // A descendant by "Child/Grandchild" path, or nullptr.
-    Transform* Find(std::string_view path) const;
+    // A descendant by "Child/Grandchild" path, or an empty handle.
+    Ref<Transform> Find(std::string_view path) const;
     size_t SiblingIndex() const;
 
     // ---- Local pose --------------------------------------------------------

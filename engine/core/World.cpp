@@ -154,7 +154,7 @@ void World::KeepAcrossLoads(SceneObject& object) {
     }
 }
 
-SceneObject* World::FindWithTag(std::string_view tag) const {
+Ref<SceneObject> World::FindWithTag(std::string_view tag) const {
     SceneObject* found = nullptr;
     ForEachObject([&](SceneObject& o) {
         if (!found && o.CompareTag(tag) && o.ActiveInHierarchy()) found = &o;
@@ -162,7 +162,7 @@ SceneObject* World::FindWithTag(std::string_view tag) const {
     return found;
 }
 
-SceneObject* World::FindByName(std::string_view name) const {
+Ref<SceneObject> World::FindByName(std::string_view name) const {
     SceneObject* found = nullptr;
     ForEachObject([&](SceneObject& o) {
         if (!found && o.Name() == name && o.ActiveInHierarchy()) found = &o;

@@ -93,13 +93,13 @@ public:
     // Moves a root object (and its children) to the persistent scene.
     void KeepAcrossLoads(SceneObject& object);
 
-    SceneObject* FindWithTag(std::string_view tag) const; // active objects only
-    SceneObject* FindByName(std::string_view name) const; // active objects only
+    Ref<SceneObject> FindWithTag(std::string_view tag) const; // active objects only
+    Ref<SceneObject> FindByName(std::string_view name) const; // active objects only
     // The first component of type T that is enabled in an active object.
     template <class T>
-    T* FindFirstActive() const;
+    Ref<T> FindFirstActive() const;
     template <class T>
-    std::vector<T*> FindAllActive() const;
+    std::vector<Ref<T>> FindAllActive() const;
     template <class F>
     void ForEachObject(F&& f) const;
 
@@ -222,15 +222,15 @@ void World::ForEachObject(F&& f) const {
 }
 
 template <class T>
-T* World::FindFirstActive() const {
-    T* found = nullptr;
+Ref<T> World::FindFirstActive() const {
+    Ref<T> found;
     auto visit = [&](const std::vector<std::unique_ptr<SceneObject>>& objects) {
         for (const auto& o : objects) {
             if (o->IsDestroyed() || !o->ActiveInHierarchy()) continue;
             for (const auto& c : o->Components()) {
                 if (!c->Enabled()) continue;
                 if (auto* t = dynamic_cast<T*>(c.get())) {
-                    found = t;
+                    found = Ref<T>(t, c->Life());
                     return;
                 }
             }
@@ -245,13 +245,13 @@ T* World::FindFirstActive() const {
 }
 
 template <class T>
-std::vector<T*> World::FindAllActive() const {
-    std::vector<T*> out;
+std::vector<Ref<T>> World::FindAllActive() const {
+    std::vector<Ref<T>> out;
     ForEachObject([&](SceneObject& o) {
         if (!o.ActiveInHierarchy()) return;
         for (const auto& c : o.Components())
             if (c->Enabled())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+                if (auto* t = dynamic_cast<T*>(c.get())) out.emplace_back(t, c->Life());
     });
     return out;
 }

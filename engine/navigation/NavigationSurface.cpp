@@ -3,7 +3,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/navigation/NavigationSettings.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 
 namespace Engine {
 

@@ -186,7 +186,7 @@ NavigationWorld::~NavigationWorld() { WaitForBuild(); }
 
 NavigationBuildSettings NavigationWorld::SceneSettings() const {
     NavigationBuildSettings s;
-    if (auto* n = m_world->FindFirstActive<NavigationSettings>()) {
+    if (auto n = m_world->FindFirstActive<NavigationSettings>()) {
         s.agentRadius = n->m_agentRadius;
         s.agentHeight = n->m_agentHeight;
         s.agentClimb = n->m_agentClimb;
@@ -202,7 +202,7 @@ NavigationGeometry NavigationWorld::GatherGeometry() const {
     m_world->ForEachObject([&](SceneObject& o) {
         if (!o.ActiveInHierarchy()) return;
         // Simulated bodies move: only what stands still is level geometry.
-        const Rigidbody* rb = o.FindComponent<Rigidbody>();
+        Ref<Rigidbody> rb = o.FindComponent<Rigidbody>();
         const bool moves = rb && rb->Enabled() && !rb->m_isKinematic;
         for (const auto& c : o.Components()) {
             if (!c->Enabled()) continue;

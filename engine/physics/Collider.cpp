@@ -5,7 +5,7 @@
 
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 
 
 namespace Engine {

@@ -107,12 +107,12 @@ void PhysicsImpl::Add(Collider& collider) {
     if (auto* mover = dynamic_cast<CharacterMover*>(&collider)) {
         body->kind = BodyKind::Character;
         movers.push_back(mover);
-    } else if (Rigidbody* rb = collider.Object().FindComponent<Rigidbody>(); rb && rb->m_attached) {
+    } else if (Ref<Rigidbody> rb = collider.Object().FindComponent<Rigidbody>(); rb && rb->m_attached) {
         const bool primary = !rb->m_primary.IsValid() || rb->m_primary.TryGet() == &collider;
         const bool concave = body->shape->isConcave();
         if (primary) rb->m_primary = Ref<Collider>(collider);
         body->kind = (primary && !rb->m_isKinematic && !concave) ? BodyKind::Dynamic : BodyKind::Kinematic;
-        if (primary) rigid = rb;
+        if (primary) rigid = rb.Get();
     }
 
     body->lastScale = ScaleOf(collider, body->kind);

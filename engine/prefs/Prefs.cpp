@@ -1,6 +1,7 @@
 #include "engine/prefs/Prefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/scene/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -119,25 +120,24 @@ void PreferenceStore::ReadFile() {
     if (!in) why = "it cannot be opened";
     else buffer << in.rdbuf();
     if (why.empty()) {
-        try {
-            const nlohmann::json document = nlohmann::json::parse(buffer.str());
-            if (!document.is_object()) {
-                why = "the file does not hold a JSON object";
-            } else {
-                for (const auto& [key, value] : document.items()) {
-                    // Unsigned 64-bit numbers would wrap through int64_t (2^64 - 1 reads as -1).
-                    const bool tooBig = value.is_number_unsigned() &&
-                                        value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
-                    if (!value.is_number_integer() || tooBig || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-                        value.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
-                        why = "the value of \"" + key + "\" is not a 32-bit integer";
-                        break;
-                    }
-                    read.emplace(key, static_cast<int32_t>(value.get<int64_t>()));
+        nlohmann::json document;
+        std::string where, error;
+        if (!Json::Parse(buffer.str(), document, where, error)) {
+            why = "it is not valid JSON: " + (where.empty() ? error : where + ": " + error);
+        } else if (!document.is_object()) {
+            why = "the file does not hold a JSON object";
+        } else {
+            for (const auto& [key, value] : document.items()) {
+                // Unsigned 64-bit numbers would wrap through int64_t (2^64 - 1 reads as -1).
+                const bool tooBig = value.is_number_unsigned() &&
+                                    value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+                if (!value.is_number_integer() || tooBig || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+                    value.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
+                    why = "the value of \"" + Json::Cut(key) + "\" is not a 32-bit integer";
+                    break;
                 }
+                read.emplace(key, static_cast<int32_t>(value.get<int64_t>()));
             }
-        } catch (const nlohmann::json::exception& error) {
-            why = std::string("it is not valid JSON: ") + error.what();
         }
     }
     if (why.empty()) {

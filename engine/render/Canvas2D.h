@@ -7,7 +7,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/render/Font.h"
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 
 #include <memory>
 #include <string_view>

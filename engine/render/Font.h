@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/math/Math.h"
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 
 #include <map>
 #include <memory>

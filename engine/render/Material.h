@@ -7,7 +7,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/math/Math.h"
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 
 namespace Engine {
 

@@ -7,7 +7,7 @@
 //   Capsule   radius 0.5, height 2 along y (the character mover's shape)
 #pragma once
 
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 
 namespace Engine {
 

@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Material.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 #include "engine/render/Primitives.h"
 
 namespace Engine {

@@ -25,7 +25,7 @@ void Place(TextAnchor anchor, TextAlign& align, TextVerticalAlign& vertical) {
 
 void DrawUi(UiService& ui, Canvas2D& canvas) {
     ui.ForEachDrawn([&](const UiDrawItem& item) {
-        const Button* button = item.object->FindComponent<Button>();
+        Ref<Button> button = item.object->FindComponent<Button>();
         const bool dimmed = button && !button->interactable;
         if (item.image) {
             const ScreenRect rect = ToScreen(item.image->DrawRect(item.rect));

@@ -4,15 +4,14 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/scene/FieldValue.h"
+#include "engine/scene/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -60,9 +59,9 @@ const TypeInfo* TypeForExtension(const std::string& extension, std::type_index e
 // Fields of an asset refer to other assets only.
 class AssetContext final : public ValueContext {
 public:
-    SceneObject* FindObject(std::string_view path, std::string& error) override {
+    Ref<SceneObject> FindObject(std::string_view path, std::string& error) override {
         error = "an asset cannot refer to the scene object '" + std::string(path) + "'";
-        return nullptr;
+        return {};
     }
     std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) override {
         std::shared_ptr<Asset> a = Load(path, expected, error);
@@ -71,15 +70,6 @@ public:
     }
     std::vector<std::shared_ptr<Asset>> uses;
 };
-
-bool ReadText(const std::string& absolute, std::string& text) {
-    std::ifstream in(absolute, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
-}
 
 // Reads the file at `path` into a new asset; errors go to `errors`.
 std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expected, ErrorList& errors,
@@ -114,18 +104,8 @@ std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expect
         return asset;
     }
 
-    std::string text;
-    if (!ReadText(absolute, text)) {
-        errors.Add("", "cannot read '" + path + "'");
-        return nullptr;
-    }
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        errors.Add(LineAndColumn(text, e.byte), std::string("malformed JSON: ") + e.what());
-        return nullptr;
-    }
+    if (!Json::ReadFile(absolute, doc, errors)) return nullptr;
     if (!doc.is_object()) {
         errors.Add("", "an asset file holds one JSON object");
         return nullptr;

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/scene/JsonRead.h"
 
 #include <cmath>
 #include <limits>
@@ -85,9 +86,9 @@ Referable* ResolveReference(const nlohmann::json& v, ValueKind kind, std::type_i
         if (heldAsset) *heldAsset = asset;
         return asset.get();
     }
-    SceneObject* object = context.FindObject(path, error);
+    Ref<SceneObject> object = context.FindObject(path, error);
     if (!object) return nullptr;
-    if (kind == ValueKind::ObjectRef) return object;
+    if (kind == ValueKind::ObjectRef) return object.Get();
     if (kind == ValueKind::TransformRef) return &object->GetTransform();
     for (const auto& c : object->Components()) {
         if (c->IsAlive() && (!accepts || accepts(*c))) return c.get();
@@ -185,10 +186,10 @@ const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name, cons
 
 bool IsObjectTypeName(std::string_view name) { return name == "SceneObject" || name == "Engine::SceneObject"; }
 
-Component* FindComponentOf(const SceneObject& object, const TypeInfo& type) {
+Ref<Component> FindComponentOf(const SceneObject& object, const TypeInfo& type) {
     for (const auto& c : object.Components())
-        if (c->IsAlive() && type.isInstance && type.isInstance(*c)) return c.get();
-    return nullptr;
+        if (c->IsAlive() && type.isInstance && type.isInstance(*c)) return Ref<Component>(c.get(), c->Life());
+    return {};
 }
 
 // ---- Reading --------------------------------------------------------------------
@@ -278,7 +279,7 @@ bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out,
     }
 
     std::string error;
-    SceneObject* object = context.FindObject(objectPath, error);
+    Ref<SceneObject> object = context.FindObject(objectPath, error);
     if (!object) {
         errors.Add(JsonKey(where, "object"), error);
         ok = false;
@@ -288,12 +289,12 @@ bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out,
     out = WiredCall();
     out.method = method;
     if (type) {
-        Component* target = FindComponentOf(*object, *type);
+        Ref<Component> target = FindComponentOf(*object, *type);
         if (!target) {
             errors.Add(JsonKey(where, "type"), "object '" + objectPath + "' has no component " + type->name);
             return false;
         }
-        out.target = Ref<Referable>(target);
+        out.target = target;
     } else {
         out.target = Ref<Referable>(object);
     }
@@ -328,7 +329,7 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
         const int64_t i = v.get<int64_t>();
         if (i < std::numeric_limits<int32_t>::min() || i > std::numeric_limits<int32_t>::max() ||
             (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))) {
-            errors.Add(where, "whole number " + v.dump() + " does not fit in 32 bits");
+            errors.Add(where, "whole number " + Json::Excerpt(v) + " does not fit in 32 bits");
             return false;
         }
         *static_cast<int32_t*>(slot) = static_cast<int32_t>(i);
@@ -337,7 +338,7 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
     case ValueKind::Float:
         if (!v.is_number()) break;
         if (!ReadFloat(v, *static_cast<float*>(slot))) {
-            errors.Add(where, "number " + v.dump() + " is out of range of a float");
+            errors.Add(where, "number " + Json::Excerpt(v) + " is out of range of a float");
             return false;
         }
         return true;
@@ -348,7 +349,7 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
     case ValueKind::Vector2: {
         float f[2];
         if (!ReadFloats(v, f, 2, 2)) {
-            errors.Add(where, "expected a 2-vector [x, y], got " + v.dump());
+            errors.Add(where, "expected a 2-vector [x, y], got " + Json::Excerpt(v));
             return false;
         }
         *static_cast<Vector2*>(slot) = Vector2(f[0], f[1]);
@@ -357,7 +358,7 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
     case ValueKind::Vector3: {
         float f[3];
         if (!ReadFloats(v, f, 3, 3)) {
-            errors.Add(where, "expected a 3-vector [x, y, z], got " + v.dump());
+            errors.Add(where, "expected a 3-vector [x, y, z], got " + Json::Excerpt(v));
             return false;
         }
         *static_cast<Vector3*>(slot) = Vector3(f[0], f[1], f[2]);
@@ -366,7 +367,7 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
     case ValueKind::Color: {
         float f[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         if (!ReadFloats(v, f, 3, 4)) {
-            errors.Add(where, "expected a colour [r, g, b] or [r, g, b, a] (0..1), got " + v.dump());
+            errors.Add(where, "expected a colour [r, g, b] or [r, g, b, a] (0..1), got " + Json::Excerpt(v));
             return false;
         }
         *static_cast<Color*>(slot) = Color{f[0], f[1], f[2], f[3]};

@@ -25,7 +25,7 @@ class ValueContext {
 public:
     virtual ~ValueContext() = default;
     // The object at `path` ("Hall/Door/Hinge"), or nullptr with `error` set.
-    virtual SceneObject* FindObject(std::string_view path, std::string& error) = 0;
+    virtual Ref<SceneObject> FindObject(std::string_view path, std::string& error) = 0;
     // The shared asset at `path` (relative to assets/), or nullptr with `error` set.
     virtual std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) = 0;
 };
@@ -62,6 +62,6 @@ const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name, cons
 bool IsObjectTypeName(std::string_view name);
 
 // The first component of `object` that is a `type`.
-Component* FindComponentOf(const SceneObject& object, const TypeInfo& type);
+Ref<Component> FindComponentOf(const SceneObject& object, const TypeInfo& type);
 
 } // namespace Engine

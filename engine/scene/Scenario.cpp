@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/FieldValue.h"
+#include "engine/scene/JsonRead.h"
 #include "engine/scene/Platform.h"
 #include "engine/scene/SceneLoader.h"
 
@@ -73,7 +74,7 @@ bool NeedPoint(const nlohmann::json& step, std::string& error) {
 class RunContext final : public ValueContext {
 public:
     explicit RunContext(const Context& c) : m_context(c) {}
-    SceneObject* FindObject(std::string_view path, std::string& error) override {
+    Ref<SceneObject> FindObject(std::string_view path, std::string& error) override {
         return m_context.FindObject(std::string(path), error);
     }
     std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) override {
@@ -87,7 +88,7 @@ private:
 // The component of `type` on the step's object ("type" may be "SceneObject").
 bool FindTarget(Context& c, const nlohmann::json& step, SceneObject*& object, Component*& component,
                 const TypeInfo*& type, std::string& error) {
-    object = c.FindObject(step["object"].get<std::string>(), error);
+    object = c.FindObject(step["object"].get<std::string>(), error).TryGet();
     if (!object) return false;
     component = nullptr;
     type = nullptr;
@@ -95,7 +96,7 @@ bool FindTarget(Context& c, const nlohmann::json& step, SceneObject*& object, Co
     if (IsObjectTypeName(typeName)) return true;
     type = TypeRegistry::Instance().Find(typeName, &error);
     if (!type) return false;
-    component = FindComponentOf(*object, *type);
+    component = FindComponentOf(*object, *type).TryGet();
     if (!component) {
         error = "object '" + object->Path() + "' has no component " + type->name;
         return false;
@@ -224,7 +225,7 @@ void RegisterBuiltIns(Registry& r) {
     }
     r.steps["tap"] = {
         [](Context& c, const nlohmann::json& step, std::string& error) {
-            SceneObject* object = c.FindObject(step["object"].get<std::string>(), error);
+            Ref<SceneObject> object = c.FindObject(step["object"].get<std::string>(), error);
             if (!object) return false;
             const std::optional<Vector2> point = Input::ScreenPointOf(*object);
             if (!point) {
@@ -274,7 +275,7 @@ void RegisterBuiltIns(Registry& r) {
     r.steps["probe"] = {
         [](Context& c, const nlohmann::json& step, std::string& error) {
             if (!step.contains("field")) {
-                SceneObject* object = c.FindObject(step["object"].get<std::string>(), error);
+                Ref<SceneObject> object = c.FindObject(step["object"].get<std::string>(), error);
                 if (!object) return false;
                 Trace::Emit("probe", {{"object", object->Path()},
                                       {"active", object->ActiveInHierarchy()},
@@ -338,18 +339,18 @@ void RegisterBuiltIns(Registry& r) {
 
 } // namespace
 
-SceneObject* Context::FindObject(const std::string& path, std::string& error) const {
+Ref<SceneObject> Context::FindObject(const std::string& path, std::string& error) const {
     const size_t slash = path.find('/');
     const std::string root = path.substr(0, slash);
     for (Scene* scene : world.Scenes()) {
         for (SceneObject* o : scene->RootObjects()) {
             if (o->Name() != root) continue;
-            if (slash == std::string::npos) return o;
-            if (Transform* t = o->GetTransform().Find(path.substr(slash + 1))) return &t->Object();
+            if (slash == std::string::npos) return Ref<SceneObject>(o);
+            if (Ref<Transform> t = o->GetTransform().Find(path.substr(slash + 1))) return Ref<SceneObject>(t->Object());
         }
     }
     error = "no object '" + path + "' in the loaded scenes";
-    return nullptr;
+    return {};
 }
 
 void SetScreenshotTaker(ScreenshotTaker taker) { Screenshots() = std::move(taker); }
@@ -362,21 +363,8 @@ void RegisterStep(const std::string& kind, StepHandler run, StepCheck check) {
 
 bool Read(const std::string& path, File& out, ErrorList& errors) {
     errors.SetFile(path);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.Add("", "cannot read the scenario file");
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string s = text.str();
     nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(s);
-    } catch (const nlohmann::json::parse_error& e) {
-        errors.Add(LineAndColumn(s, e.byte), std::string("malformed JSON: ") + e.what());
-        return false;
-    }
+    if (!Json::ReadFile(path, doc, errors)) return false;
     if (!doc.is_object()) {
         errors.Add("", "a scenario file is one JSON object with \"scene\", \"device\" and \"steps\"");
         return false;

@@ -5,6 +5,7 @@
 // RegisterDeviceKey and RegisterStep.
 #pragma once
 
+#include "engine/core/Ref.h"
 #include "engine/scene/LoadError.h"
 
 #include <nlohmann/json.hpp>
@@ -31,8 +32,8 @@ struct Context {
     // frames go on until it returns true.
     std::function<bool()> hold;
     // Finds an object by path across every loaded scene ("Canvas/Button"),
-    // inactive ones included; nullptr with `error` set.
-    SceneObject* FindObject(const std::string& path, std::string& error) const;
+    // inactive ones included; an empty handle with `error` set.
+    Ref<SceneObject> FindObject(const std::string& path, std::string& error) const;
 };
 
 // A device key ("language", "seed", ...): applied before the first scene

@@ -6,10 +6,9 @@
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/FieldValue.h"
+#include "engine/scene/JsonRead.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -110,20 +109,7 @@ std::shared_ptr<ScenePlan> ParseSceneFile(const std::string& absolute, const std
         plan->errors.Add("", "there is no scene file");
         return plan;
     }
-    std::ifstream in(absolute, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        plan->errors.Add("", "cannot read the file");
-        return plan;
-    }
-    const std::string s = text.str();
-    try {
-        plan->document = nlohmann::json::parse(s);
-    } catch (const nlohmann::json::parse_error& e) {
-        plan->errors.Add(LineAndColumn(s, e.byte), std::string("malformed JSON: ") + e.what());
-        return plan;
-    }
+    if (!Json::ReadFile(absolute, plan->document, plan->errors)) return plan;
     const auto& doc = plan->document;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         plan->errors.Add("objects", "a scene file is an object whose \"objects\" is a list of objects");
@@ -152,17 +138,17 @@ class SceneBuild::Context final : public ValueContext {
 public:
     explicit Context(ScenePlan& plan) : m_plan(plan) {}
 
-    SceneObject* FindObject(std::string_view path, std::string& error) override {
+    Ref<SceneObject> FindObject(std::string_view path, std::string& error) override {
         auto it = paths.find(std::string(path));
         if (it == paths.end()) {
             error = "no object '" + std::string(path) + "' in this scene";
-            return nullptr;
+            return {};
         }
         if (duplicated.count(it->first)) {
             error = "object path '" + std::string(path) + "' names more than one object: rename one";
-            return nullptr;
+            return {};
         }
-        return it->second;
+        return Ref<SceneObject>(it->second);
     }
 
     std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) override {

@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/JsonRead.h"
 #include "engine/scene/Scenario.h"
 #include "engine/scene/SceneFile.h"
 
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -30,13 +30,10 @@ bool IsDataFile(const fs::path& p) {
 // Scenario files (tests/scenarios/*.json) hold "scene" and "steps".
 bool LooksLikeScenario(const fs::path& p) {
     if (p.extension() != ".json") return false;
-    std::ifstream in(p);
-    try {
-        const nlohmann::json doc = nlohmann::json::parse(in);
-        return doc.is_object() && doc.contains("steps") && doc.contains("scene") && !doc.contains("type");
-    } catch (const std::exception&) {
-        return false;
-    }
+    nlohmann::json doc;
+    ErrorList ignored; // a broken file is reported by whichever reader takes it
+    return Json::ReadFile(p.string(), doc, ignored) && doc.is_object() && doc.contains("steps") && doc.contains("scene") &&
+           !doc.contains("type");
 }
 
 } // namespace
@@ -54,7 +51,9 @@ std::vector<std::string> DataFilesUnder(const std::string& directory) {
     return out;
 }
 
-std::vector<LoadError> ValidateFile(const std::string& path) {
+namespace {
+
+std::vector<LoadError> ValidateOne(const std::string& path) {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return {{path, "", "no such file"}};
     const fs::path absolute = fs::absolute(path, ec).lexically_normal();
@@ -88,6 +87,18 @@ std::vector<LoadError> ValidateFile(const std::string& path) {
     std::vector<LoadError> out = errors.Errors();
     for (auto& e : out) e.file = path;
     return out;
+}
+
+} // namespace
+
+std::vector<LoadError> ValidateFile(const std::string& path) {
+    // A reader that still throws must not cost a whole-project check every
+    // other file's errors.
+    try {
+        return ValidateOne(path);
+    } catch (const std::exception& e) {
+        return {{path, "", std::string("could not be checked: ") + e.what()}};
+    }
 }
 
 } // namespace Engine

@@ -3,7 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 #include "engine/ui/RectTransform.h"
 
 namespace Engine {

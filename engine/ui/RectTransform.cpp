@@ -9,8 +9,8 @@
 namespace Engine {
 
 UiRect LocalRectOf(SceneObject& object) {
-    if (Canvas* canvas = object.FindComponent<Canvas>()) return canvas->Rect();
-    if (RectTransform* rect = object.FindComponent<RectTransform>()) return rect->Rect();
+    if (Ref<Canvas> canvas = object.FindComponent<Canvas>()) return canvas->Rect();
+    if (Ref<RectTransform> rect = object.FindComponent<RectTransform>()) return rect->Rect();
     return {};
 }
 
@@ -53,11 +53,11 @@ void SyncChain(RectTransform& rect) {
     std::vector<RectTransform*> chain;
     for (Transform* t = &rect.GetTransform(); t; t = t->Parent()) {
         SceneObject& object = t->Object();
-        if (Canvas* canvas = object.FindComponent<Canvas>()) {
+        if (Ref<Canvas> canvas = object.FindComponent<Canvas>()) {
             canvas->ApplyToTransform();
             break;
         }
-        if (RectTransform* r = object.FindComponent<RectTransform>()) chain.push_back(r);
+        if (Ref<RectTransform> r = object.FindComponent<RectTransform>()) chain.push_back(r.Get());
     }
     for (size_t i = chain.size(); i-- > 0;) {
         Transform* parent = chain[i]->GetTransform().Parent();

@@ -71,7 +71,7 @@ void Slider::OnCreated() {
 
 void Slider::FollowPointer(const PointerEvent& event) {
     if (!interactable) return;
-    RectTransform* rect = Object().FindComponent<RectTransform>();
+    Ref<RectTransform> rect = Object().FindComponent<RectTransform>();
     if (!rect) return;
     Vector2 local;
     if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*rect, event.position, event.pressEventCamera, local))

@@ -16,7 +16,7 @@ namespace {
 
 // Scenario "tap" steps aim at the centre of the object's rectangle.
 std::optional<Vector2> CentreOf(const SceneObject& object) {
-    RectTransform* rect = object.FindComponent<RectTransform>();
+    Ref<RectTransform> rect = object.FindComponent<RectTransform>();
     if (!rect || !object.ActiveInHierarchy()) return std::nullopt;
     return rect->WorldRect().Center();
 }
@@ -95,7 +95,7 @@ void UiService::PlaceHidden(Transform& transform, const UiRect& parentRect) {
     SceneObject& object = transform.Object();
     if (object.IsDestroyed() || object.FindComponent<Canvas>()) return;
     UiRect local;
-    if (RectTransform* rect = object.FindComponent<RectTransform>()) {
+    if (Ref<RectTransform> rect = object.FindComponent<RectTransform>()) {
         if (!rect->Synced()) rect->SyncWithParentNoCanvas(parentRect);
         local = rect->RectIn(parentRect);
     }
@@ -252,7 +252,7 @@ void UiService::Up(int id, Vector2 position) {
     Deliver(*receiver, "OnPointerUp", [&](Component& c) { c.OnPointerUp(event); });
     auto over = [&](SceneObject* object) {
         if (!object || !object->ActiveInHierarchy()) return false;
-        RectTransform* rect = object->FindComponent<RectTransform>();
+        Ref<RectTransform> rect = object->FindComponent<RectTransform>();
         return rect && RectTransformUtility::RectangleContainsScreenPoint(*rect, position);
     };
     if (over(press.receiver.TryGet()) || over(press.hit.TryGet()))

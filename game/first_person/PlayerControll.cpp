@@ -12,21 +12,12 @@
 #include "game/first_person/PlayerConfiguration.h"
 #include "game/first_person/PlayerUiManager.h"
 #include "game/first_person/ScreenInputToVector.h"
+#include "game/game_flow/GameManager.h"
 #include "game/game_flow/PreferencesManager.h"
 
 #include <algorithm>
 #include <cmath>
 
-// ---- Where the controller meets the level flow ---------------------------
-// Game over and continue come from the level's game manager, which the level
-// flow brings. Until it is part of the build there is nothing to subscribe
-// to and the controller has no game-over or continue handling; once
-// game/game_flow/GameManager.h exists, SubscribeToGameManager() below takes
-// its OnContinue and OnGameOver on the manager Instance() names.
-#if __has_include("game/game_flow/GameManager.h")
-#include "game/game_flow/GameManager.h"
-#define NODRETH_HAS_GAME_MANAGER 1
-#endif
 
 namespace Systems::FirstPerson::Scripts {
 
@@ -79,22 +70,17 @@ void PlayerControll::OnDisabled() {
 }
 
 void PlayerControll::SubscribeToGameManager() {
-#ifdef NODRETH_HAS_GAME_MANAGER
-    Engine::Ref<Systems::GameManager::GameManager> manager = Systems::GameManager::GameManager::Instance();
-    if (!manager) return; // a level without one: no game-over or continue handling
-    manager->OnContinue.Add(this, &PlayerControll::ContinueGame);
-    manager->OnGameOver.Add(this, &PlayerControll::GameOver);
-    m_gameManager = manager;
-#endif
+    m_gameManager = Systems::GameManager::GameManager::Instance();
+    if (!m_gameManager) return; // a scene without a level flow (the character viewer, tests)
+    m_gameManager->OnContinue.Add(this, &PlayerControll::ContinueGame);
+    m_gameManager->OnGameOver.Add(this, &PlayerControll::GameOver);
 }
 
 void PlayerControll::UnsubscribeFromGameManager() {
-#ifdef NODRETH_HAS_GAME_MANAGER
-    if (auto* manager = m_gameManager.As<Systems::GameManager::GameManager>().TryGet()) {
+    if (auto* manager = m_gameManager.TryGet()) {
         manager->OnContinue.Remove(this, &PlayerControll::ContinueGame);
         manager->OnGameOver.Remove(this, &PlayerControll::GameOver);
     }
-#endif
     m_gameManager.Reset();
 }
 

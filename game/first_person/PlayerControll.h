@@ -23,6 +23,10 @@ namespace Systems::Joystick {
 class CreateJoystick;
 }
 
+namespace Systems::GameManager {
+class GameManager;
+}
+
 namespace Systems::FirstPerson::Scripts {
 
 class PlayerConfiguration;
@@ -56,7 +60,8 @@ private:
     void PlayerWalk() { m_isRunning = false; }
     void ContinueGame();
     void GameOver();
-    // The level flow's game manager, when the level has one (see the .cpp).
+    // The level's game manager as Instance() names it when enabled; a scene
+    // without one leaves game over and continue unheard.
     void SubscribeToGameManager();
     void UnsubscribeFromGameManager();
     Engine::Routine FocusRoutine(Engine::Ref<Engine::Transform> target);
@@ -75,7 +80,7 @@ private:
     Engine::Vector3 m_targetMovementVector{0.0f}; // world units per second
     bool m_isRunning = false;
     bool m_playerCanBeContolling = true;
-    Engine::Ref<Engine::Referable> m_gameManager; // the one subscribed to, if any
+    Engine::Ref<Systems::GameManager::GameManager> m_gameManager; // the one subscribed to, if any
 };
 
 } // namespace Systems::FirstPerson::Scripts

@@ -4,7 +4,7 @@
 
 namespace Systems::FirstPerson::Scripts {
 
-void PlayerhealthBar::OnCreated() { m_playerHealth = Engine::Ref<PlayerHealth>(GetWorld().FindFirstActive<PlayerHealth>()); }
+void PlayerhealthBar::OnCreated() { m_playerHealth = GetWorld().FindFirstActive<PlayerHealth>(); }
 
 void PlayerhealthBar::OnFirstFrame() { UpdateHealth(); }
 

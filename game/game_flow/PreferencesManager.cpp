@@ -8,10 +8,6 @@
 
 namespace Preferences {
 
-Engine::Ref<PreferencesManager> PreferencesManager::instance;
-
-Engine::Ref<PreferencesManager> PreferencesManager::Instance() { return instance; }
-
 int32_t PreferencesManager::CameraSensibilityX() const { return Engine::Prefs::GetInt(CameraSensXKey); }
 int32_t PreferencesManager::CameraSensibilityY() const { return Engine::Prefs::GetInt(CameraSensYKey); }
 bool PreferencesManager::PlayerBreathings() const { return Engine::Prefs::GetInt(PlayerBreathingsKey) == 1; }
@@ -38,7 +34,7 @@ void PreferencesManager::SetPlayerBreathings(bool _enable) { Engine::Prefs::SetI
 
 void PreferencesManager::OpenConfiguration() { m_configurationPanel->SetActive(true); }
 
-void PreferencesManager::OnCreated() { instance = Engine::Ref<PreferencesManager>(this); }
+void PreferencesManager::OnCreated() { Instance.Set(*this); }
 
 void PreferencesManager::OnFirstFrame() {
     const std::pair<const char*, int32_t> defaults[] = {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Instance.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Slider.h"
@@ -30,8 +31,7 @@ public:
     static constexpr int32_t DefaultCameraSens = 20;
     static constexpr int32_t DefaultPlayerBreathings = 1;
 
-    // The last manager created; nothing clears it.
-    static Engine::Ref<PreferencesManager> Instance();
+    static inline Engine::ManagerInstance<PreferencesManager> Instance;
 
     int32_t CameraSensibilityX() const;
     int32_t CameraSensibilityY() const;
@@ -54,9 +54,6 @@ public:
 
     void OnCreated() override;
     void OnFirstFrame() override;
-
-private:
-    static Engine::Ref<PreferencesManager> instance;
 };
 
 } // namespace Preferences

@@ -5,11 +5,7 @@
 
 namespace Systems::AudioManager {
 
-Engine::Ref<AudioManager> AudioManager::m_instance;
-
-Engine::Ref<AudioManager> AudioManager::Instance() { return m_instance; }
-
-void AudioManager::OnCreated() { m_instance = Engine::Ref<AudioManager>(this); }
+void AudioManager::OnCreated() { Instance.Set(*this); }
 
 Engine::Ref<Engine::AudioSource> AudioManager::GetAudioSource() const {
     for (const auto& source : m_audioSources)

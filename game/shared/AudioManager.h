@@ -4,6 +4,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/core/Instance.h"
 #include "engine/core/Reflect.h"
 
 #include <vector>
@@ -15,8 +16,7 @@ class AudioManager final : public Engine::Component {
 public:
     std::vector<Engine::Ref<Engine::AudioSource>> m_audioSources; // the pool, searched in this order
 
-    // The last manager created; nothing clears it.
-    static Engine::Ref<AudioManager> Instance();
+    static inline Engine::ManagerInstance<AudioManager> Instance;
 
     // Plays `_clip` once at volume 1 (or `_volume`, 0..1) on the first source
     // that is not playing. With every source busy the request is dropped
@@ -29,8 +29,6 @@ public:
 private:
     // The first source of the pool that is not playing, or none.
     Engine::Ref<Engine::AudioSource> GetAudioSource() const;
-
-    static Engine::Ref<AudioManager> m_instance;
 };
 
 } // namespace Systems::AudioManager

@@ -6,13 +6,10 @@
 
 namespace Scripts::Language {
 
-Engine::Ref<LanguageManager> LanguageManager::m_instance;
 bool LanguageManager::s_reportedMissing = false;
 
-Engine::Ref<LanguageManager> LanguageManager::Instance() { return m_instance; }
-
 void LanguageManager::OnCreated() {
-    m_instance = Engine::Ref<LanguageManager>(this);
+    Instance.Set(*this);
     s_reportedMissing = false;
 }
 

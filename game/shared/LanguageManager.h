@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Instance.h"
 #include "engine/core/Reflect.h"
 #include "engine/scene/Platform.h"
 
@@ -16,8 +17,7 @@ public:
     // devices get Spanish, every other device English.
     bool m_autodetecLanguage = true;
 
-    // The last manager created; nothing clears it.
-    static Engine::Ref<LanguageManager> Instance();
+    static inline Engine::ManagerInstance<LanguageManager> Instance;
     Engine::SystemLanguage CurrentUserLanguage() const { return m_systemUserLanguage; }
 
     void OnCreated() override;
@@ -27,7 +27,6 @@ public:
     static void ReportMissingOnce(std::string_view textPath);
 
 private:
-    static Engine::Ref<LanguageManager> m_instance;
     static bool s_reportedMissing;
 };
 

@@ -90,12 +90,12 @@ TEST(SceneData, ServicesLoadWireAndPlayFromFiles) {
     ASSERT_TRUE(world.Service<Engine::SceneLoader>().LoadNow("Services"));
     world.Step(1.0f / 30.0f);
 
-    auto* bar = world.FindByName("Bar")->FindComponent<Engine::Slider>();
+    auto bar = world.FindByName("Bar")->FindComponent<Engine::Slider>();
     EXPECT_EQ(world.FindByName("Title")->FindComponent<Engine::Text>()->GetText(), "Jugar");
     EXPECT_EQ(Engine::Prefs::GetInt("CameraSensX"), 20);
     EXPECT_EQ(Preferences::PreferencesManager::Instance()->CameraSensibilityY(), 20);
 
-    auto* trap = world.FindByName("Trap");
+    auto trap = world.FindByName("Trap");
     const auto* onClick = trap->Components()[0]->Type()->FindField("onClick");
     ASSERT_NE(onClick, nullptr);
     static_cast<Engine::SceneEvent*>(onClick->address(*trap->Components()[0]))->Invoke();

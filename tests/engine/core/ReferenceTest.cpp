@@ -1,6 +1,7 @@
 // Weak references and manager Instances: a dead handle is a logged error,
 // never a crash, and the frame goes on.
 #include "engine/core/Event.h"
+#include "engine/core/Instance.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 
@@ -26,9 +27,23 @@ public:
 
 class Manager : public Engine::Component {
 public:
-    static inline Engine::Ref<Manager> Instance;
+    static inline Engine::ManagerInstance<Manager> Instance;
     int id = 0;
-    void OnCreated() override { Instance = this; }
+    int uses = 0;
+    void Use() { ++uses; }
+    void OnCreated() override { Instance.Set(*this); }
+};
+
+// Uses the manager every frame without checking, as gameplay code does.
+class ManagerUser : public Engine::Component {
+public:
+    int before = 0;
+    int after = 0;
+    void OnFrame() override {
+        ++before;
+        Manager::Instance()->Use();
+        ++after;
+    }
 };
 
 TEST(References, MissingReferenceIsLoggedNamingComponentAndCallback) {
@@ -74,19 +89,34 @@ TEST(References, HandlesSeeDestructionInAnyOrder) {
 TEST(References, InstanceIsTheLastCreatedAndOutlivesItsScene) {
     Engine::LogCapture log;
     Engine::World world;
+    Engine::SceneObject& user = world.CreateObject("Player");
+    ManagerUser& caller = user.AddComponent<ManagerUser>();
+    world.Step(0.1f);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "OnFrame of Player (")) << "the caller is named";
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Manager::Instance() was never set"));
+
     Engine::Scene& first = world.CreateScene("First");
     world.CreateObject("M1", nullptr, &first).AddComponent<Manager>().id = 1;
     Engine::Scene& second = world.CreateScene("Second");
-    world.CreateObject("M2", nullptr, &second).AddComponent<Manager>().id = 2;
-    EXPECT_EQ(Manager::Instance->id, 2);
+    Manager& two = world.CreateObject("M2", nullptr, &second).AddComponent<Manager>();
+    two.id = 2;
+    EXPECT_EQ(Manager::Instance(), &two) << "the last created wins";
+    world.Step(0.1f);
+    EXPECT_EQ(two.uses, 1);
 
     world.UnloadScene(second);
-    EXPECT_TRUE(Manager::Instance.WasSet()) << "nothing clears it";
-    EXPECT_THROW((void)Manager::Instance->id, Engine::MissingReferenceError);
+    log.Clear();
+    world.Step(0.1f);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1) << "one line per use, nothing further";
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "OnFrame of Player ("));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Manager::Instance() is dead: the scene that held"));
+    EXPECT_EQ(caller.before, 3);
+    EXPECT_EQ(caller.after, 1) << "the rest of the callback is skipped";
+    EXPECT_FALSE(Manager::Instance()) << "the first manager does not come back";
 
     Engine::Scene& third = world.CreateScene("Third");
     world.CreateObject("M3", nullptr, &third).AddComponent<Manager>().id = 3;
-    EXPECT_EQ(Manager::Instance->id, 3);
+    EXPECT_EQ(Manager::Instance()->id, 3);
     Manager::Instance.Reset();
 }
 

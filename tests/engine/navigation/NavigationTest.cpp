@@ -6,7 +6,7 @@
 #include "engine/navigation/NavigationWorld.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "tests/engine/physics/PhysicsTestScene.h"
 
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/engine/physics/PhysicsTestScene.h"
 
 #include "engine/physics/Physics.h"
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 #include "engine/scene/SceneLoader.h"
 #include "tests/engine/scene/SceneTestTypes.h"
 

@@ -97,7 +97,7 @@ TEST(SceneErrors, EachBadFileIsRefusedWithItsMessageAndTheRunningSceneStays) {
         // The running scene is untouched and still ticking.
         ASSERT_EQ(world.Scenes().size(), 2u);
         EXPECT_EQ(world.Scenes()[0]->Name(), "Good");
-        Ticker* t = world.Scenes()[0]->RootObjects()[0]->FindComponent<Ticker>();
+        auto t = world.Scenes()[0]->RootObjects()[0]->FindComponent<Ticker>();
         const int before = t->ticks;
         world.Step(0.02f);
         EXPECT_EQ(t->ticks, before + 1);

@@ -20,7 +20,7 @@ Engine::SceneObject* Find(Engine::World& world, const std::string& path) {
             const size_t slash = path.find('/');
             if (root->Name() != path.substr(0, slash)) continue;
             if (slash == std::string::npos) return root;
-            if (auto* t = root->GetTransform().Find(path.substr(slash + 1))) return &t->Object();
+            if (auto t = root->GetTransform().Find(path.substr(slash + 1))) return &t->Object();
         }
     return nullptr;
 }
@@ -62,7 +62,7 @@ TEST(SceneFile, EveryFieldKindRoundTrips) {
     ASSERT_TRUE(world.Service<Engine::SceneLoader>().LoadNow("Kinds"));
     auto* hall = Find(world, "Hall");
     ASSERT_NE(hall, nullptr);
-    Everything* e = hall->FindComponent<Everything>();
+    auto e = hall->FindComponent<Everything>();
     ASSERT_NE(e, nullptr);
     const Engine::TypeInfo& type = *e->Type();
     for (const auto& [name, expected] : fields.items()) {
@@ -83,7 +83,7 @@ TEST(SceneFile, OmittedFieldsKeepTheirDefaults) {
                  Scene({{{"name", "A"}, {"components", {{{"type", "Everything"}, {"fields", {{"m_int", 3}}}}}}}}).dump());
     Engine::World world;
     ASSERT_TRUE(world.Service<Engine::SceneLoader>().LoadNow("Defaults"));
-    Everything* e = Find(world, "A")->FindComponent<Everything>();
+    auto e = Find(world, "A")->FindComponent<Everything>();
     EXPECT_EQ(e->m_int, 3);
     EXPECT_EQ(e->m_float, 0.0f);
     EXPECT_EQ(e->m_mood, Mood::Calm);
@@ -109,8 +109,8 @@ TEST(SceneFile, WiredCallsRunInListOrderWithAndWithoutArguments) {
                      .dump());
     Engine::World world;
     ASSERT_TRUE(world.Service<Engine::SceneLoader>().LoadNow("Wires"));
-    Everything* e = Find(world, "Stage")->FindComponent<Everything>();
-    Recorder* r = Find(world, "Stage/Actor")->FindComponent<Recorder>();
+    auto e = Find(world, "Stage")->FindComponent<Everything>();
+    auto r = Find(world, "Stage/Actor")->FindComponent<Recorder>();
     Engine::Trace::Capture trace;
     e->m_onPlain.Invoke();
     e->m_onFloat.Invoke(0.75f);
@@ -137,7 +137,7 @@ TEST(SceneFile, ReferencesReachAcrossTheHierarchyAndDieWithTheirTarget) {
     ]})");
     Engine::World world;
     ASSERT_TRUE(world.Service<Engine::SceneLoader>().LoadNow("Tree"));
-    Everything* e = Find(world, "Left/Deep/Deeper")->FindComponent<Everything>();
+    auto e = Find(world, "Left/Deep/Deeper")->FindComponent<Everything>();
     EXPECT_EQ(e->m_recorder.Get(), Find(world, "Right/Leaf")->FindComponent<Recorder>());
     EXPECT_EQ(e->m_object.Get(), Find(world, "Left"));
     EXPECT_EQ(e->m_transform.Get(), &Find(world, "Right")->GetTransform());
@@ -168,7 +168,7 @@ TEST(SceneFile, NothingComesToLifeUntilTheWholeSceneIsWired) {
 // ---- Interfaces and binary assets -----------------------------------------------
 
 #include "engine/core/Reflect.h"
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 
 #include <stb_image_write.h>
 
@@ -218,7 +218,7 @@ TEST(SceneFile, InterfacesAndBinaryAssetsWorkLikeAnyOtherType) {
                       {"name": "Right", "components": [{"type": "Lantern"}]}]}]})");
     Engine::World world;
     ASSERT_TRUE(world.Service<Engine::SceneLoader>().LoadNow("Gallery"));
-    Gallery* g = world.FindByName("Hall")->FindComponent<Gallery>();
+    auto g = world.FindByName("Hall")->FindComponent<Gallery>();
     ASSERT_EQ(g->m_shinies.size(), 2u);
     g->m_onOpen.Invoke();
     auto* left = dynamic_cast<Lantern*>(g->m_shinies[0].Get());

@@ -39,10 +39,10 @@ TEST(SceneLoader, ReplacesEveryLoadedSceneAndKeepsSurvivorsRunning) {
     Engine::World world;
     auto& loader = world.Service<Engine::SceneLoader>();
     ASSERT_TRUE(loader.LoadNow("Menu"));
-    Engine::SceneObject* manager = world.FindByName("Manager");
+    auto manager = world.FindByName("Manager");
     world.KeepAcrossLoads(*manager);
     world.StepFrames(3, 0.02f);
-    Ticker* ticker = manager->FindComponent<Ticker>();
+    auto ticker = manager->FindComponent<Ticker>();
     ASSERT_EQ(ticker->ticks, 3);
     Engine::Ref<Engine::SceneObject> title(world.FindWithTag("Title"));
 
@@ -109,8 +109,8 @@ TEST(SceneLoader, AssetsAreSharedByPathAndReleasedWhenNoSceneHoldsThem) {
     Engine::World world;
     auto& loader = world.Service<Engine::SceneLoader>();
     ASSERT_TRUE(loader.LoadNow("One"));
-    Everything* a = world.FindByName("A")->FindComponent<Everything>();
-    Everything* b = world.FindByName("B")->FindComponent<Everything>();
+    auto a = world.FindByName("A")->FindComponent<Everything>();
+    auto b = world.FindByName("B")->FindComponent<Everything>();
     EXPECT_EQ(a->m_note.Get(), b->m_notes[0].Get());
     EXPECT_EQ(Engine::Assets::Load<Note>("notes/Shared.json").get(), a->m_note.Get());
     Engine::Ref<Note> deep = b->m_notes[1]->m_next;
@@ -121,7 +121,7 @@ TEST(SceneLoader, AssetsAreSharedByPathAndReleasedWhenNoSceneHoldsThem) {
     auto unload = loader.UnloadUnusedAssets();
     world.Step(0.02f);
     ASSERT_TRUE(unload->IsDone());
-    Everything* c = world.FindByName("C")->FindComponent<Everything>();
+    auto c = world.FindByName("C")->FindComponent<Everything>();
     EXPECT_TRUE(c->m_note.IsValid());
     EXPECT_FALSE(linked.IsValid());
     EXPECT_FALSE(deep.IsValid());
@@ -173,14 +173,14 @@ TEST(SceneLoader, AKeptObjectKeepsTheAssetsItsOldSceneGaveIt) {
     Engine::World world;
     auto& loader = world.Service<Engine::SceneLoader>();
     ASSERT_TRUE(loader.LoadNow("Menu"));
-    Engine::SceneObject* manager = world.FindByName("Manager");
+    auto manager = world.FindByName("Manager");
     world.KeepAcrossLoads(*manager);
     Engine::Ref<Note> dropped = world.FindByName("Other")->FindComponent<Everything>()->m_note;
     ASSERT_TRUE(loader.LoadNow("Empty"));
     auto op = loader.UnloadUnusedAssets();
     world.Step(0.02f);
     ASSERT_TRUE(op->Succeeded());
-    Everything* e = manager->FindComponent<Everything>();
+    auto e = manager->FindComponent<Everything>();
     ASSERT_TRUE(e->m_notes[0].IsValid());
     EXPECT_TRUE(e->m_notes[0]->m_next.IsValid());
     EXPECT_FALSE(dropped.IsValid());

@@ -86,12 +86,80 @@ TEST(SceneRobustness, AnAbsurdlyDeepHierarchyIsRefusedNotOverflowed) {
     AssetFolder folder;
     folder.Write("scenes/Deep.json", text);
     const auto errors = Engine::ValidateFile((folder.Path() / "scenes/Deep.json").string());
-    EXPECT_TRUE(Reports(errors, "children nested deeper than")) << (errors.empty() ? "" : errors[0].Format());
+    EXPECT_TRUE(Reports(errors, "nested deeper than")) << (errors.empty() ? "" : errors[0].Format());
 
     Engine::World world;
     Engine::LogCapture log;
     EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Deep"));
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "children nested deeper than"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "nested deeper than"));
+}
+
+TEST(SceneRobustness, EveryReaderRefusesNumbersPastTheRangeAndRunawayNesting) {
+    // The same bytes in a scene, a data asset and a scenario: each reader
+    // names the file and the place, and none throws or overflows the stack.
+    const std::string deepColour = std::string(100000, '[') + "1" + std::string(100000, ']');
+    struct Row {
+        const char* what;
+        const char* file; // under the assets folder
+        std::string text;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"scene with a number past the double range", "scenes/Bad.json", WithField("m_float", "1e309"),
+         "scenes/Bad.json: line 1, column 110: the number 1e309 is beyond the range"},
+        {"scene with a negative one", "scenes/Bad.json", WithField("m_int", "-1e309"), "the number -1e309 is beyond"},
+        {"scene with a colour nested 100,000 deep", "scenes/Bad.json", WithField("m_color", deepColour),
+         "nested deeper than"},
+        {"scene with a wrong value 500 deep", "scenes/Bad.json",
+         WithField("m_color", std::string(500, '[') + std::string(500, ']')), "got [[[[[[[["},
+        {"asset with a number past the range", "notes/Bad.json", R"({"type": "SceneTests::Note", "fields": {"m_pages": 1e999}})",
+         "notes/Bad.json: line 1, column 52: the number 1e999 is beyond"},
+        {"asset nested 100,000 deep", "notes/Bad.json", R"({"type": "SceneTests::Note", "lines": )" + deepColour + "}",
+         "notes/Bad.json: line 1, column 638: lists and objects nested deeper than 600 levels"},
+        {"scenario with a number past the range", "run.json", R"({"scene": "S", "steps": [{"step": "stop", "at": 1e400}]})",
+         "run.json: line 1, column 49: the number 1e400 is beyond"},
+        {"scenario nested 100,000 deep", "run.json", R"({"scene": "S", "steps": )" + deepColour + "}", "nested deeper than"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Engine::Assets::ClearCache();
+        AssetFolder folder;
+        folder.Write(row.file, row.text);
+        const std::string path = (folder.Path() / row.file).string();
+        const auto errors = Engine::ValidateFile(path);
+        EXPECT_TRUE(Reports(errors, row.message)) << Joined(errors);
+        for (const auto& e : errors) EXPECT_LT(e.Format().size(), 400u) << "a capped message";
+
+        const std::string file = row.file;
+        Engine::LogCapture log;
+        if (file.rfind("scenes/", 0) == 0) {
+            Engine::World world;
+            EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Bad"));
+            EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, row.message)) << "the same problem when loaded";
+        } else if (file == "run.json") {
+            Engine::Scenario::File scenario;
+            Engine::ErrorList read;
+            EXPECT_FALSE(Engine::Scenario::Read(path, scenario, read));
+            EXPECT_TRUE(Reports(read.Errors(), row.message)) << Joined(read.Errors());
+        } else {
+            std::string error;
+            EXPECT_EQ(Engine::Assets::Load(file, typeid(Note), error), nullptr);
+            EXPECT_NE(error.find(row.message), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(SceneRobustness, OneBrokenFileDoesNotHideTheOthersErrors) {
+    AssetFolder folder;
+    folder.Write("scenes/A.json", WithField("m_float", "1e309"));
+    folder.Write("scenes/B.json", WithField("m_nothing", "1"));
+    folder.Write("notes/C.json", R"({"type": "SceneTests::Note", "fields": {"m_pages": "many"}})");
+    std::string all;
+    for (const std::string& file : Engine::DataFilesUnder(folder.Path().string()))
+        all += Joined(Engine::ValidateFile(file));
+    EXPECT_NE(all.find("A.json: line 1"), std::string::npos) << all;
+    EXPECT_NE(all.find("B.json: objects[0].components[1].fields.m_nothing: unknown field"), std::string::npos) << all;
+    EXPECT_NE(all.find("C.json: fields.m_pages"), std::string::npos) << all;
 }
 
 TEST(SceneRobustness, HostileScenarioStepsAreRefusedBeforeTheRun) {

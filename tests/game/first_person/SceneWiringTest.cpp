@@ -129,10 +129,10 @@ TEST_F(PlayerSceneTest, AWiredSceneWalksThePlayerFromTheJoystickAndTurnsItOnAWir
     EXPECT_NEAR(player.GetTransform().EulerAngles().y, 9.0f, 1e-3f);
 
     // A wired call turns the player to the altar on its left.
-    auto* focus = world.FindByName("Director")->FindComponent<Systems::FocusTarget::CallFocusToTarget>();
+    auto focus = world.FindByName("Director")->FindComponent<Systems::FocusTarget::CallFocusToTarget>();
     focus->Type()->FindMethod("FocusCamera")->invoke(*focus, Engine::Argument::None());
     world.StepSeconds(1.5f, 1.0f / 30.0f);
-    const auto* controll = player.FindComponent<Systems::FirstPerson::Scripts::PlayerControll>();
+    auto controll = player.FindComponent<Systems::FirstPerson::Scripts::PlayerControll>();
     EXPECT_TRUE(controll->PlayerCanBeContolling());
     EXPECT_NEAR(player.GetTransform().EulerAngles().y, 270.0f, 5.0f);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);

@@ -44,7 +44,7 @@ protected:
     }
 
     static void Stretch(Engine::SceneObject& o, Engine::Vector2 min, Engine::Vector2 max) {
-        auto* rect = o.FindComponent<Engine::RectTransform>();
+        auto rect = o.FindComponent<Engine::RectTransform>();
         rect->anchorMin = min;
         rect->anchorMax = max;
         rect->sizeDelta = {0, 0};

@@ -1,5 +1,6 @@
-// A triangle mesh asset: vertices and indices in JSON. Physics builds static
-// colliders from it, navigation walks on it, the renderer draws it.
+// A triangle mesh asset: vertices and indices in JSON, or one mesh of a glTF
+// model. Physics builds static colliders from it, navigation walks on it,
+// the animator poses it and the renderer uploads and draws it.
 //
 //   { "type": "Engine::Mesh", "vertices": [[x,y,z], ...], "indices": [0,1,2, ...],
 //     "normals": [[x,y,z], ...], "uvs": [[u,v], ...] }      (normals and uvs optional)
@@ -7,6 +8,9 @@
 
 #include "engine/core/Asset.h"
 #include "engine/math/Math.h"
+
+#include <glm/vec4.hpp>
+#include <glm/gtc/type_precision.hpp>
 
 #include <cstdint>
 #include <vector>
@@ -19,6 +23,11 @@ public:
     std::vector<uint32_t> indices; // three per triangle
     std::vector<Vector3> normals;  // empty, or one per vertex
     std::vector<Vector2> uvs;      // empty, or one per vertex
+    // Skinned meshes: four joints (indices into the skin's joint list) and
+    // four weights per vertex; both empty, or one entry per vertex.
+    std::vector<glm::u16vec4> joints;
+    std::vector<Vector4> weights;
+    std::vector<Vector4> tangents; // empty, or one per vertex (w: handedness)
 
     bool Read(const nlohmann::json& document, std::string& error) override;
     // Checks the invariants above; `error` says what is wrong.

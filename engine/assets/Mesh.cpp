@@ -1,4 +1,4 @@
-#include "engine/render/Mesh.h"
+#include "engine/assets/Mesh.h"
 
 #include "engine/core/Reflect.h"
 
@@ -77,6 +77,14 @@ bool Mesh::Validate(std::string& error) const {
     }
     if (!uvs.empty() && uvs.size() != vertices.size()) {
         error = "'uvs' must have one entry per vertex";
+        return false;
+    }
+    if (joints.size() != weights.size() || (!joints.empty() && joints.size() != vertices.size())) {
+        error = "joints and weights must both have one entry per vertex";
+        return false;
+    }
+    if (!tangents.empty() && tangents.size() != vertices.size()) {
+        error = "tangents must have one entry per vertex";
         return false;
     }
     return true;

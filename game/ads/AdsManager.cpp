@@ -1,0 +1,38 @@
+#include "game/ads/AdsManager.h"
+
+#include "game/ads/AdMediation.h"
+#include "game/ads/ShowAdEvery.h"
+
+namespace Systems::Ads {
+
+Engine::Event<AdsManager::AdsEvents> AdsManager::OnAdsRewarded;
+Engine::Ref<AdsManager> AdsManager::m_instance;
+
+Engine::Ref<AdsManager> AdsManager::Instance() { return m_instance; }
+
+void AdsManager::OnCreated() { m_instance = Engine::Ref<AdsManager>(this); }
+
+void AdsManager::OnEnabled() { ShowAdEvery::OnShowAdByTime.Add<&AdsManager::ShowInterstitial>(this); }
+
+void AdsManager::OnDisabled() { ShowAdEvery::OnShowAdByTime.Remove<&AdsManager::ShowInterstitial>(this); }
+
+void AdsManager::ShowRewardedAd() { m_adMediation->ShowRewardBasedVideo(); }
+void AdsManager::ShowInterstitial() { m_adMediation->ShowInterstitial(); }
+void AdsManager::ShowBannetAtTop() { m_adMediation->ShowBannerTop(); }
+void AdsManager::ShowBannetAtBotton() { m_adMediation->ShowBannerBotton(); }
+void AdsManager::DestroyBanner() { m_adMediation->DestroyBanner(); }
+
+void AdsManager::CallWasRewarded() { OnAdsRewarded.Raise(); }
+
+} // namespace Systems::Ads
+
+NODRETH_COMPONENT(Systems::Ads::AdsManager) {
+    using A = Systems::Ads::AdsManager;
+    type.Field("m_adMediation", &A::m_adMediation);
+    type.Method("ShowRewardedAd", &A::ShowRewardedAd);
+    type.Method("ShowInterstitial", &A::ShowInterstitial);
+    type.Method("ShowBannetAtTop", &A::ShowBannetAtTop);
+    type.Method("ShowBannetAtBotton", &A::ShowBannetAtBotton);
+    type.Method("DestroyBanner", &A::DestroyBanner);
+    type.Method("CallWasRewarded", &A::CallWasRewarded);
+}

@@ -1,0 +1,29 @@
+// Fetches the game's remote settings and hands three of them on: the bounds
+// of the timed-interstitial wait and the donors list.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Event.h"
+#include "engine/core/Reflect.h"
+
+#include <string>
+
+namespace Systems::RemoteConfig {
+
+class RemoteConfigManager final : public Engine::Component {
+    NODRETH_REFLECTED
+public:
+    using OnLoadDonors = void(std::string _donors);
+    using OnLoadMinutes = void(int _minutes);
+    static Engine::Event<OnLoadDonors> OnDonorsLoaded;
+    static Engine::Event<OnLoadMinutes> OnLoadMinMinutes;
+    static Engine::Event<OnLoadMinutes> OnLoadMaxMinutes;
+
+    int m_minAdTimeMinutes = 5;
+    int m_maxAdTimeMinutes = 6;
+    std::string m_donors;
+
+    void UpdateRemoteSettins();
+};
+
+} // namespace Systems::RemoteConfig

@@ -1,0 +1,69 @@
+#include "game/game_flow/SceneManager.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/scene/Platform.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/ads/AdsManager.h"
+
+namespace Systems::SceneManager {
+
+Engine::Ref<SceneManager> SceneManager::m_instance;
+
+Engine::Ref<SceneManager> SceneManager::Instance() { return m_instance; }
+
+void SceneManager::OnCreated() {
+    Engine::Platform::SetTargetFrameRate(TargetFrameRate);
+    m_instance = Engine::Ref<SceneManager>(this);
+}
+
+void SceneManager::OnFirstFrame() { LoadLevelAsync(m_startingScene); }
+
+void SceneManager::LoadLevelAsync(std::string _name) {
+    // The banner goes before anything else; a scene set without an ads
+    // router says so and goes on.
+    if (Engine::Ref<Ads::AdsManager> ads = Ads::AdsManager::Instance())
+        ads->DestroyBanner();
+    else
+        Engine::Log::Info("No ads manager to take the banner down before loading \"" + _name + "\"");
+    StartRoutine(LoadSceneAsyncNumerator(std::move(_name)));
+}
+
+Engine::Routine SceneManager::LoadSceneAsyncNumerator(std::string _name) {
+    m_background->SetActive(true);
+
+    for (float t = 0.0f; t <= m_transitionTime; t += Engine::Time::DeltaTime()) {
+        m_imageToChangecolor->SetColor(Engine::Math::Lerp(m_transparentColor, m_solidColor, t / m_transitionTime));
+        co_await Engine::NextFrame();
+    }
+
+    auto& loader = GetWorld().Service<Engine::SceneLoader>();
+    std::shared_ptr<Engine::LoadOperation> load = loader.LoadAsync(_name);
+    while (!load->IsDone()) co_await Engine::NextFrame();
+
+    // Nothing here collects garbage: releasing the assets no scene holds is
+    // the whole of the clean-up.
+    std::shared_ptr<Engine::LoadOperation> unload = loader.UnloadUnusedAssets();
+    co_await Engine::WaitUntil([unload] { return unload->IsDone(); });
+
+    for (float t = 0.0f; t <= m_transitionTime; t += Engine::Time::DeltaTime()) {
+        m_imageToChangecolor->SetColor(Engine::Math::Lerp(m_solidColor, m_transparentColor, t / m_transitionTime));
+        co_await Engine::NextFrame();
+    }
+
+    m_background->SetActive(false);
+}
+
+} // namespace Systems::SceneManager
+
+NODRETH_COMPONENT(Systems::SceneManager::SceneManager) {
+    using S = Systems::SceneManager::SceneManager;
+    type.Field("m_startingScene", &S::m_startingScene);
+    type.Field("m_background", &S::m_background);
+    type.Field("m_imageToChangecolor", &S::m_imageToChangecolor);
+    type.Field("m_transparentColor", &S::m_transparentColor);
+    type.Field("m_solidColor", &S::m_solidColor);
+    type.Field("m_transitionTime", &S::m_transitionTime);
+    type.Method("LoadLevelAsync", &S::LoadLevelAsync);
+}
