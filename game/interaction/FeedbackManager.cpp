@@ -8,11 +8,7 @@ namespace {
 constexpr float kTimeToHide = 5.0f; // seconds after the latest message
 }
 
-Engine::Ref<FeedbackManager> FeedbackManager::m_instance;
-
-Engine::Ref<FeedbackManager> FeedbackManager::Instance() { return m_instance; }
-
-void FeedbackManager::OnCreated() { m_instance = Engine::Ref<FeedbackManager>(this); }
+void FeedbackManager::OnCreated() { Instance.Set(*this); }
 
 void FeedbackManager::ShowMessage(std::string _message, bool _sounded) {
     StopAllRoutines(); // cancels the hide an earlier message asked for

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Instance.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/SceneObject.h"
@@ -20,7 +21,7 @@ public:
     Engine::Event<FeedbackEvents> FeedbackMessageShow; // after every message
 
     // The last manager created; nothing clears it.
-    static Engine::Ref<FeedbackManager> Instance();
+    static inline Engine::ManagerInstance<FeedbackManager> Instance;
 
     // Each message restarts the five seconds, whatever came before.
     void ShowMessage(std::string _message, bool _sounded);
@@ -35,7 +36,6 @@ private:
     Engine::Ref<Engine::Text> m_message;
     Engine::SceneEvent m_onShowMessage; // messages shown with _sounded true
 
-    static Engine::Ref<FeedbackManager> m_instance;
 };
 
 } // namespace Systems::Feedback

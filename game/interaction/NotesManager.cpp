@@ -2,11 +2,7 @@
 
 namespace Systems::Notes {
 
-Engine::Ref<NotesManager> NotesManager::m_instance;
-
-Engine::Ref<NotesManager> NotesManager::Instance() { return m_instance; }
-
-void NotesManager::OnCreated() { m_instance = Engine::Ref<NotesManager>(this); }
+void NotesManager::OnCreated() { Instance.Set(*this); }
 
 void NotesManager::ShowNote(Engine::Ref<Scripts::Language::LanguageText> _languageText) {
     m_noteTextBox->SetText(_languageText->GetLanguageText());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Instance.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/SceneObject.h"
@@ -15,7 +16,7 @@ class NotesManager final : public Engine::Component {
     NODRETH_REFLECTED
 public:
     // The last manager created; nothing clears it.
-    static Engine::Ref<NotesManager> Instance();
+    static inline Engine::ManagerInstance<NotesManager> Instance;
 
     // A note shown while the panel is open replaces the text.
     void ShowNote(Engine::Ref<Scripts::Language::LanguageText> _languageText);
@@ -27,7 +28,6 @@ private:
     Engine::Ref<Engine::Text> m_noteTextBox;
     Engine::SceneEvent m_onShowNote; // each time a note is shown
 
-    static Engine::Ref<NotesManager> m_instance;
 };
 
 } // namespace Systems::Notes

@@ -28,13 +28,13 @@ void RayToInteract::CheckForInteract() {
     }
     // Only the hit collider's own object counts, so an interactable hidden
     // behind something nearer, or above a plain collider, is never picked.
-    auto* interactable = hit.object->FindComponent<Abstract::Interactable>();
-    if (!interactable || !interactable->IsAlive()) {
+    Engine::Ref<Abstract::Interactable> interactable = hit.object->FindComponent<Abstract::Interactable>();
+    if (!interactable) {
         Clear();
         return;
     }
-    if (m_lastInteractable.TryGet() == interactable) return; // no rewiring while the view rests
-    m_lastInteractable = Engine::Ref<Abstract::Interactable>(interactable);
+    if (m_lastInteractable == interactable) return; // no rewiring while the view rests
+    m_lastInteractable = std::move(interactable);
     OnInteractionNew.Raise(m_lastInteractable);
 }
 

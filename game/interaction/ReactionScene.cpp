@@ -1,12 +1,19 @@
 #include "game/interaction/ReactionScene.h"
 
-#include "game/interaction/SceneLoading.h"
+#include "engine/core/Log.h"
+#include "game/game_flow/SceneManager.h"
 
 namespace Systems::Interaction::Reactions {
 
 void ReactionScene::React() { CallLater("ReactWithDelay", m_dealy); }
 
-void ReactionScene::ReactWithDelay() { SceneLoading::LoadLevelAsync(m_sceneToLoad); }
+void ReactionScene::ReactWithDelay() {
+    // A scene tried on its own, without the boot scene's manager, says so and stays.
+    if (Engine::Ref<SceneManager::SceneManager> manager = SceneManager::SceneManager::Instance())
+        manager->LoadLevelAsync(m_sceneToLoad);
+    else
+        Engine::Log::Info("No scene manager to load \"" + m_sceneToLoad + "\"");
+}
 
 } // namespace Systems::Interaction::Reactions
 

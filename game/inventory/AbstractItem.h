@@ -3,7 +3,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Reflect.h"
-#include "engine/render/Texture.h"
+#include "engine/assets/Texture.h"
 #include "game/shared/LanguageText.h"
 
 namespace Systems::Inventory::Abstract {

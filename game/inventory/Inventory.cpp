@@ -4,8 +4,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "game/ads/AdsManager.h"
 #include "game/interaction/InteractableRequiredItem.h"
-#include "game/inventory/AdRouter.h"
 #include "game/inventory/Item.h"
 #include "game/inventory/ItemCollectable.h"
 
@@ -18,18 +18,20 @@ constexpr float kUseDistance = 3.0f; // world units from the main camera, whatev
 const Engine::Color kOpaque{1.0f, 1.0f, 1.0f, 1.0f};
 const Engine::Color kClear{1.0f, 1.0f, 1.0f, 0.0f};
 
+// A level set without an ad router says so and goes on.
+void TakeBannerDown() {
+    if (Engine::Ref<Ads::AdsManager> ads = Ads::AdsManager::Instance()) ads->DestroyBanner();
+    else Engine::Log::Info("No ads manager to take the banner down");
+}
+
 template <class T>
 T* As(const Engine::Ref<Abstract::AbstractItem>& item) {
     return dynamic_cast<T*>(item.TryGet());
 }
 } // namespace
 
-Engine::Ref<Inventory> Inventory::m_instance;
-
-Engine::Ref<Inventory> Inventory::Instance() { return m_instance; }
-
 void Inventory::OnCreated() {
-    m_instance = Engine::Ref<Inventory>(this);
+    Instance.Set(*this);
     // A stack the scene starts with begins at its asset's count, not at what a
     // level played before left in the shared asset.
     for (const auto& slot : m_abstractItems)
@@ -168,7 +170,7 @@ void Inventory::EquipItem(Engine::Ref<Scriptable::ItemEquippable> _item) {
     m_currentEquipableItem = _item;
     OnItemEquipped.Raise(_item);
     ClosePanels();
-    AdRouter::DestroyBanner();
+    TakeBannerDown();
 }
 
 void Inventory::UnequipItem() {
@@ -183,7 +185,7 @@ void Inventory::UseItem(Engine::Ref<Abstract::AbstractItem> _abstractItem) {
     Engine::RaycastHit hit;
     if (Engine::Physics::Raycast(view.Position(), view.Forward(), kUseDistance, hit)) {
         using Target = Interaction::Interactables::InteractableRequiredItem;
-        if (auto* target = hit.object->FindComponent<Target>(); target && target->IsAlive()) {
+        if (Engine::Ref<Target> target = hit.object->FindComponent<Target>()) {
             target->CheckItem(_abstractItem);
             ClosePanels();
             DestroyBanner();
@@ -195,7 +197,7 @@ void Inventory::UseItem(Engine::Ref<Abstract::AbstractItem> _abstractItem) {
 
 void Inventory::DestroyBanner() {
     Engine::Log::Info("CALL DESTRROY BANNER");
-    AdRouter::DestroyBanner();
+    TakeBannerDown();
 }
 
 } // namespace Systems::Inventory

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Instance.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/SceneObject.h"
@@ -25,7 +26,7 @@ public:
     Engine::Event<ItemEquippableEvents> OnItemUnequipped;
 
     // The last inventory created; nothing clears it.
-    static Engine::Ref<Inventory> Instance();
+    static inline Engine::ManagerInstance<Inventory> Instance;
 
     // Takes the lowest empty slot; a collectable already held grows its stack
     // instead. With every slot full nothing is taken, not even a held collectable.
@@ -66,7 +67,6 @@ private:
 
     Engine::Ref<Scriptable::ItemEquippable> m_currentEquipableItem;
 
-    static Engine::Ref<Inventory> m_instance;
 };
 
 } // namespace Systems::Inventory

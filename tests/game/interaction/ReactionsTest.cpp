@@ -11,6 +11,8 @@
 #include "game/interaction/ReactionAddForceRb.h"
 #include "game/interaction/ReactionAudiosource.h"
 #include "game/interaction/ReactionItemAdd.h"
+#include "game/interaction/ReactionScene.h"
+#include "game/game_flow/SceneManager.h"
 #include "game/interaction/ReactionReactChildrens.h"
 #include "tests/game/interaction/SceneRig.h"
 
@@ -252,6 +254,48 @@ TEST(ContactTriggers, ARepeatingBumpFiresEveryTimeAndOnlyForThePlayer) {
     bump("Player");
     bump("Player");
     EXPECT_EQ(rig.Raised("Bell", "m_onCollision").size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The boot scene's manager, kept across loads, takes the scene reaction's load.
+TEST(Reactions, ASceneReactionLoadsThroughTheSceneManagerAndSaysSoWithoutOne) {
+    Engine::LogCapture log;
+    {
+        Testing::SceneRig rig;
+        rig.world.Service<Engine::SceneLoader>().SetDeterministic(true); // a load ends in the frame it was asked for
+        rig.Write("scenes/Cellar.json", R"({"objects": [{"name": "Cellar"}]})");
+        rig.Write("scenes/Hall.json", R"({"objects": [
+          {"name": "Stairs", "components": [{"type": "ReactionScene", "fields": {"m_sceneToLoad": "Cellar", "m_dealy": 0.5}}]}]})");
+        ASSERT_TRUE(rig.Load(R"({"objects": [
+          {"name": "Boot", "components": [{"type": "DDOL"},
+            {"type": "SceneManager", "fields": {"m_startingScene": "Hall", "m_background": "Boot/Fade",
+              "m_imageToChangecolor": "Boot/Fade", "m_transitionTime": 0.1}}],
+           "children": [{"name": "Fade", "active": false, "components": [{"type": "Engine::Image"}]}]},
+          {"name": "Ads", "components": [{"type": "AdMediation"}, {"type": "AdsManager", "fields": {"m_adMediation": "Ads"}}]}
+        ]})", "Boot"));
+        rig.Seconds(0.5f);
+        ASSERT_NE(rig.world.FindScene("Hall"), nullptr);
+        rig.Get<Systems::Interaction::Reactions::ReactionScene>("Stairs").React();
+        rig.Seconds(0.45f);
+        EXPECT_NE(rig.world.FindScene("Hall"), nullptr);
+        rig.Seconds(0.5f);
+        EXPECT_EQ(rig.world.FindScene("Hall"), nullptr);
+        EXPECT_NE(rig.world.FindScene("Cellar"), nullptr);
+        EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
+    }
+
+    // A level tried on its own has no manager: one line, and the level stays.
+    Testing::SceneRig alone;
+    alone.Write("scenes/Cellar.json", R"({"objects": [{"name": "Cellar"}]})");
+    ASSERT_TRUE(alone.Load(R"({"objects": [
+      {"name": "Stairs", "components": [{"type": "ReactionScene", "fields": {"m_sceneToLoad": "Cellar"}}]}]})", "Hall"));
+    alone.Get<Systems::Interaction::Reactions::ReactionScene>("Stairs").React();
+    alone.Seconds(0.1f);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "No scene manager to load \"Cellar\""));
+    EXPECT_EQ(alone.world.FindScene("Cellar"), nullptr);
 }
 
 } // namespace

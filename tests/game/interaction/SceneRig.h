@@ -26,8 +26,15 @@ class SceneRig {
 public:
     static constexpr float kFrame = 0.01f;
 
-    SceneRig() { Engine::Assets::SetRoot(folder.Path()); }
-    ~SceneRig() { Engine::Assets::SetRoot(""); }
+    // Assets are cached by path: a file of the same name in another test's folder must not be reused.
+    SceneRig() {
+        Engine::Assets::ClearCache();
+        Engine::Assets::SetRoot(folder.Path());
+    }
+    ~SceneRig() {
+        Engine::Assets::SetRoot("");
+        Engine::Assets::ClearCache();
+    }
 
     void Write(const std::string& path, const std::string& text) {
         std::filesystem::create_directories(std::filesystem::path(folder.File(path)).parent_path());
@@ -57,14 +64,14 @@ public:
             for (Engine::SceneObject* o : scene->RootObjects()) {
                 if (o->Name() != root) continue;
                 if (slash == std::string::npos) return *o;
-                if (Engine::Transform* t = o->GetTransform().Find(path.substr(slash + 1))) return t->Object();
+                if (Engine::Ref<Engine::Transform> t = o->GetTransform().Find(path.substr(slash + 1))) return t->Object();
             }
         ADD_FAILURE() << "no object " << path;
         throw std::runtime_error("no object " + path);
     }
     template <class T>
     T& Get(const std::string& path) {
-        T* c = Object(path).FindComponent<T>();
+        Engine::Ref<T> c = Object(path).FindComponent<T>();
         if (!c) throw std::runtime_error("no component on " + path);
         return *c;
     }
