@@ -13,6 +13,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/TypeRules.h"
 
 #include <memory>
 #include <string>

@@ -21,6 +21,7 @@
 
 namespace Engine {
 
+class Component;
 class SceneObject;
 class Transform;
 class Asset;
@@ -108,6 +109,15 @@ struct FieldInfo {
 
 enum class TypeCategory { Component, Asset, Interface };
 
+// Load-time rules (TypeRules.h): what a type needs of its object and fields,
+// checked once every field of a scene or asset is set.
+class RuleReport;
+using TypeRule = std::function<void(const Referable& self, RuleReport& report)>;
+TypeRule RangeRule(const TypeInfo& type, std::string field, double min, double max);
+TypeRule RequiredRule(const TypeInfo& type, std::string field);
+TypeRule SizeRule(const TypeInfo& type, std::string field, size_t min, size_t max);
+TypeRule ChildrenRule(size_t count, std::string what);
+
 struct TypeInfo {
     std::string name;      // namespaced: "Systems::Interaction::Reactions::ReactionClip"
     std::string shortName; // "ReactionClip"
@@ -120,6 +130,7 @@ struct TypeInfo {
     std::vector<std::string> extensions; // binary assets: the file extensions they load (".wav")
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    std::vector<TypeRule> rules; // own rules; a base's rules hold for it too
 
     const TypeInfo* Base() const;
     // Own members first, then the bases'.
@@ -304,6 +315,36 @@ public:
     template <class R, class C, class... A>
     TypeBuilder& Method(const char* name, R (C::*method)(A...) const) {
         return AddMethod<C, A...>(name, [method](const C& self, auto&&... args) { (self.*method)(args...); });
+    }
+
+    // Load-time rules, checked by the scene build, asset reads and validate
+    // once every field is set (see docs/scene-format.md).
+    // `check(self, report)` says what is wrong with a loaded T.
+    template <class Check>
+    TypeBuilder& Rule(Check check) {
+        m_info.rules.push_back([check](const Referable& self, RuleReport& report) { check(dynamic_cast<const T&>(self), report); });
+        return *this;
+    }
+    // A float or int32_t field (or a list of them) lies within [min, max].
+    TypeBuilder& Range(const char* field, double min, double max) {
+        m_info.rules.push_back(RangeRule(m_info, field, min, max));
+        return *this;
+    }
+    // A reference field (or every element of a list of them) names something.
+    TypeBuilder& Required(const char* field) {
+        m_info.rules.push_back(RequiredRule(m_info, field));
+        return *this;
+    }
+    // A list field holds from `min` to `max` elements.
+    TypeBuilder& Size(const char* field, size_t min, size_t max) {
+        m_info.rules.push_back(SizeRule(m_info, field, min, max));
+        return *this;
+    }
+    // Components: the object has at least `count` children; `what` says what they are for.
+    TypeBuilder& Children(size_t count, const char* what) {
+        static_assert(std::is_base_of_v<Component, T>, "only a component's object has children");
+        m_info.rules.push_back(ChildrenRule(count, what));
+        return *this;
     }
 
     // Binary asset types: the file extensions they read (".wav", ".png").

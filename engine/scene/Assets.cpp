@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/TypeRules.h"
 #include "engine/scene/FieldValue.h"
 #include "engine/scene/JsonRead.h"
 
@@ -164,6 +165,10 @@ std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expect
         errors.Add("", error);
         return nullptr;
     }
+    RuleReport report;
+    CheckRules(*type, *asset, report);
+    for (const auto& p : report.Problems()) errors.Add(p.field.empty() ? "" : JsonKey("fields", p.field), p.message);
+    if (!report.Empty()) return nullptr;
     return asset;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/core/TypeRules.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/FieldValue.h"
@@ -218,10 +219,19 @@ bool SceneBuild::Step(std::chrono::steady_clock::time_point deadline) {
     }
     while (!paused && m_phase == Phase::Fields) {
         if (m_nextFields == m_fields.size()) {
-            m_phase = Phase::Done;
+            m_phase = Phase::Rules;
             break;
         }
         SetFields(m_fields[m_nextFields++]);
+        paused = outOfTime();
+    }
+    // Rules look at other objects and at references, so they wait for every field.
+    while (!paused && m_phase == Phase::Rules) {
+        if (m_nextRules == m_rules.size()) {
+            m_phase = Phase::Done;
+            break;
+        }
+        CheckRules(m_rules[m_nextRules++]);
         paused = outOfTime();
     }
     // Resuming with an empty scene only lifts the suspension.
@@ -311,6 +321,7 @@ void SceneBuild::BuildObject(PendingObject pending) {
                     continue;
                 }
                 Component& component = object.AddComponent(*type);
+                m_rules.push_back({&component, w});
                 if (c.contains("enabled")) {
                     if (c["enabled"].is_boolean()) component.SetEnabled(c["enabled"].get<bool>());
                     else m_errors.Add(JsonKey(w, "enabled"), "expected a bool");
@@ -350,6 +361,13 @@ void SceneBuild::SetFields(const PendingFields& pending) {
         }
         ReadValue(value, *f->type, f->address(*pending.component), *m_context, where, m_errors);
     }
+}
+
+void SceneBuild::CheckRules(const PendingRules& pending) {
+    RuleReport report;
+    Engine::CheckRules(*pending.component->Type(), *pending.component, report);
+    for (const auto& p : report.Problems())
+        m_errors.Add(p.field.empty() ? pending.where : JsonKey(JsonKey(pending.where, "fields"), p.field), p.message);
 }
 
 } // namespace Engine

@@ -79,11 +79,16 @@ private:
         const nlohmann::json* fields;
         std::string where;
     };
-    enum class Phase { Objects, Fields, Done };
+    struct PendingRules {
+        Component* component;
+        std::string where;
+    };
+    enum class Phase { Objects, Fields, Rules, Done };
     class Context;
 
     void BuildObject(PendingObject pending); // a copy: building appends to the work list
     void SetFields(const PendingFields& pending);
+    void CheckRules(const PendingRules& pending);
 
     World& m_world;
     std::shared_ptr<ScenePlan> m_plan;
@@ -95,6 +100,8 @@ private:
     size_t m_nextObject = 0;
     std::vector<PendingFields> m_fields;
     size_t m_nextFields = 0;
+    std::vector<PendingRules> m_rules;
+    size_t m_nextRules = 0;
 };
 
 } // namespace Engine

@@ -2,6 +2,7 @@
 // movement vector every frame.
 #include "game/first_person/CreateJoystick.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/PointerEvent.h"
@@ -56,4 +57,12 @@ NODRETH_COMPONENT(Systems::Joystick::CreateJoystick) {
     type.Field("useAxis", &CreateJoystick::useAxis);
     type.Field("m_virtualJoystick", &CreateJoystick::m_virtualJoystick);
     type.Field("useFakeJoystickVector", &CreateJoystick::useFakeJoystickVector);
+    type.Required("Joystick");
+    type.Rule([](const CreateJoystick& self, Engine::RuleReport& report) {
+        // The press moves the joystick's first child (the background) under the finger.
+        if (const Engine::SceneObject* joystick = self.Joystick.TryGet(); joystick && joystick->GetTransform().ChildCount() == 0)
+            report.Field("Joystick", "'" + joystick->Path() + "' needs a child object (the joystick background), and has none");
+        if (!self.useAxis && !self.m_virtualJoystick.TryGet())
+            report.Field("m_virtualJoystick", "must name a VirtualJoystick unless useAxis is on (it is not set)");
+    });
 }

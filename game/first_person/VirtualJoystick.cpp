@@ -29,19 +29,7 @@ void VirtualJoystick::OnDrag(const Engine::PointerEvent& event) {
                                                                           event.pressEventCamera, p))
         return;
 
-    const Engine::Vector2 size = background.sizeDelta; // reference units
-    // A background sized 0 on an axis (anchors stretched over their parent
-    // leave its own size at 0) would divide by zero, and the infinite or NaN
-    // vector would carry the player off the level: treated like a finger
-    // that misses the background, and said once.
-    if (size.x == 0.0f || size.y == 0.0f) {
-        if (!m_reportedNoSize)
-            Engine::Log::Error(Describe() + ": the joystick background has no size of its own (" +
-                               std::to_string(size.x) + " x " + std::to_string(size.y) +
-                               "), so drags cannot be measured; give its rectangle a width and height");
-        m_reportedNoSize = true;
-        return;
-    }
+    const Engine::Vector2 size = background.sizeDelta; // reference units, never 0 (a load-time rule)
     p.x = p.x / size.x;
     p.y = p.y / size.y;
     inputVector = Engine::Vector3(p.x, 0.0f, p.y);
@@ -63,4 +51,26 @@ void VirtualJoystick::OnPointerUp(const Engine::PointerEvent& /*event*/) {
 NODRETH_COMPONENT(VirtualJoystick) {
     type.Field("radiusFactor", &VirtualJoystick::radiusFactor);
     type.Field("inputVector", &VirtualJoystick::inputVector);
+    type.Range("radiusFactor", 1, 1000);
+    type.Children(1, "the knob");
+    type.Rule([](const VirtualJoystick& self, Engine::RuleReport& report) {
+        const Engine::SceneObject& object = self.Object();
+        const auto* background = object.GetComponent<Engine::RectTransform>().TryGet();
+        if (!object.GetComponent<Engine::Image>().TryGet() || !background) {
+            report.Whole("the joystick background needs an Engine::RectTransform and an Engine::Image on its object");
+            return;
+        }
+        // Drags are measured against the background's own size: 0 on an
+        // axis (anchors stretched over their parent) would divide by zero
+        // and carry the player off the level.
+        if (background->sizeDelta.x == 0.0f || background->sizeDelta.y == 0.0f)
+            report.Whole("the joystick background has no size of its own (sizeDelta " + std::to_string(background->sizeDelta.x) +
+                         " x " + std::to_string(background->sizeDelta.y) + "): give its rectangle a width and height");
+        const Engine::Transform& transform = object.GetTransform();
+        if (transform.ChildCount() > 0) {
+            const Engine::SceneObject& knob = transform.GetChild(0).Object();
+            if (!knob.GetComponent<Engine::Image>().TryGet() || !knob.GetComponent<Engine::RectTransform>().TryGet())
+                report.Whole("the knob (first child '" + knob.Name() + "') needs an Engine::RectTransform and an Engine::Image");
+        }
+    });
 }

@@ -32,5 +32,4 @@ public:
 
 private:
     void TakeImages();
-    bool m_reportedNoSize = false;
 };

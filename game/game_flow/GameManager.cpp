@@ -5,11 +5,7 @@
 
 namespace Systems::GameManager {
 
-Engine::Ref<GameManager> GameManager::m_instance;
-
-Engine::Ref<GameManager> GameManager::Instance() { return m_instance; }
-
-void GameManager::OnCreated() { m_instance = Engine::Ref<GameManager>(this); }
+void GameManager::OnCreated() { Instance.Set(*this); }
 
 // A granted rewarded advert continues the game exactly like the continue control.
 void GameManager::OnEnabled() { Ads::AdsManager::OnAdsRewarded.Add(this, &GameManager::ContinueFromHere); }

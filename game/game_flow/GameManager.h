@@ -9,6 +9,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Instance.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneEvent.h"
 
@@ -30,7 +31,7 @@ public:
     Engine::Event<GameEvents> OnContinue;
 
     // The last manager created; nothing clears it.
-    static Engine::Ref<GameManager> Instance();
+    static inline Engine::ManagerInstance<GameManager> Instance;
 
     // None of these looks at what came before: a second death or a continue
     // without one raises the events again.
@@ -49,8 +50,6 @@ public:
 
 private:
     void ContinueFromHere();
-
-    static Engine::Ref<GameManager> m_instance;
 };
 
 } // namespace Systems::GameManager

@@ -9,13 +9,9 @@
 
 namespace Systems::SceneManager {
 
-Engine::Ref<SceneManager> SceneManager::m_instance;
-
-Engine::Ref<SceneManager> SceneManager::Instance() { return m_instance; }
-
 void SceneManager::OnCreated() {
     Engine::Platform::SetTargetFrameRate(TargetFrameRate);
-    m_instance = Engine::Ref<SceneManager>(this);
+    Instance.Set(*this);
 }
 
 void SceneManager::OnFirstFrame() { LoadLevelAsync(m_startingScene); }
@@ -43,9 +39,12 @@ Engine::Routine SceneManager::LoadSceneAsyncNumerator(std::string _name) {
     while (!load->IsDone()) co_await Engine::NextFrame();
 
     // Nothing here collects garbage: releasing the assets no scene holds is
-    // the whole of the clean-up.
+    // the whole of the clean-up. Polled by hand rather than through
+    // WaitUntil: g++ 12 destroys a lambda's captures in an awaited temporary
+    // twice, which frees the operation under the loader's feet.
     std::shared_ptr<Engine::LoadOperation> unload = loader.UnloadUnusedAssets();
-    co_await Engine::WaitUntil([unload] { return unload->IsDone(); });
+    do co_await Engine::NextFrame();
+    while (!unload->IsDone());
 
     for (float t = 0.0f; t <= m_transitionTime; t += Engine::Time::DeltaTime()) {
         m_imageToChangecolor->SetColor(Engine::Math::Lerp(m_solidColor, m_transparentColor, t / m_transitionTime));

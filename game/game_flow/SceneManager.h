@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Instance.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Math.h"
@@ -32,7 +33,7 @@ public:
     static constexpr int TargetFrameRate = 30;
 
     // The last manager created; nothing clears it.
-    static Engine::Ref<SceneManager> Instance();
+    static inline Engine::ManagerInstance<SceneManager> Instance;
 
     // Removes any banner advert, then starts a transition to `_name` (as the
     // scene list names it) and returns at once. Nothing reports the outcome.
@@ -43,8 +44,6 @@ public:
 
 private:
     Engine::Routine LoadSceneAsyncNumerator(std::string _name);
-
-    static Engine::Ref<SceneManager> m_instance;
 };
 
 } // namespace Systems::SceneManager

@@ -149,6 +149,42 @@ TEST(SceneRobustness, EveryReaderRefusesNumbersPastTheRangeAndRunawayNesting) {
     }
 }
 
+TEST(SceneRobustness, TypeRulesRefuseTheSceneBeforeItRuns) {
+    auto scene = [](const std::string& fields, bool withChild = true) {
+        return R"({"objects": [{"name": "T"}, {"name": "R", "components": [{"type": "Ruled", "fields": {"m_target": "T")" +
+               std::string(fields.empty() ? "" : ", ") + fields + "}}]" + (withChild ? R"(, "children": [{"name": "M"}])" : "") +
+               "}]}";
+    };
+    const Hostile cases[] = {
+        {"a number out of its range", scene(R"("m_speed": 1e38)"),
+         "objects[1].components[0].fields.m_speed: must be from 0 to 50, is 1e+38"},
+        {"a reference left unset", scene(R"("m_target": null)"), "objects[1].components[0].fields.m_target: must name an object"},
+        {"a list too long", scene(R"("m_steps": [1, 2, 3, 4])"),
+         "objects[1].components[0].fields.m_steps: must hold from 1 to 3 elements, holds 4"},
+        {"a list element out of range", scene(R"("m_steps": [1, -2])"), "fields.m_steps[1]: must be from 0 to 50, is -2"},
+        {"a missing child", scene("", false),
+         "objects[1].components[0]: object 'R' needs a child object (the marker) for its Ruled, and has none"},
+        {"a rule of the type's own", scene(R"("m_low": 2, "m_high": 1)"), "fields.m_low: must be below m_high"},
+    };
+    for (const Hostile& bad : cases) {
+        SCOPED_TRACE(bad.what);
+        AssetFolder folder;
+        folder.Write("scenes/Bad.json", bad.text);
+        const auto errors = Engine::ValidateFile((folder.Path() / "scenes/Bad.json").string());
+        EXPECT_TRUE(Reports(errors, bad.message)) << Joined(errors);
+        EXPECT_EQ(errors.size(), 1u) << Joined(errors);
+
+        Engine::World world;
+        Engine::LogCapture log;
+        EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Bad"));
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, bad.message));
+        for (Engine::Scene* s : world.Scenes()) EXPECT_TRUE(s->RootObjects().empty()) << "nothing of it runs";
+    }
+    AssetFolder folder;
+    folder.Write("scenes/Good.json", scene(R"("m_speed": 50, "m_steps": [0, 50, 3])"));
+    EXPECT_TRUE(Engine::ValidateFile((folder.Path() / "scenes/Good.json").string()).empty());
+}
+
 TEST(SceneRobustness, OneBrokenFileDoesNotHideTheOthersErrors) {
     AssetFolder folder;
     folder.Write("scenes/A.json", WithField("m_float", "1e309"));

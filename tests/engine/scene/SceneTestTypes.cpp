@@ -46,6 +46,23 @@ NODRETH_COMPONENT(SceneTests::Everything) {
     type.Field("m_onBool", &E::m_onBool);
 }
 
+NODRETH_COMPONENT(SceneTests::Ruled) {
+    using R = SceneTests::Ruled;
+    type.Field("m_speed", &R::m_speed);
+    type.Field("m_target", &R::m_target);
+    type.Field("m_steps", &R::m_steps);
+    type.Field("m_low", &R::m_low);
+    type.Field("m_high", &R::m_high);
+    type.Range("m_speed", 0, 50);
+    type.Required("m_target");
+    type.Size("m_steps", 1, 3);
+    type.Range("m_steps", 0, 50);
+    type.Children(1, "the marker");
+    type.Rule([](const R& self, Engine::RuleReport& report) {
+        if (self.m_low >= self.m_high) report.Field("m_low", "must be below m_high");
+    });
+}
+
 NODRETH_COMPONENT(SceneTests::Ticker) {}
 
 namespace SceneTests {

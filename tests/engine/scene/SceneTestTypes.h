@@ -61,6 +61,15 @@ public:
     Engine::SceneEventBool m_onBool;
 };
 
+// Declares one load-time rule of each kind.
+class Ruled final : public Engine::Component {
+public:
+    float m_speed = 1.0f;                     // 0..50
+    Engine::Ref<Engine::SceneObject> m_target; // required
+    std::vector<float> m_steps{1.0f};         // 1 to 3 of them, each 0..50
+    float m_low = 0.0f, m_high = 1.0f;        // low below high
+};
+
 // Counts frames in a routine: survives scene loads on a kept object.
 class Ticker final : public Engine::Component {
 public:

@@ -108,20 +108,6 @@ TEST_F(JoystickTest, ADragThatCannotBeMappedOntoTheBackgroundChangesNothing) {
     ExpectVector(moves[0], Vector3(0.25f, 0.0f, 0.0f));
 }
 
-TEST_F(JoystickTest, ABackgroundWithNoSizeOfItsOwnIsReportedOnceAndSendsNothingWild) {
-    Engine::LogCapture log;
-    background->FindComponent<Engine::RectTransform>()->sizeDelta = Vector2(0.0f, 200.0f);
-    const Vector2 at = Screen(-300, 0);
-    Down(at);
-    MoveTo(at + Vector2(50, 0));
-    FreshFrame();
-    MoveTo(at + Vector2(60, 20));
-    FreshFrame();
-    ExpectVector(stick->inputVector, Vector3(0.0f));
-    ExpectVector(moves[0], Vector3(0.0f));
-    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1);
-}
-
 TEST_F(JoystickTest, AxesReplaceTheJoystickAndAreSentUnchanged) {
     joystick->useAxis = true;
     Engine::Input::SetAxis("Horizontal", 1.0f);

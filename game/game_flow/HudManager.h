@@ -1,0 +1,14 @@
+// The level HUD's settings button: opens the same settings panel as the menu.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
+
+namespace HudManager {
+
+class HudManager final : public Engine::Component {
+public:
+    void OpenPreferences();
+};
+
+} // namespace HudManager

@@ -1,0 +1,10 @@
+// Records in the preferences that the player has finished the game.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
+
+class SendPlayerPreferences final : public Engine::Component {
+public:
+    void SetPlayerPrefFinisGame();
+};

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""Writes the generated scenes under assets/scenes/ and their meshes under
+assets/levels/:
+
+  tools/levels/gen_levels.py            writes every scene
+  tools/levels/gen_levels.py --check    exits 1 when a committed file differs
+
+The house's layout is in interior.py (rooms, doorways, stairs); what happens
+in it is wired below. Edit those, run this, commit the result. docs/level.md
+tells the walkthrough and how to change the level.
+"""
+import argparse
+import os
+import subprocess
+import sys
+
+import interior
+from scenekit import ASSETS, comp, graft, obj, write_json
+
+MATERIALS = {
+    "Floorboards": {"m_color": [0.8, 0.7, 0.62, 1], "m_texture": "textures/floorboards.png"},
+    "ConcreteFloor": {"m_color": [0.75, 0.75, 0.72, 1], "m_texture": "textures/concrete.png"},
+    "Wallpaper": {"m_color": [0.85, 0.8, 0.72, 1], "m_texture": "textures/wallpaper.png"},
+    "PlasterWall": {"m_color": [0.7, 0.66, 0.6, 1], "m_texture": "textures/plaster.png"},
+    "CellarWall": {"m_color": [0.5, 0.5, 0.48, 1], "m_texture": "textures/concrete.png"},
+    "Ceiling": {"m_color": [0.45, 0.43, 0.4, 1], "m_texture": "textures/plaster.png"},
+    "WoodDark": {"m_color": [0.55, 0.45, 0.38, 1], "m_texture": "textures/wood.png"},
+}
+
+
+def write_materials():
+    for name, fields in MATERIALS.items():
+        write_json("materials/%s.json" % name, {"type": "Engine::Material", "fields": fields})
+
+
+def bulb(name, position, intensity=0.7, colour=(1.0, 0.78, 0.5, 1), reach=5.5):
+    return obj(name, position=position, components=[
+        comp("Engine::Light", m_type="Point", m_color=list(colour), m_intensity=intensity, m_range=reach)])
+
+
+def furniture(name, position, size, look="materials/WoodDark.json", yaw=0.0):
+    """A solid piece of furniture: a box the player bumps into and the look ray hits."""
+    return obj(name, position=position, rotation=[0, yaw, 0], components=[
+        comp("Engine::BoxCollider", m_size=list(size)),
+        comp("Engine::MeshRenderer", m_material=look)], scale=None) | {
+        "children": [obj("Body", scale=list(size), components=[comp("Engine::MeshRenderer", m_material=look)])]}
+
+
+def interior_1():
+    house = interior.build_house()
+    structure = house.objects("Interior-1")
+    ramp_centre, ramp_size, ramp_rotation = interior.stair_ramp()
+    systems = graft("PlayerSandbox", "Systems")
+    for c in systems["components"]:
+        if c["type"] == "Engine::RenderSettings":
+            c["fields"] = {"m_ambientLight": [0.018, 0.017, 0.02], "m_fog": True,
+                           "m_fogColor": [0.003, 0.003, 0.004], "m_fogDensity": 0.11}
+    systems["components"].append(comp("Engine::NavigationSettings", m_agentRadius=0.35))
+    player = graft("PlayerSandbox", "Player")
+    player["transform"]["position"] = [0, 1.1, 1.2]
+    objects = [systems] + structure + [
+        obj("StairRamp", position=ramp_centre, rotation=ramp_rotation,
+            components=[comp("Engine::BoxCollider", m_size=list(ramp_size)),
+                        comp("Systems::Surface::SurfaceMaterial", m_scriptableSurfaceMaterial="surfaces/Wood.json")]),
+        obj("Lights", children=[
+            bulb("HallBulb", (0, 2.7, 3.0), 0.55),
+            bulb("KitchenBulb", (-4, 2.6, 11), 0.45, (0.75, 0.85, 1.0, 1)),
+            bulb("StudyLamp", (5.8, 1.2, 12.9), 0.6, (1.0, 0.6, 0.3, 1), 4.0),
+            bulb("BedroomBulb", (0, 2.6, 21), 0.35),
+            bulb("CellarBulb", (-11, 2.2 + interior.CELLAR_Y, 17), 0.8, (0.6, 0.9, 0.6, 1), 6.0),
+        ]),
+        player,
+        graft("PlayerSandbox", "Hud"),
+    ]
+    return {"objects": objects}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--check", action="store_true", help="fail when the committed files differ")
+    args = parser.parse_args()
+    write_materials()
+    write_json("scenes/Interior-1.json", interior_1())
+    if args.check:
+        changed = subprocess.run(["git", "status", "--porcelain", "--", "scenes", "levels", "materials"],
+                                 cwd=ASSETS, capture_output=True, text=True).stdout
+        if changed.strip():
+            print("generated scenes differ from the committed ones:\n" + changed, file=sys.stderr)
+            return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,496 @@
+#!/usr/bin/env python3
+"""Writes the game-flow scenes and their texts.
+
+  tools/make_flow_scenes.py
+
+- assets/scenes/Start.json: the boot scene, the scene manager on a kept
+  object with its fade overlay above every other canvas.
+- assets/scenes/MainMenu.json: a dark corner of the house under a failing
+  bulb, the title, the buttons and the menu's panels.
+- the level set-up (death screen, escape, HUD settings button through the
+  HUD manager) spliced into assets/scenes/PlayerSandbox.json, and
+  assets/scenes/Interior-1.json, a stand-in level copied from the sandbox.
+- assets/texts/flow/*.json: every caption in English and Spanish.
+
+Run it again after changing anything here; it rewrites the same bytes.
+"""
+import copy
+import json
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+ASSETS = ROOT / "assets"
+
+# Designer settings: where the two link buttons send the player.
+WEBSITE_URL = "https://nodreth.example/"
+FEEDBACK_URL = "https://nodreth.example/feedback"
+
+# ---- Looks -------------------------------------------------------------------
+BONE = [0.86, 0.83, 0.76, 1]
+DIM = [0.62, 0.6, 0.56, 1]
+BLOOD = [0.62, 0.06, 0.05, 1]
+BUTTON = [0.07, 0.065, 0.065, 0.86]
+PANEL = [0.025, 0.022, 0.022, 0.94]
+
+TEXTS = {
+    "Title": ("NODRETH", "NODRETH"),
+    "Tagline": ("Something lives in this house.", "Algo vive en esta casa."),
+    "Play": ("Play", "Jugar"),
+    "Settings": ("Settings", "Ajustes"),
+    "Characters": ("Characters", "Personajes"),
+    "Donors": ("Donors", "Donantes"),
+    "Quit": ("Quit", "Salir"),
+    "Website": ("Website", "Sitio web"),
+    "Feedback": ("Feedback", "Opiniones"),
+    "Close": ("Close", "Cerrar"),
+    "WelcomeTitle": ("Welcome", "Bienvenido"),
+    "WelcomeBody": (
+        "Thank you for playing. Turn the lights off and put your headphones on.",
+        "Gracias por jugar. Apaga las luces y ponte los auriculares.",
+    ),
+    "ImproveTitle": ("Help us improve", "Ayúdanos a mejorar"),
+    "ImproveBody": (
+        "Tell us what scared you and what did not.",
+        "Cuéntanos qué te dio miedo y qué no.",
+    ),
+    "DonorsTitle": ("Donors", "Donantes"),
+    "DonorsUnavailable": (
+        "The donors list is unavailable right now.",
+        "La lista de donantes no está disponible ahora.",
+    ),
+    "Dead": ("YOU ARE DEAD", "ESTÁS MUERTO"),
+    "DeadBody": ("Nodreth has caught you.", "Nodreth te ha atrapado."),
+    "Continue": ("Continue", "Continuar"),
+    "TryAgain": ("Try again", "Reintentar"),
+    "MainMenu": ("Main menu", "Menú principal"),
+    "Escape": ("RUN. Get out before the song ends.", "CORRE. Sal antes de que acabe la canción."),
+    "SongOver": ("The song is over.", "La canción ha terminado."),
+    "SongOverBody": ("You never left the house.", "Nunca saliste de la casa."),
+    "Escaped": ("You got out.", "Has salido."),
+}
+
+
+def text_asset(key):
+    return f"texts/flow/{key}.json"
+
+
+def write_texts():
+    folder = ASSETS / "texts" / "flow"
+    folder.mkdir(parents=True, exist_ok=True)
+    for key, (en, es) in TEXTS.items():
+        doc = {"type": "Scripts::Language::LanguageText", "fields": {"m_textEn": en, "m_textSp": es}}
+        (folder / f"{key}.json").write_text(dump(doc) + "\n", encoding="utf-8")
+
+
+# ---- Building blocks ---------------------------------------------------------
+def rect(anchor_min, anchor_max, pivot, position, size):
+    return {
+        "type": "Engine::RectTransform",
+        "fields": {
+            "anchorMin": anchor_min,
+            "anchorMax": anchor_max,
+            "pivot": pivot,
+            "anchoredPosition": position,
+            "sizeDelta": size,
+        },
+    }
+
+
+def fill_rect():
+    return rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [0, 0])
+
+
+def at(anchor, position, size, pivot=None):
+    return rect(anchor, anchor, pivot or anchor, position, size)
+
+
+def label(name, key, size, color=BONE, alignment="MiddleCenter", place=None):
+    return {
+        "name": name,
+        "components": [
+            place or fill_rect(),
+            {"type": "Engine::Text", "fields": {"fontSize": size, "color": color, "alignment": alignment, "raycastTarget": False}},
+            {"type": "Systems::Language::TexboxUpdate", "fields": {"m_languageText": text_asset(key)}},
+        ],
+    }
+
+
+def image(color, raycast=True):
+    fields = {"color": color}
+    if not raycast:
+        fields["raycastTarget"] = False
+    return {"type": "Engine::Image", "fields": fields}
+
+
+def button(name, key, place, on_click, font=24, color=BUTTON, alignment="MiddleCenter"):
+    return {
+        "name": name,
+        "components": [place, image(color), {"type": "Engine::Button", "fields": {"onClick": on_click}}],
+        "children": [label("Label", key, font, BONE, alignment)],
+    }
+
+
+def call(path, type_, method, argument=None):
+    c = {"object": path, "type": type_, "method": method}
+    if argument is not None:
+        c["argument"] = argument
+    return c
+
+
+def show(path, on=True):
+    return call(path, "SceneObject", "SetActive", on)
+
+
+def box(name, position, scale, material=None, color=None, emission=None, shape=None, rotation=None, collider=False):
+    fields = {}
+    if shape:
+        fields["m_shape"] = shape
+    if material:
+        fields["m_material"] = material
+    if color:
+        fields["m_color"] = color
+    if emission:
+        fields["m_emission"] = emission
+    transform = {"position": position, "scale": scale}
+    if rotation:
+        transform["rotation"] = rotation
+    components = [{"type": "Engine::MeshRenderer", "fields": fields}]
+    if collider:
+        components.insert(0, {"type": "Engine::BoxCollider"})
+    return {"name": name, "transform": transform, "components": components}
+
+
+def panel(name, place, children, color=PANEL, active=False):
+    return {"name": name, "active": active, "components": [place, image(color)], "children": children}
+
+
+def canvas(name, sort_order, children, components=()):
+    return {
+        "name": name,
+        "components": [
+            {
+                "type": "Engine::Canvas",
+                "fields": {"sortOrder": sort_order, "referenceResolution": [1280, 720], "scaleWithScreenSize": True, "matchWidthOrHeight": 0.5},
+            },
+            *components,
+        ],
+        "children": children,
+    }
+
+
+# ---- Start ---------------------------------------------------------------------
+def start_scene():
+    manager = {
+        "name": "SceneManager",
+        "components": [
+            {"type": "Systems::SceneManager::DDOL"},
+            {
+                "type": "Systems::SceneManager::SceneManager",
+                "fields": {
+                    "m_startingScene": "MainMenu",
+                    "m_background": "SceneManager/Overlay",
+                    "m_imageToChangecolor": "SceneManager/Overlay/Fade",
+                    "m_transparentColor": [0, 0, 0, 0],
+                    "m_solidColor": [0, 0, 0, 1],
+                    "m_transitionTime": 2.0,
+                },
+            },
+        ],
+        "children": [
+            {
+                # Above every scene's canvases; its image swallows taps while a change runs.
+                **canvas("Overlay", 1000, [{"name": "Fade", "components": [fill_rect(), image([0, 0, 0, 0])]}]),
+                "active": False,
+            }
+        ],
+    }
+    return {"objects": [manager]}
+
+
+# ---- Main menu -----------------------------------------------------------------
+def house_corner():
+    wallpaper = [0.16, 0.17, 0.12, 1]
+    skirting = [0.12, 0.08, 0.05, 1]
+    room = {
+        "name": "Corner",
+        "children": [
+            box("Floor", [0, -0.05, 2], [8, 0.1, 8], "materials/Wood.json"),
+            box("Ceiling", [0, 3.05, 2], [8, 0.1, 8], color=[0.3, 0.29, 0.27, 1]),
+            box("BackWall", [0, 1.5, 4.05], [8, 3, 0.1], color=wallpaper),
+            box("LeftWall", [-2.05, 1.5, 2], [0.1, 3, 8], color=wallpaper),
+            box("BackSkirting", [0, 0.08, 3.98], [8, 0.16, 0.04], color=skirting),
+            box("LeftSkirting", [-1.98, 0.08, 2], [0.04, 0.16, 8], color=skirting),
+            # A doorway into the dark, half way along the back wall.
+            box("Doorway", [1.6, 1.05, 3.99], [1.0, 2.1, 0.04], color=[0.0, 0.0, 0.0, 1]),
+            box("DoorFrameLeft", [1.05, 1.08, 3.97], [0.1, 2.16, 0.08], color=skirting),
+            box("DoorFrameRight", [2.15, 1.08, 3.97], [0.1, 2.16, 0.08], color=skirting),
+            box("DoorFrameTop", [1.6, 2.18, 3.97], [1.2, 0.1, 0.08], color=skirting),
+            # A chair turned towards the corner, and a small table with a frame on the wall above.
+            {
+                "name": "Chair",
+                "transform": {"position": [-0.9, 0, 2.6], "rotation": [0, 35, 0]},
+                "children": [
+                    box("Seat", [0, 0.45, 0], [0.5, 0.05, 0.5], "materials/Wood.json"),
+                    box("Back", [0, 0.8, 0.23], [0.5, 0.65, 0.05], "materials/Wood.json"),
+                    box("LegFL", [-0.22, 0.22, -0.22], [0.05, 0.45, 0.05], "materials/Wood.json"),
+                    box("LegFR", [0.22, 0.22, -0.22], [0.05, 0.45, 0.05], "materials/Wood.json"),
+                    box("LegBL", [-0.22, 0.22, 0.22], [0.05, 0.45, 0.05], "materials/Wood.json"),
+                    box("LegBR", [0.22, 0.22, 0.22], [0.05, 0.45, 0.05], "materials/Wood.json"),
+                ],
+            },
+            {
+                "name": "Table",
+                "transform": {"position": [-1.55, 0, 3.45]},
+                "children": [
+                    box("Top", [0, 0.72, 0], [0.7, 0.05, 0.6], "materials/Wood.json"),
+                    box("LegA", [-0.3, 0.36, -0.25], [0.05, 0.72, 0.05], "materials/Wood.json"),
+                    box("LegB", [0.3, 0.36, -0.25], [0.05, 0.72, 0.05], "materials/Wood.json"),
+                    box("LegC", [-0.3, 0.36, 0.25], [0.05, 0.72, 0.05], "materials/Wood.json"),
+                    box("LegD", [0.3, 0.36, 0.25], [0.05, 0.72, 0.05], "materials/Wood.json"),
+                    box("Candle", [0.12, 0.83, 0.05], [0.05, 0.16, 0.05], color=[0.8, 0.76, 0.66, 1], shape="Cylinder"),
+                ],
+            },
+            box("PictureFrame", [-0.9, 1.7, 3.98], [0.6, 0.75, 0.04], color=[0.1, 0.07, 0.04, 1]),
+            box("Picture", [-0.9, 1.7, 3.955], [0.48, 0.62, 0.02], color=[0.05, 0.05, 0.06, 1]),
+        ],
+    }
+    bulb = {
+        "name": "Bulb",
+        "transform": {"position": [-0.6, 2.35, 2.6]},
+        "components": [
+            {"type": "Engine::Light", "fields": {"m_type": "Point", "m_color": [1.0, 0.72, 0.42, 1], "m_intensity": 1.1, "m_range": 5.0}},
+            {
+                "type": "FlickeringLight",
+                "fields": {"m_light": "Bulb", "m_steadyIntensity": 1.1, "m_minSteadyTime": 0.8, "m_maxSteadyTime": 3.5, "m_outChancePercent": 20},
+            },
+        ],
+        "children": [
+            box("Glass", [0, 0, 0], [0.09, 0.12, 0.09], color=[1.0, 0.85, 0.6, 1], emission=[1.0, 0.8, 0.5], shape="Sphere"),
+            box("Cord", [0, 0.35, 0], [0.012, 0.6, 0.012], color=[0.05, 0.05, 0.05, 1], shape="Cylinder"),
+        ],
+    }
+    camera = {
+        "name": "Camera",
+        "tag": "MainCamera",
+        "transform": {"position": [2.6, 1.45, -1.2], "rotation": [6, -28, 0]},
+        "components": [
+            {"type": "Engine::Camera", "fields": {"m_fieldOfView": 55.0, "m_nearClipPlane": 0.05, "m_farClipPlane": 30.0, "m_backgroundColor": [0, 0, 0, 1]}}
+        ],
+    }
+    return [room, bulb, camera]
+
+
+def settings_panel_from_sandbox(sandbox, new_root):
+    """The sandbox's settings panel, bound the same way, under `new_root`."""
+    hud = next(o for o in sandbox["objects"] if o["name"] == "Hud")
+    settings = copy.deepcopy(next(c for c in hud["children"] if c["name"] == "Settings"))
+    text = json.dumps(settings).replace('"Hud/Settings', f'"{new_root}/Settings')
+    return json.loads(text)
+
+
+def main_menu_scene(sandbox):
+    systems = {
+        "name": "Systems",
+        "components": [
+            {
+                "type": "Engine::RenderSettings",
+                "fields": {"m_ambientLight": [0.012, 0.011, 0.012], "m_fog": True, "m_fogColor": [0.0, 0.0, 0.0], "m_fogDensity": 0.16},
+            },
+            {"type": "Scripts::Language::LanguageManager", "fields": {"m_autodetecLanguage": True}},
+            {"type": "LevelLoader"},
+            {
+                "type": "Systems::MainMenu::MainMenuManager",
+                "fields": {
+                    "m_onLoadCharactersScene": [call("Systems", "LevelLoader", "LoadLevelAsync", "Characters")],
+                    "m_onLeaderContact": [show("Menu/Welcome")],
+                    "m_showImproveGameFromSecondTimeMainMenu": [show("Menu/Improve")],
+                },
+            },
+        ],
+    }
+    menu_button = lambda i, name, key, on_click: button(
+        name, key, at([0, 1], [90, -300 - 64 * i], [300, 52], pivot=[0, 0.5]), on_click, font=26, color=[0.05, 0.045, 0.045, 0.7],
+    )
+    buttons = {
+        "name": "Buttons",
+        "components": [fill_rect()],
+        "children": [
+            menu_button(0, "Play", "Play", [call("Systems", "LevelLoader", "LoadLevelAsync", "Interior-1")]),
+            menu_button(1, "Settings", "Settings", [call("Systems", "MainMenuManager", "OpenPreferences")]),
+            menu_button(2, "Characters", "Characters", [call("Systems", "MainMenuManager", "TryOpenCharactersScene")]),
+            menu_button(3, "Donors", "Donors", [show("Menu/DonorsPanel")]),
+            menu_button(4, "Quit", "Quit", [call("Systems", "MainMenuManager", "QuitGame")]),
+        ],
+    }
+    links = {
+        "name": "Links",
+        "components": [fill_rect()],
+        "children": [
+            button("Website", "Website", at([0, 0], [90, 40], [170, 40], pivot=[0, 0]),
+                   [call("Systems", "MainMenuManager", "OpenLink", WEBSITE_URL)], font=18, color=[0.04, 0.04, 0.04, 0.55]),
+            button("Feedback", "Feedback", at([0, 0], [275, 40], [170, 40], pivot=[0, 0]),
+                   [call("Systems", "MainMenuManager", "OpenLink", FEEDBACK_URL)], font=18, color=[0.04, 0.04, 0.04, 0.55]),
+        ],
+    }
+    # A thin dark band behind the column keeps the captions readable over the bulb's glow.
+    # Stacked bands fade it out towards the middle of the screen.
+    shade = {
+        "name": "Shade",
+        "components": [fill_rect()],
+        "children": [
+            {"name": f"Band{i}", "components": [rect([0, 0], [0, 1], [0, 0.5], [0, 0], [width, 0]), image([0, 0, 0, alpha], raycast=False)]}
+            for i, (width, alpha) in enumerate([(380, 0.2), (440, 0.12), (500, 0.1), (560, 0.08), (620, 0.06), (680, 0.04)])
+        ],
+    }
+    title = label("Title", "Title", 84, [0.78, 0.74, 0.66, 1], "MiddleLeft", at([0, 1], [86, -110], [700, 110], pivot=[0, 0.5]))
+    tagline = label("Tagline", "Tagline", 22, [0.55, 0.12, 0.1, 1], "MiddleLeft", at([0, 1], [92, -178], [700, 34], pivot=[0, 0.5]))
+
+    def card(name, title_key, body_key, place, extra=()):
+        return panel(name, place, [
+            label("Title", title_key, 30, BONE, "MiddleCenter", at([0.5, 1], [0, -22], [500, 44], pivot=[0.5, 1])),
+            label("Body", body_key, 20, DIM, "MiddleCenter", at([0.5, 0.5], [0, 8], [500, 90])),
+            *extra,
+            button("Close", "Close", at([0.5, 0], [0, 20], [180, 48], pivot=[0.5, 0]), [show(f"Menu/{name}", False)], font=22),
+        ])
+
+    welcome = card("Welcome", "WelcomeTitle", "WelcomeBody", at([0.5, 0.5], [120, 30], [560, 260]))
+    improve = card("Improve", "ImproveTitle", "ImproveBody", at([1, 0], [-30, 30], [440, 250], pivot=[1, 0]), extra=[
+        button("Feedback", "Feedback", at([0.5, 0], [0, 78], [220, 44], pivot=[0.5, 0]),
+               [call("Systems", "MainMenuManager", "OpenLink", FEEDBACK_URL)], font=20),
+    ])
+    # The ads issue fills this with the remote donors list.
+    donors = card("DonorsPanel", "DonorsTitle", "DonorsUnavailable", at([0.5, 0.5], [120, 0], [600, 380]))
+    menu = canvas("Menu", 0, [shade, title, tagline, buttons, links, improve, welcome, donors,
+                             settings_panel_from_sandbox(sandbox, "Menu")])
+    return {"objects": [systems, *house_corner(), menu]}
+
+
+# ---- The level's flow (sandbox and stand-in level) ------------------------------
+def level_flow():
+    death_button = lambda i, name, key, method: button(
+        name, key, at([0.5, 0.5], [0, -40 - 66 * i], [320, 54]), [call("LevelFlow", "GameManager", method)], font=26)
+    flow = {
+        "name": "LevelFlow",
+        "components": [
+            {
+                "type": "Systems::GameManager::GameManager",
+                "fields": {
+                    "m_onDead": [show("LevelHud/DeathScreen")],
+                    "m_onContinueSuccess": [show("LevelHud/DeathScreen", False)],
+                    "m_onTryAgain": [],
+                    "m_onBackToMenu": [],
+                },
+            },
+            {"type": "SecondsCounter"},
+            {
+                "type": "Systems::ExitManager::ExitManager",
+                "fields": {
+                    "m_delay": 8.0,
+                    "m_finalClip": "LevelFlow/FinalSong",
+                    "m_onStartScape": [show("LevelHud/EscapeBanner"), show("LevelFlow/ExitDoor")],
+                    "m_onGameOver": [
+                        show("LevelHud/EscapeBanner", False),
+                        call("Player", "PlayerControll", "PlayerCanBeContolling", False),
+                        show("LevelHud/SongOver"),
+                    ],
+                },
+            },
+        ],
+        "children": [
+            {"name": "FinalSong", "components": [{"type": "Engine::AudioSource", "fields": {"clip": "audio/music/final_song.wav", "volume": 0.9}}]},
+            {
+                # The way out, lit once the escape begins; reaching it records the finished game.
+                **box("ExitDoor", [1.5, 1.1, 10.97], [1.1, 2.2, 0.06], color=[0.5, 0.55, 0.6, 1], emission=[0.35, 0.4, 0.45]),
+                "active": False,
+            },
+        ],
+    }
+    flow["children"][1]["components"].append({"type": "SendPlayerPreferences"})
+    hud = canvas("LevelHud", 10, [
+        panel("DeathScreen", fill_rect(), [
+            label("Title", "Dead", 72, BLOOD, "MiddleCenter", at([0.5, 0.5], [0, 170], [900, 100])),
+            label("Body", "DeadBody", 24, DIM, "MiddleCenter", at([0.5, 0.5], [0, 100], [900, 40])),
+            death_button(0, "Continue", "Continue", "ShowRewardAd"),
+            death_button(1, "TryAgain", "TryAgain", "TryAgain"),
+            death_button(2, "MainMenu", "MainMenu", "ExitToMainMenu"),
+        ], color=[0.07, 0.0, 0.0, 0.88]),
+        {
+            "name": "EscapeBanner",
+            "active": False,
+            "components": [at([0.5, 1], [0, -90], [900, 60], pivot=[0.5, 1]), image([0, 0, 0, 0.5], raycast=False)],
+            "children": [label("Label", "Escape", 30, BLOOD)],
+        },
+        panel("SongOver", fill_rect(), [
+            label("Title", "SongOver", 60, BONE, "MiddleCenter", at([0.5, 0.5], [0, 150], [900, 90])),
+            label("Body", "SongOverBody", 24, DIM, "MiddleCenter", at([0.5, 0.5], [0, 85], [900, 40])),
+            button("TryAgain", "TryAgain", at([0.5, 0.5], [0, -40], [320, 54]), [call("LevelFlow", "GameManager", "TryAgain")], font=26),
+            button("MainMenu", "MainMenu", at([0.5, 0.5], [0, -106], [320, 54]), [call("LevelFlow", "GameManager", "ExitToMainMenu")], font=26),
+        ], color=[0.0, 0.0, 0.0, 0.93]),
+        panel("Escaped", fill_rect(), [
+            label("Title", "Escaped", 60, BONE, "MiddleCenter", at([0.5, 0.5], [0, 120], [900, 90])),
+            button("MainMenu", "MainMenu", at([0.5, 0.5], [0, -40], [320, 54]), [call("LevelFlow", "GameManager", "ExitToMainMenu")], font=26),
+        ], color=[0.0, 0.0, 0.0, 0.9]),
+    ])
+    return [flow, hud]
+
+
+HUD_SETTINGS_OLD = '{ "object": "Hud/Settings", "type": "PreferencesManager", "method": "OpenConfiguration" }'
+HUD_SETTINGS_NEW = '{ "object": "Hud", "type": "HudManager", "method": "OpenPreferences" }'
+HUD_CANVAS_LINE = '"fields": { "referenceResolution": [1280, 720], "scaleWithScreenSize": true, "matchWidthOrHeight": 0.5 }\n        }\n      ],'
+HUD_CANVAS_WITH_MANAGER = ('"fields": { "referenceResolution": [1280, 720], "scaleWithScreenSize": true, "matchWidthOrHeight": 0.5 }\n'
+                           '        },\n        { "type": "HudManager::HudManager" }\n      ],')
+
+
+def splice_sandbox():
+    """Adds the level flow to the sandbox by text, so the rest of the file keeps its layout."""
+    path = ASSETS / "scenes" / "PlayerSandbox.json"
+    text = path.read_text(encoding="utf-8")
+    text = text.replace(HUD_SETTINGS_OLD, HUD_SETTINGS_NEW)
+    if "HudManager::HudManager" not in text:
+        assert HUD_CANVAS_LINE in text, "the sandbox's Hud canvas moved: update the splice"
+        text = text.replace(HUD_CANVAS_LINE, HUD_CANVAS_WITH_MANAGER, 1)
+    marker = '\n    {\n      "name": "LevelFlow"'
+    if marker in text:
+        text = text[: text.index(marker)] + "\n  ]\n}\n"
+        text = text.replace("\n    },\n  ]\n}\n", "\n    }\n  ]\n}\n")
+    assert text.endswith("\n    }\n  ]\n}\n"), "the sandbox no longer ends with its last root object"
+    added = ",\n".join("    " + dump(o, 4) for o in level_flow())
+    text = text[: -len("\n  ]\n}\n")] + ",\n" + added + "\n  ]\n}\n"
+    json.loads(text)
+    path.write_text(text, encoding="utf-8")
+    return json.loads(text)
+
+
+# ---- Writing -------------------------------------------------------------------
+def dump(value, indent=0, width=120):
+    """JSON with two-space indents, each value on one line when it fits."""
+    flat = json.dumps(value, ensure_ascii=False, separators=(", ", ": "))
+    if isinstance(value, dict) and value:
+        flat = "{ " + flat[1:-1] + " }"
+    if not isinstance(value, (dict, list)) or not value or indent + len(flat) <= width:
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(value, list):
+        return "[\n" + ",\n".join(pad + dump(v, indent + 2, width) for v in value) + "\n" + " " * indent + "]"
+    items = []
+    for k, v in value.items():
+        key = json.dumps(k, ensure_ascii=False) + ": "
+        items.append(pad + key + dump(v, indent + 2, width - len(key)))
+    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+
+
+def write_scene(name, scene):
+    (ASSETS / "scenes" / f"{name}.json").write_text(dump(scene) + "\n", encoding="utf-8")
+
+
+def main():
+    write_texts()
+    sandbox = splice_sandbox()
+    write_scene("Start", start_scene())
+    write_scene("MainMenu", main_menu_scene(sandbox))
+    level = copy.deepcopy(sandbox)
+    write_scene("Interior-1", level)
+
+
+if __name__ == "__main__":
+    main()
