@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
             if (x == std::string_view::npos || !ParseInt(s.substr(0, x), o.width) ||
                 !ParseInt(s.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0)
                 return Fail("--size needs WIDTHxHEIGHT, such as 1280x720");
+            o.sizeGiven = true;
         } else if (arg == "--at") {
             const char* v = value("seconds");
             // "nan" parses, and no frame's time is ever past it: a run that never ends.

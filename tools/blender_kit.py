@@ -11,7 +11,7 @@ right side is at -X, so bones ending in ".R" sit at negative X.
 import math
 
 import bpy
-from mathutils import Matrix, Quaternion, Vector
+from mathutils import Quaternion, Vector
 
 FPS = 30
 
@@ -55,16 +55,6 @@ def load_image(path, size=None, name=None):
         img.name = name
     if size and img.size[0] > size:
         img.scale(size, size)
-    img.pack()
-    return img
-
-
-def image_from_array(name, rgba):
-    """An image from a numpy array (h, w, 4) of floats 0..1, packed as PNG."""
-    h, w = rgba.shape[:2]
-    img = bpy.data.images.new(name, w, h, alpha=True)
-    img.pixels.foreach_set(rgba[::-1].reshape(-1).astype("float32"))
-    img.file_format = "PNG"
     img.pack()
     return img
 

@@ -102,7 +102,7 @@ def nodreth_mesh(b):
         b.ellipsoid((0.034 * s, -0.133, 2.465), (0.03, 0.018, 0.026), segs=8, rings=5, mat=1, bone="Head")
         b.ellipsoid((0.034 * s, -0.147, 2.46), (0.005, 0.004, 0.005), segs=6, rings=4, mat=2, bone="Head")
     b.ellipsoid((0, -0.1, 2.32), (0.055, 0.055, 0.035), segs=8, rings=5, bone="Jaw")
-    b.ellipsoid((0, -0.145, 2.335), (0.035, 0.01, 0.006), segs=8, rings=4, mat=1, bone="Jaw")
+    b.ellipsoid((0, -0.145, 2.335), (0.045, 0.012, 0.012), segs=8, rings=4, mat=1, bone="Jaw")
     for side in ("L", "R"):
         limb(f"Shoulder.{side}", 0.04, 0.04)
         limb(f"UpperArm.{side}", 0.045, 0.033)
@@ -162,10 +162,10 @@ def nodreth_idle(t):
     twitch = hump(t, 2.2, 0.05)
     out = {
         "Hips": ([(Y, 2 * math.sin(2 * math.pi * t / 4.0))], (0.0, 0.0, -0.01 - 0.005 * breath)),
-        "Spine": ([(X, 8)], None),
-        "Spine1": ([(X, 4 + 1.5 * breath)], None),
-        "Chest": ([(X, 3 + 1.5 * breath)], None),
-        "Neck": ([(X, -8)], None),
+        "Spine": ([(X, 12)], None),
+        "Spine1": ([(X, 7 + 1.5 * breath)], None),
+        "Chest": ([(X, 5 + 1.5 * breath)], None),
+        "Neck": ([(X, -4)], None),
         "Head": ([(X, 4 * math.sin(2 * math.pi * t / 4.0)), (Y, 16 + 6 * math.sin(2 * math.pi * t / 4.0) - 25 * twitch),
                   (Z, 25 * twitch)], None),
         "Jaw": ([(X, 4 + 10 * hump(t, 3.0, 0.25))], None),
@@ -236,8 +236,29 @@ def nodreth_dance(t):
     return out
 
 
+def nodreth_skin():
+    """Tileable, mottled grey skin with darker bruising, 128x128."""
+    import numpy as np
+    rng = np.random.default_rng(12)
+    n = 128
+    f = np.hypot(np.fft.fftfreq(n)[:, None], np.fft.rfftfreq(n)[None, :]) * n
+    f[0, 0] = 1.0
+
+    def noise(beta):
+        spec = (rng.normal(size=f.shape) + 1j * rng.normal(size=f.shape)) * f ** (-beta / 2)
+        spec[0, 0] = 0.0
+        x = np.fft.irfft2(spec, (n, n))
+        return (x - x.min()) / (x.max() - x.min())
+
+    blotch, fine = noise(3.0), noise(1.0)
+    pale, bruise = np.array([0.5, 0.5, 0.45]), np.array([0.24, 0.2, 0.21])
+    t = np.clip((blotch - 0.45) * 2.5, 0.0, 1.0)[..., None]
+    return (pale * (1 - t) + bruise * t) * (0.85 + 0.3 * fine[..., None])
+
+
 def build_nodreth(out_dir):
-    skin = kit.material("NodrethSkin", (0.42, 0.42, 0.38), roughness=0.65)
+    skin_image = kit.image_from_png("NodrethSkin", kit.png_bytes(nodreth_skin()), bpy.app.tempdir or "/tmp")
+    skin = kit.material("NodrethSkin", (0.42, 0.42, 0.38), roughness=0.65, image=skin_image)
     dark = kit.material("NodrethDark", (0.05, 0.04, 0.04), roughness=0.9)
     eyes = kit.material("NodrethEyes", (0.8, 0.75, 0.5), roughness=0.3, emission=(0.9, 0.8, 0.45), strength=1.5)
     rig = kit.armature("Nodreth", NODRETH_BONES)
@@ -385,8 +406,8 @@ def deer_mesh(b):
         pts = [base] + beam
         for a, c in zip(pts, pts[1:]):
             part("antler", b.tube, a, c, 0.016, 0.012, sides=5, rings=1, bone="Head")
-        for k, (a, tip) in enumerate(((beam[0], (0.1 * s, -0.62, 1.68)), (beam[1], (0.2 * s, -0.55, 1.84)),
-                                      (beam[1], (0.09 * s, -0.5, 1.88)))):
+        for a, tip in ((beam[0], (0.1 * s, -0.62, 1.68)), (beam[1], (0.2 * s, -0.55, 1.84)),
+                       (beam[1], (0.09 * s, -0.5, 1.88))):
             part("antler", b.tube, a, tip, 0.011, 0.004, sides=5, rings=1, bone="Head")
         for leg, (r0, r1, r2) in (("Front", (0.05, 0.03, 0.026)), ("Hind", (0.07, 0.035, 0.028))):
             h0, t0, p0 = bones[f"{leg}Leg.{side}"]

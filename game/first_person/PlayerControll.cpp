@@ -3,6 +3,8 @@
 // animation, and gives up control on game over and during a focus turn.
 #include "game/first_person/PlayerControll.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"

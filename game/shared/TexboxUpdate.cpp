@@ -1,5 +1,7 @@
 #include "game/shared/TexboxUpdate.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/ui/Text.h"
 
 namespace Systems::Language {
