@@ -129,4 +129,16 @@ TypeRule ChildrenRule(size_t count, std::string what) {
     };
 }
 
+TypeRule NeedsRule(std::type_index needed, bool (*accepts)(const Referable&)) {
+    return [needed, accepts](const Referable& self, RuleReport& report) {
+        const auto* component = dynamic_cast<const Component*>(&self);
+        if (!component) return;
+        for (const auto& c : component->Object().Components())
+            if (c->IsAlive() && accepts(*c)) return;
+        const TypeInfo* t = TypeRegistry::Instance().Find(needed);
+        report.Whole("object '" + component->Object().Path() + "' needs " + WithArticle(t ? t->name : DemangledName(needed.name())) +
+                     " beside its " + (component->Type() ? component->Type()->shortName : std::string("component")));
+    };
+}
+
 } // namespace Engine

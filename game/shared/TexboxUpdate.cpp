@@ -15,4 +15,6 @@ void TexboxUpdate::UpdateText() { GetComponent<Engine::Text>()->SetText(m_langua
 
 NODRETH_COMPONENT(Systems::Language::TexboxUpdate) {
     type.Field("m_languageText", &Systems::Language::TexboxUpdate::m_languageText);
+    type.Needs<Engine::Text>();
+    type.Required("m_languageText");
 }
