@@ -23,6 +23,8 @@ struct Options {
     int width = 1280;
     int height = 720;
     bool sizeGiven = false;          // --size was on the command line
+    std::string model;               // windowed: a model file to preview instead of a scene
+    std::string clip;                // ...and the clip it plays
     std::string screenshot;          // windowed: PNG to write...
     float screenshotAt = -1.0f;      // ...at this many seconds
     bool validate = false;           // `nodreth validate [FILES...]`

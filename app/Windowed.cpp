@@ -2,6 +2,7 @@
 // loop at the game's target frame rate, mouse / touch / keyboard into the
 // engine's input, and --screenshot.
 #include "app/Options.h"
+#include "app/ModelPreview.h"
 #include "app/RenderDemo.h"
 
 #include <epoxy/gl.h>
@@ -160,7 +161,13 @@ int RunWindowed(const Options& options) {
         world.Service<Engine::GLRenderer>();
 
         const std::string first = options.scene.empty() ? kStartScene : options.scene;
-        if (first == kRenderDemoScene) {
+        std::string error;
+        if (!options.model.empty()) {
+            if (!BuildModelPreview(world, options.model, options.clip, error)) {
+                std::fprintf(stderr, "nodreth: %s\n", error.c_str());
+                exitCode = 2;
+            }
+        } else if (first == kRenderDemoScene) {
             BuildRenderDemo(world);
         } else if (!world.Service<Engine::SceneLoader>().LoadNow(first)) {
             std::fprintf(stderr, "nodreth: cannot open scene '%s' (the log above says why)\n", first.c_str());

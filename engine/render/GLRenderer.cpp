@@ -8,8 +8,11 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/UiDrawing.h"
 #include "engine/ui/UiService.h"
+#include "engine/render/AdsDrawing.h"
+#include "engine/services/HouseAds.h"
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -25,22 +28,46 @@ namespace Engine {
 namespace {
 
 constexpr int kMaxLights = 8;
+// Position, normal, uv, four joints, four weights, tangent.
+constexpr int kVertexFloats = 20;
 
 // Shared by GL 3.3 core and GLES 3.0: only the first line differs.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+layout(location = 5) in vec4 aTangent;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
+uniform int uSkinned;
+// Three rows per joint, 64 joints: 192 of the 256 vectors GL 3.3 and GLES 3.0 both promise.
+uniform vec4 uJoints[192];
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vTangent;
+mat4 Joint(float index) {
+    int i = int(index + 0.5) * 3;
+    return transpose(mat4(uJoints[i], uJoints[i + 1], uJoints[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+}
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 local = vec4(aPosition, 1.0);
+    vec3 normal = aNormal;
+    vec3 tangent = aTangent.xyz;
+    if (uSkinned == 1) {
+        mat4 skin = aWeights.x * Joint(aJoints.x) + aWeights.y * Joint(aJoints.y) +
+                    aWeights.z * Joint(aJoints.z) + aWeights.w * Joint(aJoints.w);
+        local = skin * local;
+        normal = mat3(skin) * normal;
+        tangent = mat3(skin) * tangent;
+    }
+    vec4 world = uModel * local;
     vWorldPosition = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = uNormalMatrix * normal;
+    vTangent = vec4(mat3(uModel) * tangent, aTangent.w);
     vUv = aUv;
     gl_Position = uViewProjection * world;
 }
@@ -50,8 +77,11 @@ constexpr const char* kMeshFragment = R"(
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vTangent;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
+uniform sampler2D uNormalMap;
+uniform int uHasNormalMap;
 uniform vec3 uEmission;
 uniform int uUnlit;
 uniform vec3 uAmbient;
@@ -69,6 +99,12 @@ void main() {
     vec3 color = base.rgb;
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
+        if (uHasNormalMap == 1) {
+            vec3 t = normalize(vTangent.xyz - n * dot(n, vTangent.xyz));
+            vec3 b = cross(n, t) * (vTangent.w < 0.0 ? -1.0 : 1.0);
+            vec3 m = texture(uNormalMap, vUv).xyz * 2.0 - 1.0;
+            n = normalize(t * m.x + b * m.y + n * m.z);
+        }
         vec3 toEye = uCameraPosition - vWorldPosition;
         if (dot(n, toEye) < 0.0) n = -n; // both faces of planes and open meshes
         vec3 light = uAmbient;
@@ -179,6 +215,7 @@ struct GLRenderer::Gpu {
         std::shared_ptr<LifeToken> life; // the mesh's; a different token at the same address is a new mesh
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
+        bool tangents = false;
     };
     struct TextureObject {
         std::shared_ptr<LifeToken> life;
@@ -192,16 +229,21 @@ struct GLRenderer::Gpu {
     GLuint hudVao = 0, hudVbo = 0;
     std::unordered_map<const Mesh*, MeshBuffers> meshes;
     std::unordered_map<const Texture*, TextureObject> textures;
+    std::unordered_map<const Texture*, TextureObject> surfaceTextures;
     struct {
         GLint model, viewProjection, normalMatrix, color, texture, emission, unlit, ambient, cameraPosition, fog,
-            fogColor, fogDensity, lightCount, lightPositionRange, lightColorKind, lightDirectionCone;
+            fogColor, fogDensity, lightCount, lightPositionRange, lightColorKind, lightDirectionCone, skinned, joints,
+            normalMap, hasNormalMap;
     } mesh{};
+    std::vector<Matrix4> jointMatrices; // kept: no allocation per frame
+    std::vector<Vector4> jointRows;
     GLint hudScreen = -1, hudTexture = -1;
 
     ~Gpu() {
         if (!ready) return;
         for (auto& [_, m] : meshes) Release(m);
         for (auto& [_, t] : textures) glDeleteTextures(1, &t.id);
+        for (auto& [_, t] : surfaceTextures) glDeleteTextures(1, &t.id);
         glDeleteTextures(1, &white);
         glDeleteBuffers(1, &hudVbo);
         glDeleteVertexArrays(1, &hudVao);
@@ -229,7 +271,7 @@ struct GLRenderer::Gpu {
         mesh = {at("uModel"), at("uViewProjection"), at("uNormalMatrix"), at("uColor"), at("uTexture"),
                 at("uEmission"), at("uUnlit"), at("uAmbient"), at("uCameraPosition"), at("uFog"), at("uFogColor"),
                 at("uFogDensity"), at("uLightCount"), at("uLightPositionRange"), at("uLightColorKind"),
-                at("uLightDirectionCone")};
+                at("uLightDirectionCone"), at("uSkinned"), at("uJoints"), at("uNormalMap"), at("uHasNormalMap")};
         hudScreen = glGetUniformLocation(hudProgram, "uScreen");
         hudTexture = glGetUniformLocation(hudProgram, "uTexture");
 
@@ -252,12 +294,14 @@ struct GLRenderer::Gpu {
         return true;
     }
 
-    static GLuint Upload(int width, int height, const uint8_t* rgba) {
+    // `srgb`: the pixels are colours as seen, turned linear by the sampler
+    // so that lighting adds light, not screen values.
+    static GLuint Upload(int width, int height, const uint8_t* rgba, bool srgb = false) {
         GLuint id = 0;
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -266,17 +310,19 @@ struct GLRenderer::Gpu {
         return id;
     }
 
-    GLuint TextureFor(const Texture* texture) {
+    // Surfaces read colour pictures as sRGB; the HUD draws pixels as they are.
+    GLuint TextureFor(const Texture* texture, bool surface = false) {
         if (!texture || texture->width <= 0 || texture->height <= 0 ||
             texture->rgba.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4)
             return white;
-        TextureObject& t = textures[texture];
+        const bool srgb = surface && !texture->linear;
+        TextureObject& t = (srgb ? surfaceTextures : textures)[texture];
         if (t.id && t.life != texture->Life()) {
             glDeleteTextures(1, &t.id);
             t = TextureObject{};
         }
         if (!t.id) {
-            t.id = Upload(texture->width, texture->height, texture->rgba.data());
+            t.id = Upload(texture->width, texture->height, texture->rgba.data(), srgb);
             t.life = texture->Life();
         }
         return t.id;
@@ -290,11 +336,15 @@ struct GLRenderer::Gpu {
         const std::vector<Vector3> computed = m.normals.empty() ? ComputeNormals(m) : std::vector<Vector3>{};
         const std::vector<Vector3>& normals = m.normals.empty() ? computed : m.normals;
         std::vector<float> interleaved;
-        interleaved.reserve(m.vertices.size() * 8);
+        interleaved.reserve(m.vertices.size() * kVertexFloats);
         for (size_t i = 0; i < m.vertices.size(); ++i) {
             const Vector3 p = m.vertices[i], n = normals[i];
             const Vector2 uv = m.uvs.empty() ? Vector2(0.0f) : m.uvs[i];
-            interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+            const Vector4 j = m.joints.empty() ? Vector4(0.0f) : Vector4(m.joints[i]);
+            const Vector4 w = m.weights.empty() ? Vector4(1.0f, 0.0f, 0.0f, 0.0f) : m.weights[i];
+            const Vector4 t = m.tangents.empty() ? Vector4(1.0f, 0.0f, 0.0f, 1.0f) : m.tangents[i];
+            interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, j.x, j.y, j.z, j.w, w.x, w.y,
+                                                   w.z, w.w, t.x, t.y, t.z, t.w});
         }
         glGenVertexArrays(1, &b.vao);
         glGenBuffers(1, &b.vbo);
@@ -304,13 +354,15 @@ struct GLRenderer::Gpu {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STATIC_DRAW);
-        const GLsizei stride = 8 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        const GLsizei stride = kVertexFloats * sizeof(float);
+        const int sizes[] = {3, 3, 2, 4, 4, 4};
+        size_t offset = 0;
+        for (GLuint a = 0; a < 6; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+            offset += static_cast<size_t>(sizes[a]);
+        }
+        b.tangents = !m.tangents.empty();
         glBindVertexArray(0);
         b.indexCount = static_cast<GLsizei>(m.indices.size());
         return b;
@@ -327,14 +379,15 @@ struct GLRenderer::Gpu {
                 ++it;
             }
         }
-        for (auto it = textures.begin(); it != textures.end();) {
-            if (it->second.life && !it->second.life->alive) {
-                glDeleteTextures(1, &it->second.id);
-                it = textures.erase(it);
-            } else {
-                ++it;
+        for (auto* map : {&textures, &surfaceTextures})
+            for (auto it = map->begin(); it != map->end();) {
+                if (it->second.life && !it->second.life->alive) {
+                    glDeleteTextures(1, &it->second.id);
+                    it = map->erase(it);
+                } else {
+                    ++it;
+                }
             }
-        }
     }
 };
 
@@ -380,6 +433,7 @@ void GLRenderer::Render() {
         glUniform3fv(gpu.mesh.fogColor, 1, glm::value_ptr(Rgb(s.m_fogColor)));
         glUniform1f(gpu.mesh.fogDensity, s.m_fogDensity);
         glUniform1i(gpu.mesh.texture, 0);
+        glUniform1i(gpu.mesh.normalMap, 1);
         glActiveTexture(GL_TEXTURE0);
 
         // The lights nearest the eye that can reach into the view.
@@ -424,8 +478,29 @@ void GLRenderer::Render() {
             glUniform4f(gpu.mesh.color, look.color.r, look.color.g, look.color.b, look.color.a);
             glUniform3f(gpu.mesh.emission, look.emission.r, look.emission.g, look.emission.b);
             glUniform1i(gpu.mesh.unlit, look.unlit ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.texture));
             const Gpu::MeshBuffers& buffers = gpu.BuffersFor(mesh);
+            const bool normalMap = look.normalMap && buffers.tangents;
+            glUniform1i(gpu.mesh.hasNormalMap, normalMap ? 1 : 0);
+            if (normalMap) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.normalMap, true));
+                glActiveTexture(GL_TEXTURE0);
+            }
+            glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.texture, true));
+            bool skinned = false;
+            if (renderer->IsPosed()) {
+                static_cast<const SkinnedMeshRenderer*>(renderer)->JointMatrices(gpu.jointMatrices);
+                skinned = !gpu.jointMatrices.empty() && !mesh.joints.empty();
+                if (skinned) {
+                    gpu.jointRows.resize(gpu.jointMatrices.size() * 3);
+                    for (size_t j = 0; j < gpu.jointMatrices.size(); ++j) {
+                        const glm::mat4 rows = glm::transpose(gpu.jointMatrices[j]);
+                        for (int r = 0; r < 3; ++r) gpu.jointRows[j * 3 + static_cast<size_t>(r)] = rows[r];
+                    }
+                    glUniform4fv(gpu.mesh.joints, static_cast<GLsizei>(gpu.jointRows.size()), glm::value_ptr(gpu.jointRows[0]));
+                }
+            }
+            glUniform1i(gpu.mesh.skinned, skinned ? 1 : 0);
             glBindVertexArray(buffers.vao);
             glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
         }
@@ -437,6 +512,12 @@ void GLRenderer::Render() {
     if (UiService* ui = m_world->FindService<UiService>()) {
         m_ui.Clear();
         DrawUi(*ui, m_ui);
+        DrawCanvas(m_ui, screen);
+    }
+    // Adverts cover everything of the game's own.
+    if (const HouseAds::Service* ads = m_world->FindService<HouseAds::Service>()) {
+        m_ui.Clear();
+        DrawAds(*ads, m_ui, screen);
         DrawCanvas(m_ui, screen);
     }
     glUseProgram(0);

@@ -4,7 +4,7 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Reflect.h"
 #include "engine/prefs/AtomicFile.h"
-#include "engine/prefs/Prefs.h"
+#include "engine/core/DataFolder.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -360,7 +360,7 @@ RemoteSettings& RemoteSettings::Get() { return World::Get().Service<RemoteSettin
 
 std::string RemoteSettings::Url() const { return CommandLineUrl().empty() ? m_projectUrl : CommandLineUrl(); }
 
-std::string RemoteSettings::CacheFolder() const { return m_cacheFolder.empty() ? Prefs::Store().Folder() : m_cacheFolder; }
+std::string RemoteSettings::CacheFolder() const { return m_cacheFolder.empty() ? DataFolder() : m_cacheFolder; }
 
 std::string RemoteSettings::CacheFile() const {
     const std::string folder = CacheFolder();
