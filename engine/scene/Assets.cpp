@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -186,7 +187,12 @@ std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expect
     }
     // The asset's own part is checked even when a field was refused, so
     // that one look at the file shows every problem.
-    if (!asset->Read(doc, error)) errors.Add("", error);
+    if (!asset->Read(doc, error)) {
+        // One problem a line.
+        std::istringstream lines(error);
+        for (std::string line; std::getline(lines, line);) errors.Add("", line);
+        if (error.empty()) errors.Add("", "the asset's own part cannot be read");
+    }
     if (errors.Size() != before) return nullptr;
     RuleReport report;
     CheckRules(*type, *asset, report);
