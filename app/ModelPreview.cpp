@@ -96,9 +96,13 @@ bool BuildModelPreview(World& world, const std::string& file, const std::string&
     camera.m_backgroundColor = {0.05f, 0.05f, 0.06f, 1.0f};
     camera.m_farClipPlane = std::max(100.0f, size * 20.0f);
 
+    // A spot from above and to the side: the model's shadow falls on the floor beside it.
     SceneObject& key = world.CreateObject("Light");
-    key.GetTransform().SetPosition(centre + Vector3(size, size * 1.2f, -size));
+    key.GetTransform().SetPosition(centre + Vector3(size * 0.9f, size * 1.3f, -size * 0.6f));
+    key.GetTransform().LookAt(centre);
     auto& light = key.AddComponent<Light>();
+    light.m_type = LightType::Spot;
+    light.m_spotAngle = 80.0f;
     light.m_range = size * 8.0f;
     light.m_intensity = 2.5f * size * size;
     return true;
