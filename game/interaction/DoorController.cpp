@@ -1,5 +1,8 @@
 #include "game/interaction/DoorController.h"
 
+#include "engine/animation/AnimatorController.h"
+#include "engine/core/TypeRules.h"
+
 namespace Systems::Others::Door {
 
 namespace {
@@ -22,4 +25,13 @@ NODRETH_COMPONENT(Systems::Others::Door::DoorController) {
     type.Field("m_onDoorOpen", &D::m_onDoorOpen);
     type.Field("m_onDoorClose", &D::m_onDoorClose);
     type.Method("DoorWasInteracted", &D::DoorWasInteracted);
+    type.Required("m_aniamtorDoor");
+    type.Rule([](const D& self, Engine::RuleReport& report) {
+        const Engine::Animator* animator = self.m_aniamtorDoor.TryGet();
+        const Engine::AnimatorController* controller = animator ? animator->controller.TryGet() : nullptr;
+        if (!controller) return;
+        for (const auto& parameter : controller->parameters)
+            if (parameter.name == "IsOpen" && parameter.type == Engine::AnimatorParameterType::Bool) return;
+        report.Field("m_aniamtorDoor", "its controller has no bool parameter \"IsOpen\"");
+    });
 }

@@ -1,5 +1,6 @@
 #include "game/interaction/FeedbackManager.h"
 
+#include "engine/core/TypeRules.h"
 #include "game/shared/ExtensionMethods.h"
 
 namespace Systems::Feedback {
@@ -40,4 +41,6 @@ NODRETH_COMPONENT(Systems::Feedback::FeedbackManager) {
     // Overloads by argument: a wired call with a text asset takes the localised one.
     type.Method("ShowMessage", static_cast<void (F::*)(std::string)>(&F::ShowMessage));
     type.Method("ShowMessage", static_cast<void (F::*)(Text)>(&F::ShowMessage));
+    type.Required("m_backgoundText");
+    type.Required("m_message");
 }

@@ -1,5 +1,6 @@
 #include "game/interaction/InteractableHud.h"
 
+#include "engine/core/TypeRules.h"
 #include "engine/core/SceneObject.h"
 #include "game/interaction/RayToInteract.h"
 
@@ -33,4 +34,5 @@ void InteractableHud::OnNullInteraction() {
 
 NODRETH_COMPONENT(Systems::Interaction::Ui::InteractableHud) {
     type.Field("m_interactionButton", &Systems::Interaction::Ui::InteractableHud::m_interactionButton);
+    type.Required("m_interactionButton");
 }

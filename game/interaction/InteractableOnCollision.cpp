@@ -1,5 +1,6 @@
 #include "game/interaction/InteractableOnCollision.h"
 
+#include "engine/core/TypeRules.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -19,4 +20,7 @@ NODRETH_COMPONENT(Systems::Interaction::Interactables::InteractableOnCollision) 
     using I = Systems::Interaction::Interactables::InteractableOnCollision;
     type.Field("m_onCollision", &I::m_onCollision);
     type.Field("m_isLoopeable", &I::m_isLoopeable);
+    type.Rule([](const I& self, Engine::RuleReport& report) {
+        if (!self.Object().GetComponent<Engine::Collider>()) report.Whole("a collision trigger needs a collider on its object");
+    });
 }

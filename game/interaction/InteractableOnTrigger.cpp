@@ -1,5 +1,6 @@
 #include "game/interaction/InteractableOnTrigger.h"
 
+#include "engine/core/TypeRules.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
 
@@ -19,4 +20,8 @@ NODRETH_COMPONENT(Systems::Interaction::Interactables::InteractableOnTrigger) {
     using I = Systems::Interaction::Interactables::InteractableOnTrigger;
     type.Field("m_onTrigger", &I::m_onTrigger);
     type.Field("m_isLoopeable", &I::m_isLoopeable);
+    type.Rule([](const I& self, Engine::RuleReport& report) {
+        Engine::Ref<Engine::Collider> collider = self.Object().GetComponent<Engine::Collider>();
+        if (!collider || !collider->IsTrigger()) report.Whole("a trigger needs its object's first collider to be a trigger volume");
+    });
 }

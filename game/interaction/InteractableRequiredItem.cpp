@@ -1,5 +1,6 @@
 #include "game/interaction/InteractableRequiredItem.h"
 
+#include "engine/core/TypeRules.h"
 namespace Systems::Interaction::Interactables {
 
 void InteractableRequiredItem::CheckItem(Engine::Ref<Inventory::Abstract::AbstractItem> _abstractItem) {
@@ -17,4 +18,5 @@ NODRETH_COMPONENT(Systems::Interaction::Interactables::InteractableRequiredItem)
     type.Field("m_onCorrectItem", &R::m_onCorrectItem);
     type.Field("m_onWrongItem", &R::m_onWrongItem);
     type.Method("CheckItem", &R::CheckItem);
+    type.Required("m_requireditem");
 }

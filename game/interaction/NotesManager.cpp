@@ -1,5 +1,6 @@
 #include "game/interaction/NotesManager.h"
 
+#include "engine/core/TypeRules.h"
 namespace Systems::Notes {
 
 void NotesManager::OnCreated() { Instance.Set(*this); }
@@ -18,4 +19,6 @@ NODRETH_COMPONENT(Systems::Notes::NotesManager) {
     type.Field("m_noteTextBox", &N::m_noteTextBox);
     type.Field("m_onShowNote", &N::m_onShowNote);
     type.Method("ShowNote", &N::ShowNote);
+    type.Required("m_background");
+    type.Required("m_noteTextBox");
 }

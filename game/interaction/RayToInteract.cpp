@@ -1,5 +1,6 @@
 #include "game/interaction/RayToInteract.h"
 
+#include "engine/core/TypeRules.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 
@@ -51,4 +52,6 @@ NODRETH_COMPONENT(Systems::Interaction::RayToInteract) {
     type.Field("m_rayOrigin", &R::m_rayOrigin);
     // Named for the repeating deferred call; not meant for scene wiring.
     type.Method("CheckForInteract", &R::CheckForInteract);
+    type.Required("m_rayOrigin");
+    type.Range("m_distanceTointeract", 0.0, 1000.0);
 }

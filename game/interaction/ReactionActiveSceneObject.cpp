@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionActiveSceneObject.h"
 
+#include "engine/core/TypeRules.h"
 namespace Systems::Interaction::Reactions {
 
 void ReactionActiveSceneObject::React() { CallLater("SetState", m_delayedTime); }
@@ -15,4 +16,5 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionActiveSceneObject) {
     type.Field("m_targetState", &R::m_targetState);
     type.Field("m_delayedTime", &R::m_delayedTime);
     type.Method("SetState", &R::SetState);
+    type.Required("m_targetSceneObject");
 }

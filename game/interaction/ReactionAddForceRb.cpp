@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionAddForceRb.h"
 
+#include "engine/core/TypeRules.h"
 namespace Systems::Interaction::Reactions {
 
 void ReactionAddForceRb::React() {
@@ -18,4 +19,5 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionAddForceRb) {
     type.Field("m_targetRigidbody", &R::m_targetRigidbody);
     type.Field("m_delay", &R::m_delay);
     type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.Required("m_targetRigidbody");
 }

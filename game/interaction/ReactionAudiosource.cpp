@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionAudiosource.h"
 
+#include "engine/core/TypeRules.h"
 #include "game/shared/ExtensionMethods.h"
 
 namespace Systems::Interaction::Reactions {
@@ -22,4 +23,5 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionAudiosource) {
     type.Field("m_clipCollection", &R::m_clipCollection);
     type.Field("m_delay", &R::m_delay);
     type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.Required("m_audioSource");
 }

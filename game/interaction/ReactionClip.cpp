@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionClip.h"
 
+#include "engine/core/TypeRules.h"
 #include "game/shared/AudioManager.h"
 
 namespace Systems::Interaction::Reactions {
@@ -19,4 +20,6 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionClip) {
     type.Field("m_delay", &R::m_delay);
     type.Field("m_targetVolume", &R::m_targetVolume);
     type.Method("PlayAsSimplesound", &R::PlayAsSimplesound);
+    type.Required("m_clip");
+    type.Range("m_targetVolume", 0.0, 1.0);
 }

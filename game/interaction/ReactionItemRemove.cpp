@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionItemRemove.h"
 
+#include "engine/core/TypeRules.h"
 #include "game/inventory/Inventory.h"
 
 namespace Systems::Interaction::Reactions {
@@ -16,4 +17,5 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionItemRemove) {
     type.Field("m_abstractItem", &R::m_abstractItem);
     type.Field("m_delay", &R::m_delay);
     type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.Required("m_abstractItem");
 }

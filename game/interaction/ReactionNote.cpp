@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionNote.h"
 
+#include "engine/core/TypeRules.h"
 #include "game/interaction/NotesManager.h"
 
 namespace Systems::Interaction::Reactions {
@@ -16,4 +17,5 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionNote) {
     type.Field("m_textOfnote", &R::m_textOfnote);
     type.Field("m_delay", &R::m_delay);
     type.Method("ReactWithDealy", &R::ReactWithDealy);
+    type.Required("m_textOfnote");
 }

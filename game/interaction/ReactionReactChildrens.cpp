@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionReactChildrens.h"
 
+#include "engine/core/TypeRules.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
@@ -9,13 +10,8 @@ namespace Systems::Interaction::Reactions {
 void ReactionReactChildrens::OnCreated() {
     for (Engine::Transform* child : GetTransform().Children()) {
         Engine::Ref<Interaface::IReaction> reaction = child->Object().GetComponent<Interaface::IReaction>();
-        if (!reaction.IsValid()) {
-            // Left out rather than kept as a hole that would stop the members after it.
-            Engine::Log::Warning(Describe() + ": child '" + child->Object().Name() +
-                                 "' carries no reaction and is not a member");
-            continue;
-        }
-        m_reactions.push_back(std::move(reaction));
+        // The load refuses a child without one; a group built by code just leaves it out.
+        if (reaction.IsValid()) m_reactions.push_back(std::move(reaction));
     }
 }
 
@@ -32,4 +28,10 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionReactChildrens) {
     type.Field("m_delay", &R::m_delay);
     type.Method("ReactChildrens", &R::ReactChildrens);
     type.Method("ReactChildrensWithDelay", &R::ReactChildrensWithDelay);
+    // Every direct child is a member: one without a reaction is a wiring mistake.
+    type.Rule([](const R& self, Engine::RuleReport& report) {
+        for (Engine::Transform* child : self.GetTransform().Children())
+            if (!child->Object().GetComponent<Systems::Interaction::Interaface::IReaction>())
+                report.Whole("child '" + child->Object().Name() + "' of the reaction group carries no reaction");
+    });
 }

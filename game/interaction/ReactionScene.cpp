@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionScene.h"
 
+#include "engine/core/TypeRules.h"
 #include "engine/core/Log.h"
 #include "game/game_flow/SceneManager.h"
 
@@ -23,4 +24,7 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionScene) {
     type.Field("m_sceneToLoad", &R::m_sceneToLoad);
     type.Field("m_dealy", &R::m_dealy);
     type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.Rule([](const R& self, Engine::RuleReport& report) {
+        if (self.m_sceneToLoad.empty()) report.Field("m_sceneToLoad", "names no scene");
+    });
 }

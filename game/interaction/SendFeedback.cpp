@@ -1,5 +1,6 @@
 #include "game/interaction/SendFeedback.h"
 
+#include "engine/core/TypeRules.h"
 #include "game/interaction/FeedbackManager.h"
 
 namespace Systems::Feedback {
@@ -17,4 +18,5 @@ NODRETH_COMPONENT(Systems::Feedback::SendFeedback) {
     type.Field("m_delay", &R::m_delay);
     type.Field("m_sounded", &R::m_sounded);
     type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.Required("m_languageText");
 }

@@ -1,5 +1,6 @@
 #include "game/interaction/Typewritter.h"
 
+#include "engine/core/TypeRules.h"
 
 namespace Systems::Typewritter {
 
@@ -88,4 +89,7 @@ NODRETH_COMPONENT(Systems::Typewritter::Typewritter) {
     type.Field("m_timeBetweenCharacters", &T::m_timeBetweenCharacters);
     type.Field("m_onEndWrite", &T::m_onEndWrite);
     type.Method("Writte", &T::Writte);
+    type.Required("m_textBox");
+    type.Required("m_languageText");
+    type.Range("m_timeBetweenCharacters", 0.0, 60.0);
 }

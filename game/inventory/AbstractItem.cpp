@@ -1,5 +1,6 @@
 #include "game/inventory/AbstractItem.h"
 
+#include "engine/core/TypeRules.h"
 namespace Systems::Inventory::Abstract {
 
 AbstractItem::~AbstractItem() = default;
@@ -11,4 +12,6 @@ NODRETH_ASSET(Systems::Inventory::Abstract::AbstractItem) {
     type.Field("m_itemName", &A::m_itemName);
     type.Field("m_itemDescription", &A::m_itemDescription);
     type.Field("m_itemSprite", &A::m_itemSprite);
+    type.Required("m_itemName");
+    type.Required("m_itemDescription");
 }

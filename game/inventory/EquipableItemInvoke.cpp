@@ -1,5 +1,6 @@
 #include "game/inventory/EquipableItemInvoke.h"
 
+#include "engine/core/TypeRules.h"
 namespace Systems::Others::EquippableItem {
 
 void EquipableItemInvoke::OnEnabled() {
@@ -32,4 +33,5 @@ NODRETH_COMPONENT(Systems::Others::EquippableItem::EquipableItemInvoke) {
     type.Field("m_itemEquippable", &E::m_itemEquippable);
     type.Field("m_onEquipp", &E::m_onEquipp);
     type.Field("m_onUnequipp", &E::m_onUnequipp);
+    type.Required("m_itemEquippable");
 }

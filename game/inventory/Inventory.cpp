@@ -1,5 +1,6 @@
 #include "game/inventory/Inventory.h"
 
+#include "engine/core/TypeRules.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -219,4 +220,24 @@ NODRETH_COMPONENT(Systems::Inventory::Inventory) {
     type.Method("RemoveItem", &I::RemoveItem);
     type.Method("OpenInventory", &I::OpenInventory);
     type.Method("DestroyBanner", &I::DestroyBanner);
+    for (const char* field : {"m_fatherOfItems", "m_blockImage", "m_infoPanel", "m_itemName", "m_itemDescription", "m_itemImage",
+                              "m_useItemButton", "m_equippItemButton"})
+        type.Required(field);
+    // Child i of m_fatherOfItems shows slot i with its picture and its button.
+    type.Rule([](const I& self, Engine::RuleReport& report) {
+        if (const Engine::Transform* father = self.m_fatherOfItems.TryGet()) {
+            if (father->ChildCount() < self.m_abstractItems.size()) {
+                report.Field("m_fatherOfItems", "has " + std::to_string(father->ChildCount()) + " slot widgets for " +
+                                                    std::to_string(self.m_abstractItems.size()) + " slots");
+            }
+            for (size_t i = 0; i < std::min(father->ChildCount(), self.m_abstractItems.size()); ++i) {
+                const Engine::SceneObject& widget = father->GetChild(i).Object();
+                if (!widget.GetComponent<Engine::Image>() || !widget.GetComponent<Engine::Button>())
+                    report.Field("m_fatherOfItems", "slot widget '" + widget.Name() + "' needs an Image and a Button");
+            }
+        }
+        if (const Engine::Button* equip = self.m_equippItemButton.TryGet())
+            if (!equip->Object().GetComponentInChildren<Engine::Text>(true))
+                report.Field("m_equippItemButton", "has no text, on itself or below, for its label");
+    });
 }

@@ -1,5 +1,6 @@
 #include "game/inventory/ItemCollectable.h"
 
+#include "engine/core/TypeRules.h"
 #include "engine/core/Log.h"
 
 namespace Systems::Inventory::Scriptable {
@@ -11,11 +12,7 @@ void ItemCollectable::RemoveItem() {
     --m_numOfItem;
 }
 
-bool ItemCollectable::Read(const nlohmann::json&, std::string& error) {
-    if (m_numOfItem < 0) {
-        error = "fields.m_numOfItem: a stack cannot start below 0 copies beyond the first";
-        return false;
-    }
+bool ItemCollectable::Read(const nlohmann::json&, std::string&) {
     m_designNumOfItem = m_numOfItem;
     return true;
 }
@@ -26,4 +23,5 @@ NODRETH_ASSET(Systems::Inventory::Scriptable::ItemCollectable) {
     using C = Systems::Inventory::Scriptable::ItemCollectable;
     type.Base<Systems::Inventory::Abstract::AbstractItem>();
     type.Field("m_numOfItem", &C::m_numOfItem);
+    type.Range("m_numOfItem", 0, 2147483647.0);
 }

@@ -39,17 +39,23 @@ TEST(Reactions, AGroupsDelayAddsToEachMembersOwnInChildOrder) {
     Testing::SceneRig rig;
     rig.WriteWav("audio/knock.wav");
     rig.Write("texts/Hello.json", R"({"fields": {"m_textEn": "Hello", "m_textSp": "Hola"}})");
-    rig.Write("items/Key.json", R"({"type": "Item"})");
+    rig.Write("items/Key.json", R"({"type": "Item", "fields": {"m_itemName": "texts/Hello.json", "m_itemDescription": "texts/Hello.json"}})");
+    // Every direct child of a group must carry a reaction.
+    {
+        Engine::LogCapture refused;
+        EXPECT_FALSE(rig.Load(R"({"objects": [{"name": "Group", "components": [{"type": "ReactionReactChildrens"}],
+                                 "children": [{"name": "Nothing"}]}]})", "Refused"));
+        EXPECT_TRUE(refused.Contains(Engine::LogLevel::Error, "child 'Nothing' of the reaction group carries no reaction"));
+    }
     ASSERT_TRUE(rig.Load(std::string(R"({"objects": [)") + kPool + R"(,
       {"name": "Group", "components": [{"type": "ReactionReactChildrens", "fields": {"m_delay": 1}}],
        "children": [
          {"name": "Knock", "components": [{"type": "ReactionClip", "fields": {"m_clip": "audio/knock.wav", "m_delay": 2}}]},
-         {"name": "Nothing"},
          {"name": "Say", "components": [{"type": "SendFeedback", "fields": {"m_languageText": "texts/Hello.json"}}]},
          {"name": "Give", "components": [{"type": "ReactionItemAdd", "fields": {"m_abstractItem": "items/Key.json"}}],
           "children": [{"name": "Grandchild", "components": [{"type": "ReactionClip", "fields": {"m_clip": "audio/knock.wav"}}]}]}]}
     ]})"));
-    // A child with no reaction is left out and named in the log; grandchildren are never members.
+    // Grandchildren are never members.
     auto& group = rig.Get<ReactionReactChildrens>("Group");
     EXPECT_EQ(group.Reactions().size(), 3u);
 
@@ -99,14 +105,12 @@ TEST(Reactions, APushWithNoDelayLandsInsideTheCall) {
 
 TEST(Reactions, EveryCallSchedulesItsOwnStep) {
     Testing::SceneRig rig;
-    rig.Write("items/Key.json", R"({"type": "Item"})");
-    rig.Write("items/Matches.json", R"({"type": "ItemCollectable"})");
+    rig.Write("texts/Key.json", R"({"type": "LanguageText", "fields": {"m_textEn": "Key", "m_textSp": "Llave"}})");
+    rig.Write("items/Key.json", R"({"type": "Item", "fields": {"m_itemName": "texts/Key.json", "m_itemDescription": "texts/Key.json"}})");
     ASSERT_TRUE(rig.Load(R"({"objects": [
-      {"name": "Bag", "components": [{"type": "Inventory", "fields": {"m_abstractItems": [null, null], "m_fatherOfItems": "Bag"}}],
-       "children": [{"name": "S0", "components": [{"type": "Engine::Image"}, {"type": "Engine::Button"}]},
-                    {"name": "S1", "components": [{"type": "Engine::Image"}, {"type": "Engine::Button"}]}]},
+      )" + Testing::SceneRig::InventoryObject("Bag", 2) + R"(,
       {"name": "Give", "components": [{"type": "ReactionItemAdd", "fields": {"m_abstractItem": "items/Key.json", "m_delay": 0.5}}]},
-      {"name": "Show", "components": [{"type": "ReactionActiveSceneObject", "fields": {"m_targetSceneObject": "Bag/S1", "m_targetState": false}}]}
+      {"name": "Show", "components": [{"type": "ReactionActiveSceneObject", "fields": {"m_targetSceneObject": "Bag/Screen/Slots/S1", "m_targetState": false}}]}
     ]})"));
     Engine::LogCapture log;
     rig.Frames(1);
@@ -123,9 +127,9 @@ TEST(Reactions, EveryCallSchedulesItsOwnStep) {
 
     // A zero delay still goes through the deferred call: nothing happens inside React.
     rig.Get<Systems::Interaction::Reactions::ReactionActiveSceneObject>("Show").React();
-    EXPECT_TRUE(rig.Object("Bag/S1").ActiveSelf());
+    EXPECT_TRUE(rig.Object("Bag/Screen/Slots/S1").ActiveSelf());
     rig.Frames(1);
-    EXPECT_FALSE(rig.Object("Bag/S1").ActiveSelf());
+    EXPECT_FALSE(rig.Object("Bag/Screen/Slots/S1").ActiveSelf());
 }
 
 TEST(Reactions, ASourcePlaysItsOwnClipOrADrawFromTheCollection) {

@@ -102,6 +102,32 @@ public:
         return out;
     }
 
+    // An inventory called `name` with `slots` empty slots and every widget it
+    // wires: Name/Screen/Slots/S<i>, Name/Screen/Info/{Name, Description,
+    // Picture, Use, Equip/Label}.
+    static std::string InventoryObject(const std::string& name, int slots) {
+        std::string widgets, entries;
+        for (int i = 0; i < slots; ++i) {
+            widgets += std::string(i ? ", " : "") + R"({"name": "S)" + std::to_string(i) +
+                       R"(", "components": [{"type": "Engine::Image"}, {"type": "Engine::Button"}]})";
+            entries += i ? ", null" : "null";
+        }
+        const std::string s = name + "/Screen";
+        return R"({"name": ")" + name + R"(", "components": [{"type": "Inventory", "fields": {
+             "m_abstractItems": [)" + entries + R"(], "m_fatherOfItems": ")" + s + R"(/Slots", "m_blockImage": ")" + s + R"(",
+             "m_infoPanel": ")" + s + R"(/Info", "m_itemName": ")" + s + R"(/Info/Name", "m_itemDescription": ")" + s + R"(/Info/Description",
+             "m_itemImage": ")" + s + R"(/Info/Picture", "m_useItemButton": ")" + s + R"(/Info/Use", "m_equippItemButton": ")" + s + R"(/Info/Equip"}}],
+           "children": [{"name": "Screen", "active": false, "children": [
+             {"name": "Slots", "children": [)" + widgets + R"(]},
+             {"name": "Info", "active": false, "children": [
+               {"name": "Name", "components": [{"type": "Engine::Text"}]},
+               {"name": "Description", "components": [{"type": "Engine::Text"}]},
+               {"name": "Picture", "components": [{"type": "Engine::Image"}]},
+               {"name": "Use", "active": false, "components": [{"type": "Engine::Button"}]},
+               {"name": "Equip", "active": false, "components": [{"type": "Engine::Button"}],
+                "children": [{"name": "Label", "components": [{"type": "Engine::Text"}]}]}]}]}]})";
+    }
+
     TempFolder folder;
     Engine::World world;
     Engine::Trace::Capture trace;

@@ -19,35 +19,14 @@ using Systems::Inventory::Inventory;
 using Systems::Inventory::Abstract::AbstractItem;
 using Systems::Inventory::Scriptable::ItemCollectable;
 
-std::string Slot(int i) {
-    return R"({"name": "S)" + std::to_string(i) + R"(", "components": [{"type": "Engine::Image"}, {"type": "Engine::Button"}]})";
-}
-
 // Three slots, the panel, a camera looking down +z, and a door that wants the key `targetAt` ahead.
 std::string Bag(float targetAt = 2.5f, int slots = 3) {
-    std::string widgets, entries;
-    for (int i = 0; i < slots; ++i) {
-        widgets += (i ? ", " : "") + Slot(i);
-        entries += i ? ", null" : "null";
-    }
     return R"({"objects": [
       {"name": "Camera", "tag": "MainCamera", "transform": {"position": [0, 1, 0]}, "components": [{"type": "Engine::Camera"}]},
       {"name": "Door", "transform": {"position": [0, 1, )" + std::to_string(targetAt) + R"(]},
        "components": [{"type": "Engine::BoxCollider", "fields": {"m_size": [1, 2, 0.1]}},
                       {"type": "InteractableRequiredItem", "fields": {"m_requireditem": "items/Key.json"}}]},
-      {"name": "Ui", "components": [{"type": "Inventory", "fields": {
-         "m_abstractItems": [)" + entries + R"(], "m_fatherOfItems": "Ui/Screen/Slots", "m_blockImage": "Ui/Screen",
-         "m_infoPanel": "Ui/Screen/Info", "m_itemName": "Ui/Screen/Info/Name", "m_itemDescription": "Ui/Screen/Info/Description",
-         "m_itemImage": "Ui/Screen/Info/Picture", "m_useItemButton": "Ui/Screen/Info/Use", "m_equippItemButton": "Ui/Screen/Info/Equip"}}],
-       "children": [{"name": "Screen", "active": false, "children": [
-         {"name": "Slots", "children": [)" + widgets + R"(]},
-         {"name": "Info", "active": false, "children": [
-           {"name": "Name", "components": [{"type": "Engine::Text"}]},
-           {"name": "Description", "components": [{"type": "Engine::Text"}]},
-           {"name": "Picture", "components": [{"type": "Engine::Image"}]},
-           {"name": "Use", "active": false, "components": [{"type": "Engine::Button"}]},
-           {"name": "Equip", "active": false, "components": [{"type": "Engine::Button"}],
-            "children": [{"name": "Label", "components": [{"type": "Engine::Text"}]}]}]}]}]},
+      )" + Testing::SceneRig::InventoryObject("Ui", slots) + R"(,
       {"name": "Lamp", "components": [{"type": "EquipableItemInvoke", "fields": {"m_itemEquippable": "items/Lamp.json"}}]},
       {"name": "Torch", "components": [{"type": "EquipableItemInvoke", "fields": {"m_itemEquippable": "items/Torch.json"}}]}
     ]})";
@@ -162,7 +141,8 @@ TEST_F(InventoryTest, AStackKeepsOneSlotAndStartsAfreshWhenItComesBack) {
 }
 
 TEST_F(InventoryTest, AStackCountLeftByAnotherLevelDoesNotFollowThePlayer) {
-    rig.Write("items/Candles.json", R"({"type": "ItemCollectable", "fields": {"m_numOfItem": 2}})");
+    rig.Write("items/Candles.json", R"({"type": "ItemCollectable", "fields": {"m_numOfItem": 2,
+        "m_itemName": "texts/Name.json", "m_itemDescription": "texts/Name.json"}})");
     Open();
     auto matches = Item("Candles");
     auto& count = dynamic_cast<ItemCollectable&>(*matches);
@@ -178,7 +158,8 @@ TEST_F(InventoryTest, AStackCountLeftByAnotherLevelDoesNotFollowThePlayer) {
     EXPECT_EQ(count.GetNumOfItem(), 2);
 
     // A stack authored below zero is refused when it loads.
-    rig.Write("items/Debt.json", R"({"type": "ItemCollectable", "fields": {"m_numOfItem": -1}})");
+    rig.Write("items/Debt.json", R"({"type": "ItemCollectable", "fields": {"m_numOfItem": -1,
+        "m_itemName": "texts/Name.json", "m_itemDescription": "texts/Name.json"}})");
     Engine::LogCapture log;
     EXPECT_EQ(Engine::Assets::Load<AbstractItem>("items/Debt.json"), nullptr);
 }
