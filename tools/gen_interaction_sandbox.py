@@ -121,6 +121,8 @@ texts = {
     "use": text(T + "Use.json", "Use", "Usar"),
     "interact": text(T + "Interact.json", "Use", "Usar"),
     "close": "texts/Close.json",
+    "label": text(T + "Label.json", "Look at things and tap Use. Items holds what you carry.",
+                  "Mira las cosas y toca Usar. Objetos guarda lo que llevas."),
 }
 
 ITEMS = "items/"
@@ -225,6 +227,11 @@ lamp["components"] = [comp("Systems::Others::EquippableItem::EquipableItemInvoke
                                          call("Player/Camera/Lamp/Click", "ReactionClip", "React")])]
 lamp["children"] = [beam, clip("Click", "lamp_click.wav")]
 
+for child in hud["children"]:
+    if child["name"] == "Label":
+        for c in child["components"]:
+            if c["type"].endswith("TexboxUpdate"):
+                c["fields"]["m_languageText"] = texts["label"]
 hud["components"].append(comp("Systems::Interaction::Ui::InteractableHud", m_interactionButton="Hud/Interact"))
 hud["children"] += [
     # The prompt: just above the pace buttons, under the right thumb.
@@ -238,7 +245,7 @@ hud["children"] += [
     obj("Messages", components=[rect([0.5, 0], [0.5, 0], [0.5, 0], [0, 130], [640, 60])], children=[
         obj("Panel", active=False, components=[fill(), comp("Engine::Image", color=PANEL, raycastTarget=False)], children=[
             obj("Text", components=[fill(), comp("Engine::Text", fontSize=22, color=INK, alignment="MiddleCenter", raycastTarget=False)])])]),
-    button("InventoryButton", rect([1, 1], [1, 1], [1, 1], [-230, -30], [180, 56]),
+    button("InventoryButton", rect([1, 1], [1, 1], [1, 1], [-30, -100], [180, 56]),
            [call("Systems", "Inventory", "OpenInventory")], texts["inventory"]),
     obj("Note", active=False, components=[rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 0], [700, 420]),
                                           comp("Engine::Image", color=[0.82, 0.78, 0.66, 0.97])], children=[
