@@ -1,7 +1,7 @@
 #include "game/interaction/InteractableHud.h"
 
-#include "engine/core/TypeRules.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeRules.h"
 #include "game/interaction/RayToInteract.h"
 
 namespace Systems::Interaction::Ui {

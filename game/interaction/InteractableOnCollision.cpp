@@ -1,7 +1,7 @@
 #include "game/interaction/InteractableOnCollision.h"
 
-#include "engine/core/TypeRules.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeRules.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 

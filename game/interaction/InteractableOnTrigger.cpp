@@ -1,7 +1,7 @@
 #include "game/interaction/InteractableOnTrigger.h"
 
-#include "engine/core/TypeRules.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeRules.h"
 #include "engine/physics/Collider.h"
 
 namespace Systems::Interaction::Interactables {

@@ -1,9 +1,8 @@
 #include "game/interaction/ReactionReactChildrens.h"
 
-#include "engine/core/TypeRules.h"
-#include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRules.h"
 
 namespace Systems::Interaction::Reactions {
 

@@ -1,7 +1,7 @@
 #include "game/interaction/ReactionScene.h"
 
-#include "engine/core/TypeRules.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRules.h"
 #include "game/game_flow/SceneManager.h"
 
 namespace Systems::Interaction::Reactions {

@@ -1,7 +1,7 @@
 #include "game/inventory/Inventory.h"
 
-#include "engine/core/TypeRules.h"
 #include "engine/core/Log.h"
+#include "engine/core/TypeRules.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
