@@ -61,6 +61,9 @@ const MethodInfo& SetEnabledMethod();
 const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name);
 // The overload of `name` that takes `count` arguments, or nullptr.
 const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name, size_t count);
+// The same for a call with `argument` (nullptr: none): among methods
+// registered under one name (overloads), the one whose argument fits it.
+const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name, const nlohmann::json* argument);
 // True for "SceneObject" and "Engine::SceneObject", the target type of "SetActive".
 bool IsObjectTypeName(std::string_view name);
 

@@ -44,7 +44,7 @@ void CollectAssets(const nlohmann::json& v, const ValueType& type, std::map<std:
             if (!call.is_object() || !call.contains("argument")) continue;
             if (!call.contains("type") || !call["type"].is_string() || !call.contains("method") || !call["method"].is_string()) continue;
             const TypeInfo* t = TypeRegistry::Instance().Find(call["type"].get<std::string>());
-            const MethodInfo* m = t ? FindCallable(*t, call["method"].get<std::string>()) : nullptr;
+            const MethodInfo* m = t ? FindCallable(*t, call["method"].get<std::string>(), &call["argument"]) : nullptr;
             if (!m) continue;
             const nlohmann::json& argument = call["argument"];
             if (m->arg == ArgKind::Reference && IsAssetRefType(m->refCpp) && argument.is_string())

@@ -70,6 +70,8 @@ inline Outcome RunScenario(const std::string& scenario, const std::string& dataD
     return r;
 }
 
+using ScenarioOutcome = Outcome;
+
 inline json ReadJson(const std::string& path) {
     std::ifstream in(path);
     return json::parse(in);
