@@ -80,7 +80,8 @@ def main():
     parser.add_argument("--check", action="store_true", help="fail when the committed files differ")
     args = parser.parse_args()
     write_materials()
-    write_json("scenes/Interior-1.json", interior_1())
+    # Until the whole level is wired, the house is written beside the placeholder level.
+    write_json("scenes/House.json", interior_1())
     if args.check:
         changed = subprocess.run(["git", "status", "--porcelain", "--", "scenes", "levels", "materials"],
                                  cwd=ASSETS, capture_output=True, text=True).stdout
