@@ -15,7 +15,9 @@ import subprocess
 import sys
 
 import interior
-from scenekit import ASSETS, comp, graft, obj, write_json
+import ui
+from creatures import DEER_BODY, NODRETH_HEAD, deer_body, monster_body
+from scenekit import ASSETS, call, comp, graft, obj, show, write_json
 
 MATERIALS = {
     "Floorboards": {"m_color": [0.8, 0.7, 0.62, 1], "m_texture": "textures/floorboards.png"},
@@ -75,6 +77,72 @@ def interior_1():
     return {"objects": objects}
 
 
+def characters():
+    """The character viewer: the monster and the deer on a turntable under a light."""
+    def t(key, en, es):
+        return ui.text_asset("texts/characters/%s.json" % key, en, es)
+
+    viewer = "Viewer"
+    buttons = [
+        ("Idle", t("Idle", "Idle", "Reposo"), "AnimationIdle"),
+        ("Walk", t("Walk", "Walk", "Caminar"), "AnimationWalk"),
+        ("Run", t("Run", "Run", "Correr"), "AnimationRunTwo"),
+        ("Attack", t("Attack", "Attack", "Atacar"), "AnimationAttack"),
+        ("Dance", t("Dance", "Dance", "Bailar"), "AnimationDance"),
+        ("HeadLook", t("HeadLook", "Look around", "Mirar"), "HeadLookRandom"),
+    ]
+    column = []
+    for i, (name, text, method) in enumerate(buttons):
+        column.append(ui.button(name, (0, 1), (0, 1), (40, -110 - i * 62), (240, 50), text,
+                                [call(viewer, "CharactersManager", method)]))
+    deer = [
+        ui.button("DeerGood", (1, 1), (1, 1), (-40, -110), (240, 50), t("DeerGood", "Deer: calm", "Ciervo: tranquilo"),
+                  [call(viewer, "CharactersManager", "ChangeMeshDeer", True)]),
+        ui.button("DeerEvil", (1, 1), (1, 1), (-40, -172), (240, 50), t("DeerEvil", "Deer: evil", "Ciervo: malvado"),
+                  [call(viewer, "CharactersManager", "ChangeMeshDeer", False)]),
+        ui.button("HideAll", (1, 1), (1, 1), (-40, -234), (240, 50), t("HideAll", "Hide all", "Ocultar todo"),
+                  [call(viewer, "CharactersManager", "HideAllParents")]),
+        ui.button("ShowAll", (1, 1), (1, 1), (-40, -296), (240, 50), t("ShowAll", "Show all", "Mostrar todo"),
+                  [show("Monster"), show("Deer")]),
+        ui.button("Back", (1, 0), (1, 0), (-40, 40), (240, 56), "texts/flow/MainMenu.json",
+                  [call("Systems", "LevelLoader", "LoadLevelAsync", "MainMenu")]),
+    ]
+    title = obj("Title", components=[ui.rect((0.5, 1), (0.5, 1), (0, -24), (700, 60)),
+                                     comp("Engine::Text", fontSize=34, color=[0.85, 0.8, 0.72, 1],
+                                          alignment="UpperCenter", raycastTarget=False),
+                                     comp("Systems::Language::TexboxUpdate",
+                                          m_languageText=t("Title", "The inhabitants", "Los habitantes"))])
+    points = [obj("LookPoint%d" % i, position=p) for i, p in
+              enumerate([(3.0, 2.6, 2.0), (-3.0, 1.8, 1.5), (0.5, 3.5, -2.5), (-1.5, 1.0, -3.0)])]
+    objects = [
+        obj("Systems", components=[
+            comp("Engine::RenderSettings", m_ambientLight=[0.03, 0.028, 0.03], m_fog=True,
+                 m_fogColor=[0.0, 0.0, 0.0], m_fogDensity=0.06),
+            comp("Scripts::Language::LanguageManager", m_autodetecLanguage=True),
+            comp("LevelLoader")]),
+        obj("Camera", tag="MainCamera", position=(0.0, 1.7, -5.2), rotation=(6, 0, 0), components=[
+            comp("Engine::Camera", m_fieldOfView=50.0, m_farClipPlane=120.0, m_backgroundColor=[0, 0, 0, 1])]),
+        obj("Turntable", position=(0, -0.05, 0), scale=(7, 0.05, 7), components=[
+            comp("Engine::MeshRenderer", m_shape="Cylinder", m_material="materials/Floorboards.json")]),
+        obj("KeyLight", position=(0.5, 5.0, -1.5), rotation=(70, 0, 0), components=[
+            comp("Engine::Light", m_type="Spot", m_color=[1.0, 0.9, 0.78, 1], m_intensity=2.4, m_range=12.0,
+                 m_spotAngle=70.0)]),
+        obj("RimLight", position=(-3.0, 2.5, 3.0), components=[
+            comp("Engine::Light", m_type="Point", m_color=[0.55, 0.6, 1.0, 1], m_intensity=0.8, m_range=7.0)]),
+        monster_body("Monster", (0, 0, 0), root_motion=True),
+        deer_body("Deer", (2.2, 0, 1.2), yaw=-30),
+        obj("LookPoints", children=points),
+        obj(viewer, components=[comp("CharactersManager",
+            m_nodrethAnimator="Monster", m_deerAnimator="Deer", m_nodrethTransform="Monster",
+            m_headTransform=NODRETH_HEAD % "Monster", m_deerMesh=DEER_BODY % "Deer",
+            m_deerMaterialEvil="materials/DeerEvil.json", m_deerMaterialGood="materials/DeerGood.json",
+            m_transformToHeadLook=["LookPoints/" + p["name"] for p in points],
+            m_onHideAll=[show("Monster", False), show("Deer", False)])]),
+        ui.canvas("Hud", [title] + column + deer),
+    ]
+    return {"objects": objects}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--check", action="store_true", help="fail when the committed files differ")
@@ -82,6 +150,7 @@ def main():
     write_materials()
     # Until the whole level is wired, the house is written beside the placeholder level.
     write_json("scenes/House.json", interior_1())
+    write_json("scenes/Characters.json", characters())
     if args.check:
         changed = subprocess.run(["git", "status", "--porcelain", "--", "scenes", "levels", "materials"],
                                  cwd=ASSETS, capture_output=True, text=True).stdout
