@@ -25,12 +25,13 @@ def _chain(names, leaf=None):
     return node
 
 
-def monster_body(name, position, yaw=0.0, root_motion=False, extra=None, parent_children=None):
-    """Nodreth: an animator on the object that carries the model, its feet on an audio source."""
+def monster_body(name, position, yaw=0.0, root_motion=False, extra=None, parent_children=None, path=None):
+    """Nodreth: an animator on the object that carries the model, its feet on an audio source.
+    `path` is the object's path in the scene when it is not a root object."""
     components = [
         comp("Engine::Animator", controller="animation/Nodreth.json", applyRootMotion=root_motion),
         comp("Engine::AudioSource", volume=0.9),
-        comp("Characters::Nodreth", m_feets=name, m_leftFeetCollection="audio/creatures/NodrethLeft.json",
+        comp("Characters::Nodreth", m_feets=path or name, m_leftFeetCollection="audio/creatures/NodrethLeft.json",
              m_rightFeetCollection="audio/creatures/NodrethRight.json"),
     ] + (extra or [])
     o = obj(name, position=position, rotation=(0, yaw, 0), components=components, children=parent_children)

@@ -16,7 +16,7 @@ import sys
 
 import interior
 import ui
-from creatures import DEER_BODY, NODRETH_HEAD, deer_body, monster_body
+from creatures import DEER_BODY, NODRETH_BODY, NODRETH_HEAD, deer_body, monster_body
 from scenekit import ASSETS, call, comp, graft, obj, show, write_json
 
 MATERIALS = {
@@ -143,6 +143,62 @@ def characters():
     return {"objects": objects}
 
 
+def trigger(name, position, size, on_enter, once=True):
+    """A volume the player walks into (the look ray passes it by)."""
+    return obj(name, position=position, layer=2, components=[
+        comp("Engine::BoxCollider", m_size=list(size), m_isTrigger=True),
+        comp("Systems::Interaction::Interactables::InteractableOnTrigger", m_onTrigger=on_enter,
+             m_isLoopeable=not once)])
+
+
+def nodreth(name, post, offset, disappear=8.0, extra_children=None):
+    """Nodreth dormant beside its post (its parent), hunting when told, catching through a trigger."""
+    spawner = "Systems::Nodreth::NodrethSpawner"
+    monster = monster_body(name, offset, yaw=-90, path=post + "/" + name, extra=[
+        comp("Engine::NavigationAgent", enabled=False, m_speed=2.2, m_acceleration=6.0, m_angularSpeed=240.0,
+             m_stoppingDistance=0.2),
+        comp(spawner, m_meshRenderer=NODRETH_BODY % (post + "/" + name), m_agent=post + "/" + name,
+             m_animator=post + "/" + name, m_timeToDisappear=disappear,
+             m_endNodrethAwake=[call(post + "/" + name, spawner, "StartWaching")],
+             m_onNodrethDisappears=[show(post + "/" + name, False)])],
+        parent_children=[obj("Catch", position=(0, 1.0, 0), layer=2, components=[
+            comp("Engine::SphereCollider", m_radius=0.7, m_isTrigger=True),
+            comp("Systems::Interaction::Interactables::InteractableOnTrigger",
+                 m_onTrigger=[call(post + "/" + name, spawner, "PlayerDead")])])] + (extra_children or []))
+    return monster
+
+
+def encounter_sandbox():
+    """A room, a corridor that turns a corner and a second room: the monster and the scares."""
+    from house import House, Room
+    a = Room("RoomA", -3, 0, 3, 6, floor="Floorboards", wall="Wallpaper").opening("n", 0.0)
+    corridor = Room("Corridor", -1, 6, 1, 14, floor="Floorboards", wall="Plaster").opening("s", 0.0)
+    corridor.opening("e", 13.0, width=1.76)
+    bend = Room("Bend", 1, 12, 10, 14, floor="Floorboards", wall="Plaster", walls="nse")
+    bend.opening("e", 13.0, width=1.76)
+    b = Room("RoomB", 10, 8, 16, 18, floor="Tiles", wall="Wallpaper").opening("w", 13.0, width=1.76)
+    house = House(interior.LOOKS)
+    for room in (a, corridor, bend, b):
+        house.add_room(room)
+    structure = house.objects("EncounterSandbox")
+    systems = graft("PlayerSandbox", "Systems")
+    systems["components"].append(comp("Engine::NavigationSettings", m_agentRadius=0.35))
+    player = graft("PlayerSandbox", "Player")
+    player["transform"]["position"] = [0, 1.1, 1.2]
+    objects = [systems] + structure + [
+        obj("Lights", children=[bulb("BulbA", (0, 2.7, 3)), bulb("BulbBend", (5, 2.7, 13), 0.5),
+                                bulb("BulbB", (13, 2.7, 13), 0.6)]),
+        player,
+        obj("NodrethPost", position=(7.0, 0, 13.0), children=[nodreth("Nodreth", "NodrethPost", (1.2, 0, 0))]),
+        trigger("WakeTrigger", (0, 1, 8), (2, 2, 0.5), [call("NodrethPost/Nodreth", "Systems::Nodreth::NodrethSpawner",
+                                                                "AwakeNodreth")]),
+        graft("PlayerSandbox", "Hud"),
+        graft("PlayerSandbox", "LevelFlow"),
+        graft("PlayerSandbox", "LevelHud"),
+    ]
+    return {"objects": objects}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--check", action="store_true", help="fail when the committed files differ")
@@ -151,6 +207,7 @@ def main():
     # Until the whole level is wired, the house is written beside the placeholder level.
     write_json("scenes/House.json", interior_1())
     write_json("scenes/Characters.json", characters())
+    write_json("scenes/EncounterSandbox.json", encounter_sandbox())
     if args.check:
         changed = subprocess.run(["git", "status", "--porcelain", "--", "scenes", "levels", "materials"],
                                  cwd=ASSETS, capture_output=True, text=True).stdout
