@@ -69,7 +69,7 @@ def interior_1():
             bulb("KitchenBulb", (-4, 2.6, 11), 0.45, (0.75, 0.85, 1.0, 1)),
             bulb("StudyLamp", (5.8, 1.2, 12.9), 0.6, (1.0, 0.6, 0.3, 1), 4.0),
             bulb("BedroomBulb", (0, 2.6, 21), 0.35),
-            bulb("CellarBulb", (-11, 2.2 + interior.CELLAR_Y, 17), 0.8, (0.6, 0.9, 0.6, 1), 6.0),
+            bulb("CellarBulb", (-18.5, 2.2 + interior.CELLAR_Y, 6.5), 0.8, (0.6, 0.9, 0.6, 1), 6.0),
         ]),
         player,
         graft("PlayerSandbox", "Hud"),
