@@ -14,6 +14,9 @@ public:
     int width = 0;
     int height = 0;
     std::vector<uint8_t> rgba;
+    // Colours (albedo, UI) are sRGB and drawn as such; a normal map holds
+    // directions and is read as it is.
+    bool linear = false;
 
     bool LoadFile(const std::string& absolutePath, std::string& error) override;
     // A texture made in code (tests, generated sprites).

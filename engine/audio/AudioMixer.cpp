@@ -89,7 +89,7 @@ int AudioMixer::PlayingCount() const {
     return static_cast<int>(std::count_if(m_sources.begin(), m_sources.end(), [](AudioSource* s) { return s->IsPlaying(); }));
 }
 
-void AudioMixer::DrainNotifications() {
+void AudioMixer::AdvanceAudio() {
     const double seconds = m_world.GetClock().unscaledDeltaTime; // our world's, not the current one's
     if (seconds <= 0.0) return;
     if (m_device != 0) Feed(seconds);

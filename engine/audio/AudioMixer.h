@@ -35,7 +35,7 @@ public:
     ~AudioMixer() override;
 
     // Advances the audio clock by the frame's unscaled time.
-    void DrainNotifications() override;
+    void AdvanceAudio() override;
     int Order() const override { return -100; }
 
     // Mixes `frames` stereo frames (interleaved, -1..1) of every playing

@@ -15,22 +15,30 @@
 // plus notifications that the physics, render and UI layers deliver:
 // trigger and collision contacts, became visible / invisible, and pointers.
 //
-// One frame (World::Step), in this order:
+// One frame (World::Step), in this order; the steps carry these numbers in
+// World::Step and WorldService, and a test pins the order:
 //   1. the clock advances (scaled time = frame time x time scale)
-//   2. physics steps due (fixed 0.02 s, at most a bounded number per frame):
-//      OnPhysicsStep of every component, then the simulation, then contacts
+//   2. physics steps due (fixed 0.02 s, at most a bounded number per frame),
+//      each: OnPhysicsStep of every component, then the simulation, then
+//      its trigger and collision contacts
 //   3. queued service notifications (ads, remote settings)
-//   4. pointer notifications (UI)
-//   5. OnFirstFrame of components that have not had it
-//   6. OnFrame (type by type, in the order each type first became enabled;
+//   4. audio advance (sources move on by the frame's real time)
+//   5. navigation-mesh install (a mesh built in the background since the
+//      scene loaded)
+//   6. pointer notifications (UI); a component about to hear its first one
+//      gets its OnFirstFrame just before, so none hears a pointer first
+//   7. OnFirstFrame of components that have not had it
+//   8. OnFrame (type by type, in the order each type first became enabled;
 //      within a type, in the order its components were enabled; the same
 //      for OnLateFrame and OnPhysicsStep)
-//   7. deferred calls that are due
-//   8. timed routines that are due
-//   9. OnLateFrame
-//  10. visibility of renderers (became visible / invisible)
-//  11. render (windowed runs only)
-//  12. destruction of what was destroyed during the frame
+//   9. deferred calls that are due
+//  10. timed routines that are due
+//  11. OnLateFrame
+//  12. visibility of renderers (became visible / invisible)
+//  13. render (windowed runs only)
+//  14. destruction of what was destroyed during the frame
+//  15. after the frame: a scene load finishing swaps scenes here, so the
+//      new scene's components start with step 1 of the next frame
 //
 // Deactivating an object disables its components and stops their routines.
 // Disabling a component stops its per-frame hooks; its routines and

@@ -98,7 +98,7 @@ void World::UnloadScene(Scene& scene) {
     }
     // The scene may go now: its dead objects must not wait for a later sweep.
     SweepDestroyed();
-    for (const auto& service : m_serviceOrder) service->SceneUnloaded(scene);
+    ForEachService([&](WorldService& s) { s.SceneUnloaded(scene); });
     if (scene.IsPersistent()) return;
     if (m_active == &scene) m_active = nullptr;
     auto it = std::find_if(m_scenes.begin(), m_scenes.end(), [&](const auto& s) { return s.get() == &scene; });
@@ -107,8 +107,7 @@ void World::UnloadScene(Scene& scene) {
 }
 
 void World::NotifySceneLoaded(Scene& scene) {
-    const std::vector<WorldService*> services = m_serviceOrder;
-    for (WorldService* s : services) s->SceneLoaded(scene);
+    ForEachService([&](WorldService& s) { s.SceneLoaded(scene); });
 }
 
 SceneObject& World::CreateObject(std::string name, Transform* parent, Scene* scene) {
@@ -334,6 +333,21 @@ void World::QueueFirstFrame(Component& c) {
     m_firstFrame.push_back(&c);
 }
 
+void World::RunFirstFrameNow(Component& c) {
+    // Its queue entry stays; the first-frame step skips a started component.
+    if (!c.m_startQueued || !c.m_live || c.m_started) return;
+    c.m_started = true;
+    for (int list = 0; list < 3; ++list)
+        if (c.m_hookIndex[list] >= 0) --m_hookLists[list][static_cast<size_t>(c.m_hookBucket[list])].irregular;
+    c.Guard("OnFirstFrame", [&c] { c.OnFirstFrame(); });
+}
+
+void World::RunFirstFramesQueuedSince(size_t mark) {
+    // By index: a first frame may enable more components, which queue behind.
+    for (size_t i = mark; i < m_firstFrame.size(); ++i)
+        if (Component* c = m_firstFrame[i]) RunFirstFrameNow(*c);
+}
+
 void World::RunFirstFrames() {
     if (m_firstFrame.empty()) return;
     std::vector<Component*> due;
@@ -390,6 +404,7 @@ void World::RunPhysicsStepHooks() {
 #pragma GCC pop_options
 
 void World::SortServices() {
+    m_serviceOrderStale = false;
     m_serviceOrder.clear();
     for (auto& [type, service] : m_services) m_serviceOrder.push_back(service.get());
     std::stable_sort(m_serviceOrder.begin(), m_serviceOrder.end(),
@@ -401,6 +416,8 @@ void World::SortServices() {
 void World::Step(float deltaTime) {
     Clock& c = m_clock;
     m_inFrame = true;
+
+    // 1. The clock.
     deltaTime = std::max(0.0f, deltaTime);
     c.unscaledDeltaTime = deltaTime;
     c.unscaledTime += deltaTime;
@@ -409,9 +426,7 @@ void World::Step(float deltaTime) {
     ++c.frameCount;
     m_scheduler.BeginFrame();
 
-    // Services may be added while a phase runs; walk a copy of the order.
-    const std::vector<WorldService*> services = m_serviceOrder;
-
+    // 2. Physics steps due, each with its contacts.
     c.physicsAccumulator += c.deltaTime;
     int steps = 0;
     const double step = c.fixedDeltaTime;
@@ -421,28 +436,29 @@ void World::Step(float deltaTime) {
         c.fixedTime += step;
         c.inPhysicsStep = true;
         RunPhysicsStepHooks();
-        for (WorldService* s : services) s->PhysicsStep(c.fixedDeltaTime);
+        ForEachService([&](WorldService& s) { s.PhysicsStep(c.fixedDeltaTime); });
         c.inPhysicsStep = false;
     }
     if (c.physicsAccumulator >= step) c.physicsAccumulator = 0.0; // drop a backlog we cannot catch up
     if (c.physicsAccumulator < 0.0) c.physicsAccumulator = 0.0;
 
-    for (WorldService* s : services) s->DrainNotifications();
-    for (WorldService* s : services) s->DeliverPointers();
-    RunFirstFrames();
-    RunFrameHooks();
-    m_scheduler.RunDueCalls();
-    m_scheduler.RunDueRoutines();
-    RunLateFrameHooks();
-    for (WorldService* s : services) s->AfterLateFrame();
-    for (WorldService* s : services) s->Render();
-    FlushDestroyed();
+    ForEachService([](WorldService& s) { s.DrainNotifications(); });    // 3. queued service notifications
+    ForEachService([](WorldService& s) { s.AdvanceAudio(); });          // 4. audio advance
+    ForEachService([](WorldService& s) { s.InstallNavigationMesh(); }); // 5. navigation-mesh install
+    ForEachService([](WorldService& s) { s.DeliverPointers(); });       // 6. pointer notifications
+    RunFirstFrames();                                                  // 7. before-first-frame
+    RunFrameHooks();                                                   // 8. OnFrame
+    m_scheduler.RunDueCalls();                                         // 9. deferred calls
+    m_scheduler.RunDueRoutines();                                      // 10. routines
+    RunLateFrameHooks();                                               // 11. OnLateFrame
+    ForEachService([](WorldService& s) { s.AfterLateFrame(); });        // 12. visibility
+    ForEachService([](WorldService& s) { s.Render(); });                // 13. render
+    FlushDestroyed();                                                  // 14. destruction
     CompactHookLists();
     m_inFrame = false;
-    // A service's AfterFrame may bring a scene to life whose components add
-    // services: walk a copy.
-    const std::vector<WorldService*> after = m_serviceOrder;
-    for (WorldService* s : after) s->AfterFrame();
+    // 15. After the frame: scene swaps. A service's AfterFrame may bring a
+    // scene to life whose components add services; they join after the walk.
+    ForEachService([](WorldService& s) { s.AfterFrame(); });
 }
 
 void World::StepFrames(int frames, float deltaTime) {

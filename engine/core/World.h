@@ -44,17 +44,20 @@ private:
     std::vector<std::shared_ptr<void>> m_heldAssets;
 };
 
-// An engine layer attached to a world. Each hook is one step of the frame order.
+// An engine layer attached to a world. Each hook is one named step of the
+// frame order at the top of Component.h.
 class WorldService {
 public:
     virtual ~WorldService() = default;
-    virtual void PhysicsStep(float /*fixedDeltaTime*/) {} // after the components' OnPhysicsStep
-    virtual void DrainNotifications() {}
-    virtual void DeliverPointers() {}
-    virtual void AfterLateFrame() {} // visibility
-    virtual void Render() {}
-    virtual void AfterFrame() {}                  // after destruction, last of the frame
-    virtual void SceneLoaded(Scene& /*scene*/) {}   // the scene loader calls it once a scene is built
+    virtual void PhysicsStep(float /*fixedDeltaTime*/) {} // 2: after the components' OnPhysicsStep; contacts
+    virtual void DrainNotifications() {}                  // 3: queued service notifications
+    virtual void AdvanceAudio() {}                        // 4
+    virtual void InstallNavigationMesh() {}               // 5: a mesh built in the background
+    virtual void DeliverPointers() {}                     // 6
+    virtual void AfterLateFrame() {}                      // 12: visibility
+    virtual void Render() {}                              // 13
+    virtual void AfterFrame() {}                          // 15: after destruction, last of the frame
+    virtual void SceneLoaded(Scene& /*scene*/) {}         // the scene loader calls it once a scene is built
     virtual void SceneUnloaded(Scene& /*scene*/) {}
     // Lower runs first within each hook.
     virtual int Order() const { return 0; }
@@ -136,6 +139,15 @@ public:
 
     // Components whose OnFirstFrame is still due (internal).
     void QueueFirstFrame(Component& c);
+    // Runs c's OnFirstFrame now if it is still due: a layer that notifies a
+    // component before the first-frame step (pointers) calls it first, so
+    // that no component hears of anything before its first frame.
+    void RunFirstFrameNow(Component& c);
+    // The same for every component queued since the queue had `mark` entries
+    // (FirstFrameQueueMark): pointer routing runs it between notifications,
+    // so what one notification shows has started before the next arrives.
+    size_t FirstFrameQueueMark() const { return m_firstFrame.size(); }
+    void RunFirstFramesQueuedSince(size_t mark);
     void AddToHookLists(Component& c);
     void RemoveFromHookLists(Component& c);
 
@@ -153,6 +165,10 @@ private:
     void DisableForDestruction(SceneObject& object);
     void SweepDestroyed();
     void SortServices();
+    // Walks the services in order. One that joins during a walk takes its
+    // place once no walk is running (never copying the list).
+    template <class F>
+    void ForEachService(F&& f);
 
     Clock m_clock;
     Scheduler m_scheduler{m_clock};
@@ -187,6 +203,8 @@ private:
     std::vector<Component*> m_pendingComponentDestroy;
     std::unordered_map<std::type_index, std::unique_ptr<WorldService>> m_services;
     std::vector<WorldService*> m_serviceOrder;
+    int m_serviceWalks = 0;
+    bool m_serviceOrderStale = false;
     bool m_inFrame = false;
     bool m_tearingDown = false;
     int m_activationSuspended = 0;
@@ -202,7 +220,8 @@ S& World::Service() {
     auto service = std::make_unique<S>(*this);
     S& ref = *service;
     m_services.emplace(typeid(S), std::move(service));
-    SortServices();
+    if (m_serviceWalks > 0) m_serviceOrderStale = true;
+    else SortServices();
     return ref;
 }
 
@@ -210,6 +229,13 @@ template <class S>
 S* World::FindService() const {
     auto it = m_services.find(typeid(S));
     return it == m_services.end() ? nullptr : static_cast<S*>(it->second.get());
+}
+
+template <class F>
+void World::ForEachService(F&& f) {
+    ++m_serviceWalks;
+    for (WorldService* s : m_serviceOrder) f(*s);
+    if (--m_serviceWalks == 0 && m_serviceOrderStale) SortServices();
 }
 
 template <class F>

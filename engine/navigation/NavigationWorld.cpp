@@ -223,7 +223,7 @@ void NavigationWorld::Install(std::unique_ptr<NavMeshData> mesh) {
 
 bool NavigationWorld::Build() {
     WaitForBuild();
-    DrainNotifications();
+    InstallNavigationMesh();
     std::string error;
     auto mesh = BuildNavMesh(GatherGeometry(), SceneSettings(), error);
     if (!mesh) {
@@ -236,7 +236,7 @@ bool NavigationWorld::Build() {
 
 void NavigationWorld::BuildInBackground() {
     WaitForBuild();
-    DrainNotifications();
+    InstallNavigationMesh();
     auto pending = std::make_unique<Pending>();
     Pending* p = pending.get();
     p->result = std::async(std::launch::async,
@@ -254,7 +254,7 @@ void NavigationWorld::WaitForBuild() {
 
 void NavigationWorld::SceneLoaded(Scene& /*scene*/) { BuildInBackground(); }
 
-void NavigationWorld::DrainNotifications() {
+void NavigationWorld::InstallNavigationMesh() {
     if (!m_pending) return;
     if (m_pending->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
     std::unique_ptr<NavMeshData> mesh = m_pending->result.get();

@@ -46,7 +46,7 @@ public:
     ~NavigationWorld() override;
 
     void SceneLoaded(Scene& scene) override;
-    void DrainNotifications() override;
+    void InstallNavigationMesh() override;
 
     // Gathers and builds now; false (with the reason logged) when nothing is walkable.
     bool Build();

@@ -57,7 +57,8 @@ Matrix4 ObjectToWorld(const Transform& t) {
 void Renderer::MeasureWorldBounds() const {
     if (!SameMeshChoice()) MeasureLocalBounds();
     const Transform& transform = GetTransform();
-    m_worldBounds = m_localBounds.Transformed(ObjectToWorld(transform));
+    Bounds posed;
+    m_worldBounds = (m_posed && PosedBounds(posed) ? posed : m_localBounds).Transformed(ObjectToWorld(transform));
     m_worldBoundsVersion = transform.PoseVersion();
 }
 
@@ -66,6 +67,7 @@ SurfaceLook Renderer::Look() const {
     if (const Material* material = m_material.TryGet()) {
         look.color = material->m_color;
         look.texture = material->m_texture.TryGet();
+        look.normalMap = material->m_normalMap.TryGet();
         look.unlit = material->m_unlit;
         look.emission = material->m_emission;
     } else {

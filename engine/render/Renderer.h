@@ -5,7 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/render/Bounds.h"
-#include "engine/render/Material.h"
+#include "engine/assets/Material.h"
 #include "engine/assets/Mesh.h"
 #include "engine/render/Primitives.h"
 
@@ -44,6 +44,11 @@ public:
 
 protected:
     Renderer() = default;
+    // Renderers whose shape moves under their object (a skinned body) say
+    // so; their bounds are then measured on every visibility pass from
+    // PosedBounds (local space), not kept on the transform's pose version.
+    void SetPosed(bool posed) { m_posed = posed; m_worldBoundsVersion = 0; }
+    virtual bool PosedBounds(Bounds& /*local*/) const { return false; }
 
 private:
     friend class RenderWorld;
@@ -59,7 +64,7 @@ private:
                m_shape == m_measuredShape;
     }
     const Bounds& CurrentWorldBounds() const {
-        if (m_worldBoundsVersion != Object().GetTransform().PoseVersion() || !SameMeshChoice()) MeasureWorldBounds();
+        if (m_posed || m_worldBoundsVersion != Object().GetTransform().PoseVersion() || !SameMeshChoice()) MeasureWorldBounds();
         return m_worldBounds;
     }
     void MeasureLocalBounds() const;
@@ -72,6 +77,7 @@ private:
     mutable uint64_t m_worldBoundsVersion = 0;
     mutable Bounds m_worldBounds;
     mutable bool m_measured = false;
+    bool m_posed = false;
     mutable PrimitiveShape m_measuredShape = PrimitiveShape::Box;
     mutable const Mesh* m_measuredAsset = nullptr;
     mutable std::shared_ptr<LifeToken> m_measuredLife;

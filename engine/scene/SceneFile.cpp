@@ -8,6 +8,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scene/FieldValue.h"
 #include "engine/scene/JsonRead.h"
+#include "engine/scene/ModelInstance.h"
 
 #include <filesystem>
 #include <unordered_map>
@@ -68,6 +69,8 @@ bool CollectObjectAssets(const nlohmann::json& object, std::map<std::string, std
                 if (const FieldInfo* f = t->FindField(name)) CollectAssets(value, *f->type, out);
         }
     }
+    if (object.contains("model") && object["model"].is_string())
+        out.emplace(object["model"].get<std::string>(), std::type_index(typeid(Model)));
     if (object.contains("children") && object["children"].is_array())
         for (const auto& child : object["children"])
             if (!CollectObjectAssets(child, out, depth + 1)) return false;
@@ -246,7 +249,7 @@ void SceneBuild::BuildObject(PendingObject pending) {
         m_errors.Add(where, "an object must be a JSON object with at least a \"name\"");
         return;
     }
-    static const std::unordered_set<std::string> kKeys = {"name", "tag", "layer", "active", "transform", "components", "children"};
+    static const std::unordered_set<std::string> kKeys = {"name", "tag", "layer", "active", "transform", "model", "components", "children"};
     for (const auto& [key, value] : o.items())
         if (!kKeys.count(key)) m_errors.Add(JsonKey(where, key), "unknown key '" + key + "' of an object");
     if (!o.contains("name") || !o["name"].is_string() || o["name"].get<std::string>().empty()) {
@@ -293,6 +296,23 @@ void SceneBuild::BuildObject(PendingObject pending) {
             object.GetTransform().SetLocalEulerAngles(euler);
             object.GetTransform().SetLocalScale(scale);
         }
+    }
+    if (o.contains("model")) {
+        // Before the components and any field: every node's path exists
+        // by the time references are resolved.
+        const std::string mw = JsonKey(where, "model");
+        std::string error;
+        std::shared_ptr<Asset> asset;
+        if (!o["model"].is_string()) m_errors.Add(mw, "expected the path of a .glb or .gltf model under assets/");
+        else if (!(asset = m_context->FindAsset(o["model"].get<std::string>(), typeid(Model), error))) m_errors.Add(mw, error);
+        else if (auto* model = dynamic_cast<Model*>(asset.get())) {
+            auto& instance = object.AddComponent<ModelInstance>();
+            instance.m_model = Ref<Model>(model);
+            for (SceneObject* node : instance.Build(m_scene.get())) {
+                const std::string nodePath = node->Path();
+                if (!m_context->paths.emplace(nodePath, node).second) m_context->duplicated.insert(nodePath);
+            }
+        } else m_errors.Add(mw, "'" + o["model"].get<std::string>() + "' is not a model");
     }
     if (o.contains("components")) {
         const auto& list = o["components"];

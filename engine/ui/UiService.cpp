@@ -165,7 +165,9 @@ void UiService::DeliverPointers() {
 }
 
 void UiService::Route(const std::vector<PointerSample>& samples) {
+    const size_t mark = m_world.FirstFrameQueueMark();
     for (const PointerSample& sample : samples) {
+        m_world.RunFirstFramesQueuedSince(mark);
         switch (sample.phase) {
         case PointerSample::Phase::Down: Down(sample.id, sample.position); break;
         case PointerSample::Phase::Move: Move(sample.id, sample.position); break;
@@ -182,8 +184,12 @@ void UiService::Deliver(SceneObject& target, const char* hook, Call call) {
     // components, so walk a snapshot of handles.
     std::vector<Ref<Component>> receivers = target.GetComponents<Component>();
     std::erase_if(receivers, [](const Ref<Component>& c) { return !c->Enabled(); });
-    for (const Ref<Component>& ref : receivers)
+    for (const Ref<Component>& ref : receivers) {
+        // Shown by an earlier notification of this frame, it may not have had
+        // its first frame yet; it gets it now, before it hears the pointer.
+        if (Component* c = ref.TryGet()) m_world.RunFirstFrameNow(*c);
         if (Component* c = ref.TryGet()) c->Guard(hook, [&] { call(*c); });
+    }
 }
 
 void UiService::Down(int id, Vector2 position) {

@@ -18,11 +18,6 @@ void VirtualJoystick::TakeImages() {
 void VirtualJoystick::OnFirstFrame() { TakeImages(); }
 
 void VirtualJoystick::OnDrag(const Engine::PointerEvent& event) {
-    // The joystick group starts hidden and is shown by the finger's press, so
-    // the first drag can come in the same frame, before this component's
-    // first frame has taken the images.
-    if (!bgImg.WasSet()) TakeImages();
-
     Engine::RectTransform& background = *bgImg->Object().GetComponent<Engine::RectTransform>();
     Engine::Vector2 p;
     if (!Engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(background, event.position,
@@ -44,7 +39,6 @@ void VirtualJoystick::OnPointerDown(const Engine::PointerEvent& event) { OnDrag(
 
 void VirtualJoystick::OnPointerUp(const Engine::PointerEvent& /*event*/) {
     inputVector = Engine::Vector3(0.0f);
-    if (!joystickImg.WasSet()) TakeImages();
     joystickImg->Object().GetComponent<Engine::RectTransform>()->anchoredPosition = Engine::Vector2(0.0f);
 }
 

@@ -1,4 +1,4 @@
-#include "engine/render/Material.h"
+#include "engine/assets/Material.h"
 
 #include "engine/core/Reflect.h"
 
@@ -7,4 +7,5 @@ NODRETH_ASSET(Engine::Material) {
     type.Field("m_texture", &Engine::Material::m_texture);
     type.Field("m_unlit", &Engine::Material::m_unlit);
     type.Field("m_emission", &Engine::Material::m_emission);
+    type.Field("m_normalMap", &Engine::Material::m_normalMap);
 }
