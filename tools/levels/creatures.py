@@ -14,7 +14,7 @@ NODRETH_HEAD = "%s/Nodreth/Hips/Spine/Spine1/Chest/Neck/Head"
 DEER_BODY = "%s/Deer/DeerBody"
 DEER_HEAD = "%s/Deer/Spine/Neck/Head"
 
-USE_MODELS = os.environ.get("NODRETH_LEVEL_MODELS", "0") == "1"
+USE_MODELS = os.environ.get("NODRETH_LEVEL_MODELS", "1") == "1"
 
 
 def _chain(names, leaf=None):
