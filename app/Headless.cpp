@@ -2,21 +2,18 @@
 // driven by a scenario file and prints its trace; otherwise it loads the
 // start scene (or --scene) and runs --frames frames.
 #include "app/Options.h"
+#include "app/RenderDemo.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Platform.h"
 #include "engine/scene/Scenario.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneLoader.h"
 
-#include <filesystem>
+#include <cstdio>
 #include <memory>
 
 namespace App {
-
-// The scene that holds the scene manager; it loads the main menu.
-constexpr const char* kStartScene = "Start";
 
 int RunHeadless(const Options& options) {
     if (!options.scenario.empty()) return Engine::Scenario::RunFile(options.scenario, options.trace);
@@ -35,15 +32,13 @@ int RunHeadless(const Options& options) {
         Engine::World world;
         auto& loader = world.Service<Engine::SceneLoader>();
         loader.SetDeterministic(true);
-        std::string absolute, display, error;
-        const bool haveStart = Engine::SceneFilePath(kStartScene, absolute, display, error) && std::filesystem::exists(absolute);
-        if (!options.scene.empty()) {
-            if (!loader.LoadNow(options.scene)) code = 1;
-        } else if (haveStart) {
-            if (!loader.LoadNow(kStartScene)) code = 1;
-        } else {
-            // A project without its start scene yet still runs, empty.
-            Engine::Log::Info(std::string("no start scene (") + display + "): running an empty world");
+        // The same first scene as a windowed run; the demo room is built in code.
+        const std::string first = options.scene.empty() ? kStartScene : options.scene;
+        if (first == kRenderDemoScene) {
+            BuildRenderDemo(world);
+        } else if (!loader.LoadNow(first)) {
+            std::fprintf(stderr, "nodreth: cannot open scene '%s' (the log above says why)\n", first.c_str());
+            code = 1;
         }
         const int frames = options.frames < 0 ? 1 : options.frames;
         for (int i = 0; i < frames && code == 0 && !world.QuitRequested(); ++i)

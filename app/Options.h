@@ -7,13 +7,18 @@
 
 namespace App {
 
+// The scene both windowed and headless runs start in when --scene is not given.
+inline constexpr const char* kStartScene = "Start";
+
 struct Options {
     bool headless = false;
-    int frames = -1;                 // headless: frames to run (-1: until the scenario or game ends)
+    int frames = -1;                 // headless: frames to run (-1: one frame without a scenario;
+                                     // with one, until the scenario ends)
     std::string scenario;            // headless: scenario file
     std::string trace;               // trace file ("-" or empty: stdout when a scenario runs)
     std::string scene;               // first scene to load instead of the start scene
-    std::string dataDir;             // preference store folder (default: $XDG_DATA_HOME/nodreth)
+    std::string dataDir;             // the player's data folder (default: $XDG_DATA_HOME/nodreth)
+    std::string assets;              // the assets folder (default: see Engine::Assets::Root)
     bool fullscreen = false;
     int width = 1280;
     int height = 720;

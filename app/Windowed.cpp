@@ -14,7 +14,6 @@
 #include "engine/render/Screenshot.h"
 #include "engine/render/WindowInput.h"
 #include "engine/scene/Scenario.h"
-#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UiService.h"
 
@@ -23,15 +22,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace App {
 
 namespace {
 
-constexpr const char* kStartScene = "Start";
-constexpr const char* kSandboxScene = "PlayerSandbox";
 
 int NoDisplay(const std::string& why) {
     std::fprintf(stderr, "nodreth: no display available (%s); run with --headless to play without a window\n", why.c_str());
@@ -145,14 +141,7 @@ int RunWindowed(const Options& options) {
         Engine::World world;
         world.Service<Engine::GLRenderer>();
 
-        // The start scene when the project has one; until then the player's
-        // sandbox, and the demo room built in code as the last resort.
-        auto sceneExists = [](const char* name) {
-            std::string absolute, display, error;
-            return Engine::SceneFilePath(name, absolute, display, error) && std::filesystem::exists(absolute);
-        };
-        std::string first = options.scene;
-        if (first.empty()) first = sceneExists(kStartScene) ? kStartScene : sceneExists(kSandboxScene) ? kSandboxScene : kRenderDemoScene;
+        const std::string first = options.scene.empty() ? kStartScene : options.scene;
         if (first == kRenderDemoScene) {
             BuildRenderDemo(world);
         } else if (!world.Service<Engine::SceneLoader>().LoadNow(first)) {

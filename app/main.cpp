@@ -3,10 +3,14 @@
 #include "app/Options.h"
 
 #include "engine/audio/AudioMixer.h"
+#include "engine/core/DataFolder.h"
+#include "engine/scene/Assets.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/services/RemoteSettings.h"
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -14,22 +18,34 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: nodreth [options]\n"
-    "       nodreth validate [FILES...]\n"
+    "       nodreth validate [--assets DIR] [FILES...]\n"
     "  --help              show this help and exit\n"
     "  --version           show the version and exit\n"
     "  --headless          run without window or audio device\n"
-    "  --frames N          (headless) run N frames and exit\n"
+    "  --frames N          (headless, no scenario) run N frames and exit (default 1)\n"
     "  --scenario FILE     run a scenario file and print its trace (in the window\n"
     "                      unless --headless; screenshot steps need the window)\n"
     "  --trace FILE        write the trace to FILE instead of stdout\n"
-    "  --scene NAME        start in scene NAME instead of the start scene\n"
-    "  --data-dir DIR      keep the preference store in DIR\n"
+    "  --scene NAME        start in scene NAME (assets/scenes/NAME.json) instead of\n"
+    "                      Start, the scene both windowed and headless runs start in;\n"
+    "                      RenderDemo is a room built in code (headless it runs\n"
+    "                      without being drawn)\n"
+    "  --assets DIR        read scenes and assets from DIR; by default the assets\n"
+    "                      installed beside the binary (BIN/../share/nodreth), else\n"
+    "                      the source tree it was built from, else ./assets\n"
+    "  --data-dir DIR      keep the player's data (preferences) in DIR (default\n"
+    "                      $XDG_DATA_HOME/nodreth, else ~/.local/share/nodreth)\n"
+    "  --remote-settings URL  fetch the remote settings from URL (http or https),\n"
+    "                      instead of the address the first scene names\n"
     "  --fullscreen        open the window full screen\n"
-    "  --size WxH          window size in pixels (default 1280x720)\n"
+    "  --size WxH          window size in pixels (default 1280x720; at most the\n"
+    "                      screen's size)\n"
     "  --screenshot FILE   write a PNG of the window to FILE...\n"
     "  --at SECONDS        ...after this many seconds of game time\n"
-    "validate checks scene and asset files (default: everything under assets/)\n"
-    "and prints every error, one per line.\n";
+    "validate checks scene and asset files (default: everything in the assets\n"
+    "folder) and prints every error, one per line.\n"
+    "Exit codes: 0 done, 1 the run failed (a scene, a scenario step, no display),\n"
+    "2 bad command line or file.\n";
 
 bool ParseInt(std::string_view text, int& out) {
     const auto* end = text.data() + text.size();
@@ -72,7 +88,11 @@ int main(int argc, char** argv) {
             std::printf("nodreth %s\n", NODRETH_VERSION);
             return 0;
         }
-        if (o.validate) {
+        if (arg == "--assets") {
+            const char* v = value("folder");
+            if (!v || !*v) return Fail("--assets needs a folder");
+            o.assets = v;
+        } else if (o.validate) {
             if (arg.starts_with("--")) return Fail("validate takes file names, not '" + std::string(arg) + "'");
             o.files.emplace_back(arg);
         } else if (arg == "--headless") {
@@ -92,6 +112,12 @@ int main(int argc, char** argv) {
                                   : arg == "--data-dir" ? o.dataDir
                                                         : o.screenshot;
             target = v;
+        } else if (arg == "--remote-settings") {
+            const char* v = value("url");
+            const std::string url = v ? v : "";
+            if (!url.starts_with("http://") && !url.starts_with("https://"))
+                return Fail("--remote-settings needs an http:// or https:// address");
+            Engine::RemoteSettings::SetCommandLineUrl(url);
         } else if (arg == "--size") {
             const char* v = value("size");
             const std::string_view s = v ? v : "";
@@ -107,8 +133,14 @@ int main(int argc, char** argv) {
             return Fail("unknown option '" + std::string(arg) + "'");
         }
     }
+    if (!o.assets.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(o.assets, ec)) return Fail("--assets '" + o.assets + "' is not a folder");
+        Engine::Assets::SetRoot(std::filesystem::absolute(o.assets, ec).string());
+    }
     if (o.validate) return App::RunValidate(o);
-    Engine::Prefs::SetFolder(o.dataDir.empty() ? Engine::Prefs::DefaultFolder() : o.dataDir);
+    Engine::SetDataFolder(o.dataDir.empty() ? Engine::DefaultDataFolder() : o.dataDir);
+    Engine::Prefs::SetFolder(Engine::DataFolder());
     Engine::Audio::SetHeadless(o.headless); // windowed runs open the sound device
     return o.headless ? App::RunHeadless(o) : App::RunWindowed(o);
 }

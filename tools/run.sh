@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the game with the given options.
+# Installs what is missing, builds the game alone (no tests or benchmarks),
+# and starts it with the given options.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/tools/build.sh" "$here/build"
+"$here/tools/install-deps.sh"
+cmake -S "$here" -B "$here/build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+cmake --build "$here/build" --target nodreth
 cd "$here"
 exec "$here/build/nodreth" "$@"

@@ -1,17 +1,21 @@
 #include "engine/prefs/Prefs.h"
 
+#include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
 #include "engine/scene/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include <dirent.h>
@@ -56,14 +60,53 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// Temporary files left by a run that died between writing and renaming.
+std::string TemporaryPrefix() { return std::string(PreferenceStore::FileName) + ".tmp-"; }
+
+// "<store>.tmp-<pid>-<count>-<random>": unique among the writes of one
+// process (the count) and between processes (the pid; the random part covers
+// a folder shared across machines or containers, where pids repeat).
+std::string TemporaryName() {
+    static uint32_t count = 0;
+    static const uint32_t salt = [] {
+        std::random_device device;
+        return static_cast<uint32_t>(device());
+    }();
+    char name[96];
+    std::snprintf(name, sizeof name, "%s%ld-%u-%08x", TemporaryPrefix().c_str(), static_cast<long>(::getpid()), ++count,
+                  salt);
+    return name;
+}
+
+// A temporary file is provably stale when the process that wrote it has gone
+// and it has not been touched for a while (a write holds its file for a few
+// milliseconds; the wait covers a writer on another machine or container,
+// whose pid means nothing here), or when it is a day old whoever wrote it.
+bool IsStaleTemporary(const std::string& name, const struct stat& info, std::time_t now) {
+    constexpr std::time_t kWriterGoneFor = 30;        // seconds
+    constexpr std::time_t kAbandoned = 24 * 60 * 60; // seconds
+    const std::time_t age = now - info.st_mtime;
+    if (age > kAbandoned) return true;
+    if (age < kWriterGoneFor) return false;
+    const char* digits = name.c_str() + TemporaryPrefix().size();
+    char* end = nullptr;
+    const long pid = std::strtol(digits, &end, 10);
+    if (end == digits || pid <= 0) return false; // not a name we make: only the day-old rule
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Temporary files left by a run that died between writing and renaming;
+// never one that another running copy of the game is about to rename.
 void RemoveStaleTemporaries(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return;
-    const std::string prefix = std::string(PreferenceStore::FileName) + ".tmp-";
+    const std::string prefix = TemporaryPrefix();
+    const std::time_t now = std::time(nullptr);
     while (dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-            ::unlink((folder + "/" + entry->d_name).c_str());
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        const std::string path = folder + "/" + entry->d_name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && IsStaleTemporary(entry->d_name, info, now))
+            ::unlink(path.c_str());
     }
     ::closedir(dir);
 }
@@ -167,8 +210,9 @@ void PreferenceStore::Persist() {
     const std::string text = document.dump(1) + "\n";
 
     const std::string path = FilePath();
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const std::string temporary = m_folder + "/" + TemporaryName();
+    // Exclusive: a name already there is someone else's file, never ours to overwrite.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return fail("cannot create " + temporary + ": " + ErrnoText());
     // The data must be on the disk before the rename makes it the store.
     if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
@@ -205,13 +249,7 @@ std::unique_ptr<PreferenceStore>& Global() {
 }
 } // namespace
 
-std::string DefaultFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/nodreth";
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/share/nodreth";
-    return std::string(); // nowhere to keep it: memory only
-}
+std::string DefaultFolder() { return DefaultDataFolder(); }
 
 void SetFolder(const std::string& folder) { Global() = std::make_unique<PreferenceStore>(folder); }
 

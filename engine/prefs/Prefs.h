@@ -59,7 +59,8 @@ private:
 
 // The game's store, on the folder chosen at start-up.
 namespace Prefs {
-// The default folder: $XDG_DATA_HOME/nodreth or ~/.local/share/nodreth.
+// The default folder: $XDG_DATA_HOME/nodreth or ~/.local/share/nodreth
+// (the same as Engine::DefaultDataFolder()).
 std::string DefaultFolder();
 // Switches the store to `folder` (read at once); empty keeps it in memory
 // only. Until this is called the store is in memory: main() sets it from

@@ -41,10 +41,34 @@ Cache& TheCache() {
 // Paths being loaded on this thread, to catch assets that refer to each other in a loop.
 thread_local std::vector<std::string> t_loading;
 
-std::string DefaultRoot() {
+#ifndef NODRETH_INSTALLED_ASSETS
+#define NODRETH_INSTALLED_ASSETS "../share/nodreth"
+#endif
+
+// An assets folder is one with a scenes/ folder in it.
+bool HoldsAssets(const fs::path& folder) {
     std::error_code ec;
-    if (fs::is_directory("assets", ec)) return fs::absolute("assets", ec).string();
-    return std::string(NODRETH_SOURCE_DIR) + "/assets";
+    return fs::is_directory(folder / "scenes", ec);
+}
+
+// Decided once: an installed binary uses the assets installed beside it,
+// whatever the working directory; a binary in its build tree uses its own
+// source tree's; ./assets is the last resort (a binary copied elsewhere).
+std::string FindDefaultRoot() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed = (exe.parent_path() / NODRETH_INSTALLED_ASSETS).lexically_normal();
+        if (HoldsAssets(installed)) return installed.string();
+    }
+    const fs::path source = fs::path(NODRETH_SOURCE_DIR) / "assets";
+    if (HoldsAssets(source)) return source.string();
+    return fs::absolute("assets", ec).string();
+}
+
+std::string DefaultRoot() {
+    static const std::string root = FindDefaultRoot();
+    return root;
 }
 
 const TypeInfo* TypeForExtension(const std::string& extension, std::type_index expected) {

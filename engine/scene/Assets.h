@@ -18,8 +18,9 @@
 
 namespace Engine::Assets {
 
-// The assets folder: set by SetRoot, else ./assets when it exists, else the
-// source tree's assets/.
+// The assets folder: set by SetRoot (--assets), else the one installed beside
+// the binary (<bin>/../share/nodreth), else the source tree's assets/ this
+// binary was built from, else ./assets.
 std::string Root();
 void SetRoot(std::string directory); // empty: back to the default
 

@@ -145,6 +145,45 @@ const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name) {
     return nullptr;
 }
 
+namespace {
+bool Fits(const MethodInfo& m, const nlohmann::json* argument) {
+    if (!argument) return m.arg == ArgKind::None;
+    const nlohmann::json& v = *argument;
+    switch (m.arg) {
+    case ArgKind::None: return false;
+    case ArgKind::Bool: return v.is_boolean();
+    case ArgKind::Int: return v.is_number_integer();
+    case ArgKind::Float: return v.is_number();
+    case ArgKind::String: return v.is_string();
+    case ArgKind::Reference:
+        if (v.is_null()) return true;
+        if (!v.is_string()) return false;
+        // Beside a string overload, only an asset file's path picks the asset one.
+        return RefKindOf(m.refCpp) != ValueKind::AssetRef || v.get<std::string>().ends_with(".json");
+    }
+    return false;
+}
+void CollectOverloads(const TypeInfo& type, std::string_view name, std::vector<const MethodInfo*>& out) {
+    for (const auto& m : type.methods)
+        if (m.name == name) out.push_back(&m);
+    for (const auto& b : type.baseCpp)
+        if (const TypeInfo* base = TypeRegistry::Instance().Find(b)) CollectOverloads(*base, name, out);
+}
+} // namespace
+
+const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name, const nlohmann::json* argument) {
+    std::vector<const MethodInfo*> overloads;
+    CollectOverloads(type, name, overloads);
+    if (overloads.size() > 1) {
+        // A string that could be either goes to the asset overload only when it names a .json file.
+        for (const MethodInfo* m : overloads)
+            if (m->arg == ArgKind::Reference && Fits(*m, argument)) return m;
+        for (const MethodInfo* m : overloads)
+            if (Fits(*m, argument)) return m;
+    }
+    return FindCallable(type, name);
+}
+
 bool IsObjectTypeName(std::string_view name) { return name == "SceneObject" || name == "Engine::SceneObject"; }
 
 Ref<Component> FindComponentOf(const SceneObject& object, const TypeInfo& type) {
@@ -232,7 +271,7 @@ bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out,
             errors.Add(JsonKey(where, "type"), why);
             return false;
         }
-        method = FindCallable(*type, methodName);
+        method = FindCallable(*type, methodName, v.contains("argument") ? &v["argument"] : nullptr);
         if (!method) {
             errors.Add(JsonKey(where, "method"), "unknown method '" + methodName + "' of " + type->name);
             ok = false;

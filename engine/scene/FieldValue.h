@@ -55,6 +55,9 @@ const MethodInfo& SetActiveMethod();
 const MethodInfo& SetEnabledMethod();
 // The method `name` of `type`, including the built-in "SetEnabled".
 const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name);
+// The same for a call with `argument` (nullptr: none): among methods
+// registered under one name (overloads), the one whose argument fits it.
+const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name, const nlohmann::json* argument);
 // True for "SceneObject" and "Engine::SceneObject", the target type of "SetActive".
 bool IsObjectTypeName(std::string_view name);
 

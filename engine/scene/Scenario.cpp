@@ -154,7 +154,7 @@ void RegisterBuiltIns(Registry& r) {
             const TypeInfo* type;
             if (!FindTarget(c, step, object, component, type, error)) return false;
             const std::string name = step["method"].get<std::string>();
-            const MethodInfo* method = type ? FindCallable(*type, name) : (name == "SetActive" ? &SetActiveMethod() : nullptr);
+            const MethodInfo* method = type ? FindCallable(*type, name, step.contains("argument") ? &step["argument"] : nullptr) : (name == "SetActive" ? &SetActiveMethod() : nullptr);
             if (!method) {
                 error = "unknown method '" + name + "' of " + (type ? type->name : std::string("SceneObject"));
                 return false;

@@ -43,7 +43,7 @@ void CollectAssets(const nlohmann::json& v, const ValueType& type, std::map<std:
             if (!call.is_object() || !call.contains("argument") || !call["argument"].is_string()) continue;
             if (!call.contains("type") || !call["type"].is_string() || !call.contains("method") || !call["method"].is_string()) continue;
             const TypeInfo* t = TypeRegistry::Instance().Find(call["type"].get<std::string>());
-            const MethodInfo* m = t ? FindCallable(*t, call["method"].get<std::string>()) : nullptr;
+            const MethodInfo* m = t ? FindCallable(*t, call["method"].get<std::string>(), &call["argument"]) : nullptr;
             if (m && m->arg == ArgKind::Reference && IsAssetRefType(m->refCpp))
                 out.emplace(call["argument"].get<std::string>(), m->refCpp);
         }

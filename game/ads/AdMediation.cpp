@@ -1,14 +1,143 @@
 #include "game/ads/AdMediation.h"
 
 #include "engine/core/Log.h"
+#include "game/ads/AdsManager.h"
 
-AdMediation::AdMediation() {}
+#include <sstream>
 
-void AdMediation::ShowInterstitial() { Engine::Log::Info("Interstitial is not ready yet."); }
-void AdMediation::ShowRewardBasedVideo() { Engine::Log::Info("Reward based video ad is not ready yet."); }
-void AdMediation::ShowBannerTop() {}
-void AdMediation::ShowBannerBotton() {}
-void AdMediation::DestroyBanner() {}
+using namespace Engine::HouseAds;
+
+void AdMediation::OnFirstFrame() {
+    if (!isTesting) MobileAds::Initialize(appId);
+    HouseNetworkAdapter::Initialize();
+
+    rewardBasedVideo = RewardBasedVideoAd::Instance();
+    rewardBasedVideo->OnAdLoaded.Add<&AdMediation::HandleRewardBasedVideoLoaded>(this);
+    rewardBasedVideo->OnAdFailedToLoad.Add<&AdMediation::HandleRewardBasedVideoFailedToLoad>(this);
+    rewardBasedVideo->OnAdOpening.Add<&AdMediation::HandleRewardBasedVideoOpened>(this);
+    rewardBasedVideo->OnAdStarted.Add<&AdMediation::HandleRewardBasedVideoStarted>(this);
+    rewardBasedVideo->OnAdRewarded.Add<&AdMediation::HandleRewardBasedVideoRewarded>(this);
+    rewardBasedVideo->OnAdClosed.Add<&AdMediation::HandleRewardBasedVideoClosed>(this);
+    rewardBasedVideo->OnAdLeavingApplication.Add<&AdMediation::HandleRewardBasedVideoLeftApplication>(this);
+
+    RequestInterstitial();
+    RequestRewardBasedVideo();
+}
+
+void AdMediation::OnDestroyed() {
+    // The shared video outlives us: leave no dead handlers on it.
+    if (!rewardBasedVideo) return;
+    rewardBasedVideo->OnAdLoaded.Remove<&AdMediation::HandleRewardBasedVideoLoaded>(this);
+    rewardBasedVideo->OnAdFailedToLoad.Remove<&AdMediation::HandleRewardBasedVideoFailedToLoad>(this);
+    rewardBasedVideo->OnAdOpening.Remove<&AdMediation::HandleRewardBasedVideoOpened>(this);
+    rewardBasedVideo->OnAdStarted.Remove<&AdMediation::HandleRewardBasedVideoStarted>(this);
+    rewardBasedVideo->OnAdRewarded.Remove<&AdMediation::HandleRewardBasedVideoRewarded>(this);
+    rewardBasedVideo->OnAdClosed.Remove<&AdMediation::HandleRewardBasedVideoClosed>(this);
+    rewardBasedVideo->OnAdLeavingApplication.Remove<&AdMediation::HandleRewardBasedVideoLeftApplication>(this);
+}
+
+AdMediation::AdRequest AdMediation::createAdRequest() const {
+    return AdRequest::Builder().TagForChildDirectedTreatment(false).Build();
+}
+
+void AdMediation::RequestInterstitial() {
+    const std::string& adUnitId = isTesting ? testInterstitial : realInterstitial;
+    interstitial = std::make_shared<InterstitialAd>(adUnitId);
+    interstitial->OnAdLoaded.Add<&AdMediation::HandleInterstitialLoaded>(this);
+    interstitial->OnAdFailedToLoad.Add<&AdMediation::HandleInterstitialFailedToLoad>(this);
+    interstitial->OnAdOpening.Add<&AdMediation::HandleInterstitialOpened>(this);
+    interstitial->OnAdClosed.Add<&AdMediation::HandleInterstitialClosed>(this);
+    interstitial->OnAdLeavingApplication.Add<&AdMediation::HandleInterstitialLeftApplication>(this);
+    interstitial->LoadAd(createAdRequest());
+}
+
+void AdMediation::RequestRewardBasedVideo() {
+    const std::string& adUnitId = isTesting ? testRewardid : realRewardid;
+    rewardBasedVideo->LoadAd(createAdRequest(), adUnitId);
+}
+
+void AdMediation::RequestBanner(AdPosition adPosition) {
+    const std::string& adUnitId = isTesting ? testBanner : realBanner;
+    bannerView = std::make_shared<BannerView>(adUnitId, AdSize::Banner, adPosition);
+    bannerView->OnAdLoaded.Add<&AdMediation::HandleAdLoaded>(this);
+    bannerView->OnAdFailedToLoad.Add<&AdMediation::HandleAdFailedToLoad>(this);
+    bannerView->OnAdOpening.Add<&AdMediation::HandleAdOpened>(this);
+    bannerView->OnAdClosed.Add<&AdMediation::HandleAdClosed>(this);
+    bannerView->OnAdLeavingApplication.Add<&AdMediation::HandleAdLeftApplication>(this);
+    bannerView->LoadAd(createAdRequest());
+}
+
+void AdMediation::ShowInterstitial() {
+    if (interstitial && interstitial->IsLoaded())
+        interstitial->Show();
+    else
+        Engine::Log::Info("Interstitial is not ready yet.");
+}
+
+void AdMediation::ShowRewardBasedVideo() {
+    if (rewardBasedVideo && rewardBasedVideo->IsLoaded())
+        rewardBasedVideo->Show();
+    else
+        Engine::Log::Info("Reward based video ad is not ready yet.");
+}
+
+void AdMediation::ShowBannerTop() {
+    if (bannerView) bannerView->Destroy();
+    RequestBanner(AdPosition::Top);
+}
+
+void AdMediation::ShowBannerBotton() {
+    if (bannerView) bannerView->Destroy();
+    RequestBanner(AdPosition::Bottom);
+}
+
+void AdMediation::DestroyBanner() {
+    if (bannerView) bannerView->Destroy();
+}
+
+// ---- Banner ----
+void AdMediation::HandleAdLoaded() { Engine::Log::Info("HandleAdLoaded event received."); }
+void AdMediation::HandleAdFailedToLoad(AdFailedToLoadEventArgs args) {
+    Engine::Log::Info("HandleFailedToReceiveAd event received with message: " + args.Message);
+}
+void AdMediation::HandleAdOpened() { Engine::Log::Info("HandleAdOpened event received"); }
+void AdMediation::HandleAdClosed() { Engine::Log::Info("HandleAdClosed event received"); }
+void AdMediation::HandleAdLeftApplication() { Engine::Log::Info("HandleAdLeftApplication event received"); }
+
+// ---- Interstitial ----
+void AdMediation::HandleInterstitialLoaded() { Engine::Log::Info("HandleInterstitialLoaded event received."); }
+void AdMediation::HandleInterstitialFailedToLoad(AdFailedToLoadEventArgs args) {
+    Engine::Log::Info("HandleInterstitialFailedToLoad event received with message: " + args.Message);
+}
+void AdMediation::HandleInterstitialOpened() { Engine::Log::Info("HandleInterstitialOpened event received"); }
+void AdMediation::HandleInterstitialClosed() {
+    Engine::Log::Info("HandleInterstitialClosed event received");
+    RequestInterstitial();
+}
+void AdMediation::HandleInterstitialLeftApplication() { Engine::Log::Info("HandleInterstitialLeftApplication event received"); }
+
+// ---- Rewarded video ----
+void AdMediation::HandleRewardBasedVideoLoaded() { Engine::Log::Info("HandleRewardBasedVideoLoaded event received."); }
+void AdMediation::HandleRewardBasedVideoFailedToLoad(AdFailedToLoadEventArgs args) {
+    Engine::Log::Info("HandleRewardBasedVideoFailedToLoad event received with message: " + args.Message);
+}
+void AdMediation::HandleRewardBasedVideoOpened() { Engine::Log::Info("HandleRewardBasedVideoOpened event received"); }
+void AdMediation::HandleRewardBasedVideoStarted() { Engine::Log::Info("HandleRewardBasedVideoStarted event received"); }
+void AdMediation::HandleRewardBasedVideoRewarded(Reward args) {
+    // The default number format: 10 is written 10, 2.5 as 2.5.
+    std::ostringstream amount;
+    amount << args.Amount;
+    Engine::Log::Info("HandleRewardBasedVideoRewarded event received for " + amount.str() + " " + args.Type);
+    Engine::Log::Info("El USUARIO FUE BONIFICADO!");
+    Systems::Ads::AdsManager::Instance()->CallWasRewarded();
+}
+void AdMediation::HandleRewardBasedVideoClosed() {
+    Engine::Log::Info("HandleRewardBasedVideoClosed event received");
+    RequestRewardBasedVideo();
+}
+void AdMediation::HandleRewardBasedVideoLeftApplication() {
+    Engine::Log::Info("HandleRewardBasedVideoLeftApplication event received");
+}
 
 NODRETH_COMPONENT(AdMediation) {
     type.Field("isTesting", &AdMediation::isTesting);

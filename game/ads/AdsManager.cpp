@@ -6,11 +6,7 @@
 namespace Systems::Ads {
 
 Engine::Event<AdsManager::AdsEvents> AdsManager::OnAdsRewarded;
-Engine::Ref<AdsManager> AdsManager::m_instance;
-
-Engine::Ref<AdsManager> AdsManager::Instance() { return m_instance; }
-
-void AdsManager::OnCreated() { m_instance = Engine::Ref<AdsManager>(this); }
+void AdsManager::OnCreated() { Instance.Set(*this); }
 
 void AdsManager::OnEnabled() { ShowAdEvery::OnShowAdByTime.Add<&AdsManager::ShowInterstitial>(this); }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Instance.h"
 #include "engine/core/Reflect.h"
 
 class AdMediation;
@@ -19,7 +20,7 @@ public:
     static Engine::Event<AdsEvents> OnAdsRewarded;
 
     // The last router created; nothing clears it.
-    static Engine::Ref<AdsManager> Instance();
+    static inline Engine::ManagerInstance<AdsManager> Instance;
 
     void ShowRewardedAd();
     void ShowInterstitial();
@@ -35,9 +36,6 @@ public:
     void OnDisabled() override;
 
     Engine::Ref<AdMediation> m_adMediation;
-
-private:
-    static Engine::Ref<AdsManager> m_instance;
 };
 
 } // namespace Systems::Ads

@@ -1,12 +1,55 @@
 #include "game/ads/RemoteConfigManager.h"
 
+#include "engine/core/Log.h"
+
 namespace Systems::RemoteConfig {
 
 Engine::Event<RemoteConfigManager::OnLoadDonors> RemoteConfigManager::OnDonorsLoaded;
 Engine::Event<RemoteConfigManager::OnLoadMinutes> RemoteConfigManager::OnLoadMinMinutes;
 Engine::Event<RemoteConfigManager::OnLoadMinutes> RemoteConfigManager::OnLoadMaxMinutes;
 
-void RemoteConfigManager::UpdateRemoteSettins() {}
+void RemoteConfigManager::OnFirstFrame() { StartFetch(); }
+
+void RemoteConfigManager::UpdateRemoteSettins() { StartFetch(); }
+
+void RemoteConfigManager::StartFetch() {
+    // One subscription for the component's whole life: the completion is
+    // class-wide, so subscribing again with every fetch would apply each
+    // later completion once more per fetch ever asked for.
+    if (!m_subscribed) {
+        Engine::RemoteSettings::FetchCompleted.Add<&RemoteConfigManager::ApplyRemoteSettings>(this);
+        m_subscribed = true;
+    }
+    Engine::RemoteSettings::Get().FetchConfigs(m_userAttributes{}, m_appAttributes{});
+}
+
+void RemoteConfigManager::OnDestroyed() {
+    if (m_subscribed) Engine::RemoteSettings::FetchCompleted.Remove<&RemoteConfigManager::ApplyRemoteSettings>(this);
+}
+
+void RemoteConfigManager::ApplyRemoteSettings(Engine::ConfigResponse _configResponse) {
+    const Engine::RuntimeConfig& config = Engine::RemoteSettings::Get().AppConfig();
+    switch (_configResponse.requestOrigin) {
+    case Engine::ConfigOrigin::Remote:
+        Engine::Log::Info("New settings loaded this session; update values accordingly.");
+        [[fallthrough]];
+    case Engine::ConfigOrigin::Cached:
+        if (_configResponse.requestOrigin == Engine::ConfigOrigin::Cached) Engine::Log::Info("Cached Settings");
+        m_minAdTimeMinutes = config.GetInt("ads-minTimeMinutes", 0);
+        m_maxAdTimeMinutes = config.GetInt("ads-maxTimeMinutes", 0);
+        m_donors = config.GetString("donors", "");
+        break;
+    case Engine::ConfigOrigin::Default:
+        Engine::Log::Info("Default settings");
+        m_minAdTimeMinutes = 5;
+        m_maxAdTimeMinutes = 6;
+        m_donors.clear();
+        break;
+    }
+    OnDonorsLoaded.Raise(m_donors);
+    OnLoadMinMinutes.Raise(m_minAdTimeMinutes);
+    OnLoadMaxMinutes.Raise(m_maxAdTimeMinutes);
+}
 
 } // namespace Systems::RemoteConfig
 

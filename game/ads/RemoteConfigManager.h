@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Reflect.h"
+#include "engine/services/RemoteSettings.h"
 
 #include <string>
 
@@ -19,11 +20,25 @@ public:
     static Engine::Event<OnLoadMinutes> OnLoadMinMinutes;
     static Engine::Event<OnLoadMinutes> OnLoadMaxMinutes;
 
+    // The game sends no attributes of its own with a fetch.
+    struct m_userAttributes {};
+    struct m_appAttributes {};
+
     int m_minAdTimeMinutes = 5;
     int m_maxAdTimeMinutes = 6;
     std::string m_donors;
 
+    // Starts a new fetch; the settings arrive with its completion.
     void UpdateRemoteSettins();
+
+    void OnFirstFrame() override;
+    void OnDestroyed() override;
+
+private:
+    void StartFetch();
+    void ApplyRemoteSettings(Engine::ConfigResponse _configResponse);
+
+    bool m_subscribed = false;
 };
 
 } // namespace Systems::RemoteConfig

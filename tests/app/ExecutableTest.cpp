@@ -1,10 +1,14 @@
 // The nodreth executable's command line.
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -14,11 +18,11 @@ struct Outcome {
     std::string out; // stdout and stderr
 };
 
-Outcome RunNodreth(const std::string& args) {
+// `prefix` goes before the command: a folder change, variables.
+Outcome RunNodreth(const std::string& args, const std::string& prefix = "", const std::string& binary = NODRETH_BINARY) {
     Outcome r;
     // Fixed arguments from this test only; nothing from outside reaches the shell.
-    const std::string command = std::string("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '") + NODRETH_BINARY + "' " +
-                                args + " 2>&1";
+    const std::string command = prefix + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary + "' " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
     std::array<char, 512> buffer{};
@@ -31,16 +35,48 @@ Outcome RunNodreth(const std::string& args) {
 TEST(Executable, HelpAndVersion) {
     const Outcome help = RunNodreth("--help");
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("--headless"), std::string::npos);
-    EXPECT_NE(help.out.find("--frames"), std::string::npos);
+    for (const char* option : {"--help", "--version", "--headless", "--frames", "--scenario", "--trace", "--scene",
+                               "--assets", "--data-dir", "--fullscreen", "--size", "--screenshot", "--at", "--remote-settings", "validate"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_NE(help.out.find("Start"), std::string::npos) << "it names the default scene";
     const Outcome version = RunNodreth("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("nodreth ") + NODRETH_VERSION + "\n");
 }
 
 TEST(Executable, HeadlessRunsTheFramesAndExits) {
-    const Outcome run = RunNodreth("--headless --frames 30");
-    EXPECT_EQ(run.status, 0) << run.out;
+    Testing::TempFolder data;
+    for (const char* scene : {"", "--scene RenderDemo"}) {
+        const Outcome run = RunNodreth(std::string("--headless --frames 30 --data-dir '") + data.Path() + "' " + scene);
+        EXPECT_EQ(run.status, 0) << scene << run.out;
+    }
+}
+
+// Installed under a prefix, the game reads the assets installed with it
+// from any folder, keeps the player's data under $XDG_DATA_HOME, and
+// --assets points it elsewhere.
+TEST(Executable, AnInstalledGameFindsItsAssetsAndDataFolder) {
+    namespace fs = std::filesystem;
+    Testing::TempFolder prefix;
+    const std::string build = fs::path(NODRETH_BINARY).parent_path().string();
+    ASSERT_EQ(std::system(("cmake --install '" + build + "' --prefix '" + prefix.Path() + "' >/dev/null").c_str()), 0);
+    const std::string installed = prefix.File("bin/nodreth");
+    ASSERT_TRUE(fs::exists(prefix.File("share/nodreth/scenes/Start.json")));
+    // A scene only the installed copy has: found, so the installed assets are read.
+    fs::copy_file(prefix.File("share/nodreth/scenes/Sample.json"), prefix.File("share/nodreth/scenes/OnlyInstalled.json"));
+    const std::string xdg = "cd / && XDG_DATA_HOME='" + prefix.File("xdg") + "'";
+    const Outcome start = RunNodreth("--headless --frames 90", xdg, installed); // past the fade into the menu
+    EXPECT_EQ(start.status, 0) << start.out;
+    const Outcome only = RunNodreth("--headless --frames 1 --scene OnlyInstalled", xdg, installed);
+    EXPECT_EQ(only.status, 0) << only.out;
+    EXPECT_TRUE(fs::exists(prefix.File("xdg/nodreth/preferences.json"))) << "the start scene stores the defaults";
+
+    fs::create_directories(prefix.File("elsewhere/scenes"));
+    std::ofstream(prefix.File("elsewhere/scenes/Tiny.json")) << R"({"objects": [{"name": "Alone"}]})";
+    const std::string assets = "--assets '" + prefix.File("elsewhere") + "' ";
+    EXPECT_EQ(RunNodreth(assets + "--headless --scene Tiny", xdg, installed).status, 0);
+    EXPECT_EQ(RunNodreth(assets + "--headless --scene OnlyInstalled", xdg, installed).status, 1);
+    EXPECT_EQ(RunNodreth("--assets '" + prefix.File("missing") + "' --headless", xdg, installed).status, 2);
 }
 
 TEST(Executable, BadOptionsGiveOneLineAndExitTwo) {

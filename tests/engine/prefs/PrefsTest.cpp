@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,91 @@ int InChild(F body) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Backdates every temporary file of the store in `folder` by `age`.
+void AgeTemporaries(const std::string& folder, std::chrono::seconds age) {
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(std::string(PreferenceStore::FileName) + ".tmp-"))
+            fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - age);
+}
+
+// A pid no process has any more.
+pid_t GonePid() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST(PreferenceStoreTest, StartingUpRemovesOnlyProvablyStaleTemporaries) {
+    Testing::TempFolder folder;
+    const std::string self = std::to_string(::getpid());
+    const std::string gone = std::to_string(GonePid());
+    struct Case {
+        std::string writer; // the pid in the name
+        int ageSeconds;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {self, 0, true},          // a live copy mid-write
+        {self, 3600, true},       // a live copy, even when slow
+        {gone, 0, true},          // the writer may be on another machine: wait
+        {gone, 60, false},        // the writer died
+        {"junk", 3600, true},     // not our name: only a day-old file goes
+        {self, 2 * 86400, false}, // abandoned, whoever wrote it
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string file = folder.File(std::string(PreferenceStore::FileName) + ".tmp-" + cases[i].writer + "-" +
+                                              std::to_string(i) + "-0");
+        std::ofstream(file) << "{}";
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(cases[i].ageSeconds));
+    }
+    // Another copy of the game starts on the same folder.
+    ASSERT_EQ(InChild([&] {
+                  PreferenceStore other(folder.Path());
+                  other.SetInt("Started", 1);
+                  return other.LastWriteSucceeded() ? 0 : 1;
+              }),
+              0);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string file = folder.File(std::string(PreferenceStore::FileName) + ".tmp-" + cases[i].writer + "-" +
+                                              std::to_string(i) + "-0");
+        EXPECT_EQ(fs::exists(file), cases[i].kept) << "case " << i;
+    }
+}
+
+TEST(PreferenceStoreTest, CopiesStartingDuringALongRunLoseNoWrite) {
+    Testing::TempFolder folder;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(ready[0]);
+        PreferenceStore store(folder.Path());
+        int failed = 0;
+        for (int32_t i = 0; i < 60; ++i) {
+            store.SetInt("Long", i);
+            failed += store.LastWriteSucceeded() ? 0 : 1;
+            if (i == 0) (void)!::write(ready[1], &i, sizeof i);
+        }
+        ::_exit(failed == 0 ? 0 : 1);
+    }
+    ::close(ready[1]);
+    int32_t first = 0;
+    ASSERT_EQ(::read(ready[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    ::close(ready[0]);
+    int shortFailures = 0;
+    for (int run = 0; run < 8; ++run)
+        shortFailures += InChild([&] {
+            PreferenceStore store(folder.Path());
+            store.SetInt("Short", run);
+            return store.LastWriteSucceeded() ? 0 : 1;
+        });
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "no write of the long run failed";
+    EXPECT_EQ(shortFailures, 0);
 }
 
 TEST(PreferenceStoreTest, IntegersKeyedByStrings) {
@@ -100,6 +186,7 @@ TEST(PreferenceStoreTest, AKilledWriterLeavesEveryReturnedWrite) {
         while (::read(acks[0], &value, sizeof value) == sizeof value) last = value; // acks already in the pipe
         ::close(acks[0]);
 
+        AgeTemporaries(folder.Path(), std::chrono::minutes(1)); // long enough to count as abandoned
         Engine::LogCapture log;
         PreferenceStore reread(folder.Path());
         EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0) << "the file is never torn";

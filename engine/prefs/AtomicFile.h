@@ -1,0 +1,17 @@
+// Whole-file replacement that a crash cannot tear: the text goes to a
+// temporary file in the same folder, reaches the disk, and is renamed over
+// the old file, so a reader finds either the old contents or the new ones.
+#pragma once
+
+#include <string>
+
+namespace Engine {
+
+// Creates `folder` (owner-only) when missing. False with `error` set when
+// the file could not be replaced; the old file is then untouched.
+bool WriteFileAtomically(const std::string& folder, const std::string& name, const std::string& text, std::string& error);
+
+// The whole file, or false when it cannot be read.
+bool ReadWholeFile(const std::string& path, std::string& out, size_t limit);
+
+} // namespace Engine

@@ -1,0 +1,513 @@
+#include "engine/services/HouseAds.h"
+
+#include "engine/assets/Texture.h"
+#include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/Trace.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Platform.h"
+#include "engine/prefs/AtomicFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+NODRETH_ASSET(Engine::HouseAds::MediationConfig) {}
+
+namespace Engine::HouseAds {
+
+const AdSize AdSize::Banner{320, 50};
+
+const char* ToString(AdKind kind) {
+    switch (kind) {
+    case AdKind::Interstitial: return "interstitial";
+    case AdKind::RewardedVideo: return "rewardedVideo";
+    case AdKind::Banner: break;
+    }
+    return "banner";
+}
+
+// ---- The adverts ----------------------------------------------------------
+
+void InterstitialAd::LoadAd(const AdRequest& request) { Service::Get().Load(shared_from_this(), request); }
+void InterstitialAd::Show() { Service::Get().Show(shared_from_this()); }
+void InterstitialAd::Destroy() { m_loaded = false; }
+
+void BannerView::LoadAd(const AdRequest& request) { Service::Get().Load(shared_from_this(), request); }
+void BannerView::Destroy() {
+    ++m_destroyCalls;
+    m_destroyed = true;
+    m_loaded = false;
+    if (World* world = World::Current())
+        if (Service* service = world->FindService<Service>()) service->Remove(*this);
+}
+
+std::shared_ptr<RewardBasedVideoAd> RewardBasedVideoAd::Instance() { return Service::Get().SharedRewardedVideo(); }
+
+void RewardBasedVideoAd::LoadAd(const AdRequest& request, const std::string& adUnit) {
+    m_adUnit = adUnit;
+    Service::Get().Load(shared_from_this(), request);
+}
+void RewardBasedVideoAd::Show() { Service::Get().Show(shared_from_this()); }
+
+void MobileAds::Initialize(const std::string& appId) { Service::Get().Initialize(appId); }
+void HouseNetworkAdapter::Initialize() { Service::Get().InitializeAdapter(); }
+
+// ---- The worker that decides loads ------------------------------------------
+
+namespace {
+struct LoadJob {
+    std::weak_ptr<Ad> ad;
+    uint64_t ticket = 0;
+    double due = 0.0;
+    bool known = false;
+    std::string adUnit;
+    UnitConfig unit;
+};
+} // namespace
+
+struct Service::Worker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<LoadJob> jobs;
+    bool stop = false;
+    std::mt19937 random{20231224u};
+    std::thread thread;
+    MainThreadQueue::Poster poster;
+    std::function<void(Decision)> deliver;
+
+    void Run() {
+        for (;;) {
+            LoadJob job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [&] { return stop || !jobs.empty(); });
+                if (stop) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            Decision d;
+            d.ad = job.ad;
+            d.ticket = job.ticket;
+            d.due = job.due;
+            if (!job.known) {
+                d.message = "Ad unit \"" + job.adUnit + "\" is not one of the house network's units";
+            } else if (job.unit.creatives.empty()) {
+                d.message = "Ad unit \"" + job.adUnit + "\" has no creatives";
+            } else {
+                std::uniform_real_distribution<double> share(0.0, 1.0);
+                d.filled = share(random) < job.unit.fillRate;
+                if (d.filled) {
+                    std::uniform_int_distribution<size_t> pick(0, job.unit.creatives.size() - 1);
+                    d.creative = job.unit.creatives[pick(random)];
+                } else {
+                    d.message = job.unit.failureMessage;
+                }
+            }
+            auto deliverCopy = deliver;
+            poster.Post([deliverCopy, d = std::move(d)] { deliverCopy(d); });
+        }
+    }
+};
+
+// ---- The service ------------------------------------------------------------
+
+Service::Service(World& world) : m_world(world) {}
+
+Service::~Service() {
+    if (!m_worker) return;
+    {
+        std::lock_guard lock(m_worker->mutex);
+        m_worker->stop = true;
+    }
+    m_worker->wake.notify_all();
+    if (m_worker->thread.joinable()) m_worker->thread.join();
+}
+
+Service& Service::Get() { return World::Get().Service<Service>(); }
+
+std::shared_ptr<RewardBasedVideoAd> Service::SharedRewardedVideo() {
+    if (!m_sharedRewarded) m_sharedRewarded = std::make_shared<RewardBasedVideoAd>();
+    return m_sharedRewarded;
+}
+
+namespace {
+bool ReadUnit(const nlohmann::json& j, UnitConfig& unit, std::string& error) {
+    if (!j.is_object()) {
+        error = "a unit is an object";
+        return false;
+    }
+    if (j.contains("kind")) {
+        const std::string kind = j["kind"].is_string() ? j["kind"].get<std::string>() : "";
+        if (kind == "interstitial") unit.kind = AdKind::Interstitial;
+        else if (kind == "rewardedVideo") unit.kind = AdKind::RewardedVideo;
+        else if (kind == "banner") unit.kind = AdKind::Banner;
+        else {
+            error = "\"kind\" is interstitial, rewardedVideo or banner";
+            return false;
+        }
+    }
+    if (j.contains("fillRate")) {
+        if (!j["fillRate"].is_number() || j["fillRate"].get<double>() < 0 || j["fillRate"].get<double>() > 1) {
+            error = "\"fillRate\" is a number from 0 to 1";
+            return false;
+        }
+        unit.fillRate = j["fillRate"].get<double>();
+    }
+    if (j.contains("latencySeconds")) {
+        if (!j["latencySeconds"].is_number() || !(j["latencySeconds"].get<double>() >= 0)) {
+            error = "\"latencySeconds\" is a number of seconds, 0 or more";
+            return false;
+        }
+        unit.latencySeconds = j["latencySeconds"].get<double>();
+    }
+    if (j.contains("failureMessage")) {
+        if (!j["failureMessage"].is_string()) {
+            error = "\"failureMessage\" is a text";
+            return false;
+        }
+        unit.failureMessage = j["failureMessage"].get<std::string>();
+    }
+    if (j.contains("creatives")) {
+        if (!j["creatives"].is_array()) {
+            error = "\"creatives\" is a list";
+            return false;
+        }
+        unit.creatives.clear();
+        for (const auto& c : j["creatives"]) {
+            if (!c.is_object() || !c.contains("image") || !c["image"].is_string()) {
+                error = "each creative has an \"image\"";
+                return false;
+            }
+            unit.creatives.push_back({c["image"].get<std::string>(), c.value("click", std::string())});
+        }
+    }
+    if (j.contains("reward")) {
+        const auto& r = j["reward"];
+        if (!r.is_object() || !r.value("type", nlohmann::json()).is_string() || !r.value("amount", nlohmann::json()).is_number()) {
+            error = "\"reward\" has a \"type\" text and an \"amount\" number";
+            return false;
+        }
+        unit.reward = {r["type"].get<std::string>(), r["amount"].get<double>()};
+    }
+    return true;
+}
+} // namespace
+
+bool MediationConfig::Read(const nlohmann::json& document, std::string& error) {
+    if (!document.contains("units") || !document["units"].is_object()) {
+        error = "units: missing: an object of ad units";
+        return false;
+    }
+    for (const auto& [name, j] : document["units"].items()) {
+        UnitConfig unit;
+        if (!ReadUnit(j, unit, error)) {
+            error = "units." + name + ": " + error;
+            return false;
+        }
+        for (const Creative& c : unit.creatives) {
+            std::string absolute;
+            if (!Assets::Resolve(c.image, absolute, error) || ::access(absolute.c_str(), R_OK) != 0) {
+                error = "units." + name + ": creative " + c.image + " cannot be read" + (error.empty() ? "" : ": " + error);
+                return false;
+            }
+            if (!c.click.empty() && !c.click.starts_with("http://") && !c.click.starts_with("https://")) {
+                error = "units." + name + ": a click address is http or https";
+                return false;
+            }
+        }
+        units[name] = std::move(unit);
+    }
+    return true;
+}
+
+bool Service::LoadConfig(const std::string& assetPath) {
+    m_configTried = true;
+    auto config = Assets::Load<MediationConfig>(assetPath);
+    if (!config) return false;
+    for (const auto& [name, unit] : config->units) m_units[name] = unit;
+    return true;
+}
+
+void Service::SetUnit(const std::string& adUnit, UnitConfig unit) {
+    if (!m_configTried) LoadConfig();
+    m_units[adUnit] = std::move(unit);
+}
+
+const UnitConfig* Service::FindUnit(const std::string& adUnit) const {
+    auto it = m_units.find(adUnit);
+    return it == m_units.end() ? nullptr : &it->second;
+}
+
+void Service::SetSeed(uint32_t seed) {
+    if (!m_worker) {
+        // Made now so the seed is there before the first load.
+        m_worker = std::make_shared<Worker>();
+        m_worker->poster = m_world.Service<MainThreadQueue>().MakePoster();
+        m_worker->deliver = [this](Decision d) { Deliver(d); };
+        m_worker->thread = std::thread([w = m_worker.get()] { w->Run(); });
+    }
+    std::lock_guard lock(m_worker->mutex);
+    m_worker->random.seed(seed);
+}
+
+void Service::Initialize(const std::string& appId) {
+    m_appId = appId;
+    m_initialized = true;
+    Trace::Emit("adsInitialized", {{"appId", appId}});
+}
+
+void Service::InitializeAdapter() {
+    m_adapterInitialized = true;
+    Trace::Emit("adsAdapterInitialized");
+}
+
+void Service::Load(const std::shared_ptr<Ad>& ad, const AdRequest& request) {
+    if (!m_configTried) LoadConfig();
+    if (!m_worker) SetSeed(20231224u);
+    ad->m_request = request;
+    ad->m_loaded = false;
+    ad->m_loading = true;
+    ++ad->m_loads;
+    ad->m_loadTicket = ++m_nextTicket;
+    ++m_loadsInFlight;
+    LoadJob job;
+    job.ad = ad;
+    job.ticket = ad->m_loadTicket;
+    job.adUnit = ad->AdUnit();
+    const UnitConfig* unit = FindUnit(job.adUnit);
+    job.known = unit && unit->kind == ad->Kind();
+    if (unit) job.unit = *unit;
+    job.due = m_world.GetClock().unscaledTime + (job.known ? unit->latencySeconds : 0.0);
+    {
+        std::lock_guard lock(m_worker->mutex);
+        m_worker->jobs.push_back(std::move(job));
+    }
+    m_worker->wake.notify_one();
+}
+
+void Service::Deliver(const Decision& decision) {
+    if (decision.due > m_world.GetClock().unscaledTime + 1e-9) {
+        m_pending.push_back(decision);
+        return;
+    }
+    --m_loadsInFlight;
+    std::shared_ptr<Ad> ad = decision.ad.lock();
+    if (!ad || ad->m_loadTicket != decision.ticket) return; // replaced, or a newer load is on its way
+    ad->m_loading = false;
+    if (ad->Kind() == AdKind::Banner && static_cast<BannerView&>(*ad).Destroyed()) return;
+    if (decision.filled) {
+        ad->m_loaded = true;
+        ad->m_creative = decision.creative;
+        if (ad->Kind() == AdKind::Banner) m_banners.push_back(std::static_pointer_cast<BannerView>(ad));
+        Notify(ad, "loaded", [](Ad& a) { a.OnAdLoaded.Raise(); });
+    } else {
+        const std::string message = decision.message;
+        Notify(ad, "failedToLoad", [message](Ad& a) { a.OnAdFailedToLoad.Raise(AdFailedToLoadEventArgs{message}); },
+               {{"message", message}});
+    }
+}
+
+void Service::Notify(std::shared_ptr<Ad> ad, const char* notification, std::function<void(Ad&)> raise, nlohmann::json extra) {
+    m_world.Service<MainThreadQueue>().Post([ad = std::move(ad), notification, raise = std::move(raise), extra = std::move(extra)]() mutable {
+        extra["kind"] = ToString(ad->Kind());
+        extra["unit"] = ad->AdUnit();
+        extra["notification"] = notification;
+        Trace::Emit("ad", std::move(extra));
+        raise(*ad);
+    });
+}
+
+void Service::Show(const std::shared_ptr<Ad>& ad) {
+    if (!ad->IsLoaded()) {
+        Log::Info(std::string("Ads: a ") + ToString(ad->Kind()) + " that has not loaded cannot be shown");
+        return;
+    }
+    if (m_fullscreen) {
+        Log::Info(std::string("Ads: a ") + ToString(m_fullscreen->Kind()) + " covers the screen already; this " +
+                  ToString(ad->Kind()) + " is not shown");
+        return;
+    }
+    m_fullscreen = ad;
+    m_fullscreenSince = m_world.GetClock().unscaledTime;
+    m_rewardGranted = false;
+    // Shown once: a second show needs a fresh load.
+    ad->m_loaded = false;
+    Notify(ad, "opening", [](Ad& a) { a.OnAdOpening.Raise(); });
+    if (ad->Kind() == AdKind::RewardedVideo)
+        Notify(ad, "started", [](Ad& a) { static_cast<RewardBasedVideoAd&>(a).OnAdStarted.Raise(); });
+}
+
+float Service::RewardedSecondsLeft() const {
+    if (!m_fullscreen || m_fullscreen->Kind() != AdKind::RewardedVideo || m_rewardGranted) return 0.0f;
+    const double left = m_rewardedSeconds - (m_world.GetClock().unscaledTime - m_fullscreenSince);
+    return static_cast<float>(std::max(0.0, left));
+}
+
+bool Service::CloseOffered() const {
+    return m_fullscreen && (m_fullscreen->Kind() == AdKind::Interstitial || m_rewardGranted);
+}
+
+std::vector<const BannerView*> Service::DisplayedBanners() const {
+    std::vector<const BannerView*> out;
+    for (const auto& weak : m_banners)
+        if (auto b = weak.lock(); b && !b->Destroyed()) out.push_back(b.get());
+    return out;
+}
+
+void Service::Remove(BannerView& banner) {
+    std::erase_if(m_banners, [&](const std::weak_ptr<BannerView>& w) {
+        auto b = w.lock();
+        return !b || b.get() == &banner;
+    });
+    Trace::Emit("ad", {{"kind", "banner"}, {"unit", banner.AdUnit()}, {"notification", "destroyed"}});
+}
+
+void Service::Close() {
+    std::shared_ptr<Ad> ad = std::move(m_fullscreen);
+    m_fullscreen.reset();
+    Notify(ad, "closed", [](Ad& a) { a.OnAdClosed.Raise(); });
+}
+
+bool Service::CloseFullscreen(std::string& error) {
+    if (!m_fullscreen) {
+        error = "no advert covers the screen";
+        return false;
+    }
+    if (!CloseOffered()) {
+        error = "the rewarded video is still playing (" + std::to_string(RewardedSecondsLeft()) + " s left); skip it instead";
+        return false;
+    }
+    Close();
+    return true;
+}
+
+bool Service::SkipRewarded(std::string& error) {
+    if (!m_fullscreen || m_fullscreen->Kind() != AdKind::RewardedVideo) {
+        error = "no rewarded video is playing";
+        return false;
+    }
+    Close(); // before its end: no reward
+    return true;
+}
+
+void Service::OpenClick(const Ad& ad) {
+    const std::string& url = ad.GetCreative().click;
+    if (!url.starts_with("http://") && !url.starts_with("https://")) {
+        Log::Info("Ads: the creative's click address is not http or https; nothing is opened");
+        return;
+    }
+    Platform::OpenURL(url);
+}
+
+bool Service::TapFullscreen(std::string& error) {
+    if (!m_fullscreen) {
+        error = "no advert covers the screen";
+        return false;
+    }
+    Notify(m_fullscreen, "leftApplication", [](Ad& a) { a.OnAdLeavingApplication.Raise(); });
+    OpenClick(*m_fullscreen);
+    return true;
+}
+
+bool Service::TapBanner(AdPosition position, std::string& error) {
+    for (auto it = m_banners.rbegin(); it != m_banners.rend(); ++it) {
+        auto banner = it->lock();
+        if (!banner || banner->Destroyed() || banner->Position() != position) continue;
+        Notify(banner, "leftApplication", [](Ad& a) { a.OnAdLeavingApplication.Raise(); });
+        OpenClick(*banner);
+        return true;
+    }
+    error = std::string("no banner is displayed at the ") + (position == AdPosition::Top ? "top" : "bottom");
+    return false;
+}
+
+void Service::DrainNotifications() {
+    const double now = m_world.GetClock().unscaledTime;
+    if (!m_pending.empty()) {
+        std::vector<Decision> due;
+        std::erase_if(m_pending, [&](const Decision& d) {
+            if (d.due > now + 1e-9) return false;
+            due.push_back(d);
+            return true;
+        });
+        std::stable_sort(due.begin(), due.end(), [](const Decision& a, const Decision& b) { return a.due < b.due; });
+        for (const Decision& d : due) Deliver(d);
+    }
+    if (m_fullscreen && m_fullscreen->Kind() == AdKind::RewardedVideo && !m_rewardGranted &&
+        now - m_fullscreenSince + 1e-9 >= m_rewardedSeconds) {
+        m_rewardGranted = true;
+        const UnitConfig* unit = FindUnit(m_fullscreen->AdUnit());
+        const Reward reward = unit ? unit->reward : Reward{};
+        Notify(m_fullscreen, "rewarded",
+               [reward](Ad& a) { static_cast<RewardBasedVideoAd&>(a).OnAdRewarded.Raise(reward); },
+               {{"rewardType", reward.Type}, {"amount", reward.Amount}});
+    }
+}
+
+Service::Rect Service::CreativeRect(Vector2 screen) {
+    const float margin = std::min(screen.x, screen.y) * 0.06f;
+    return {margin, margin, screen.x - 2 * margin, screen.y - 2 * margin};
+}
+
+Service::Rect Service::CloseButtonRect(Vector2 screen) {
+    const float side = std::max(44.0f, std::min(screen.x, screen.y) * 0.1f);
+    const float margin = std::min(screen.x, screen.y) * 0.03f;
+    return {screen.x - margin - side, screen.y - margin - side, side, side};
+}
+
+Service::Rect Service::BannerRect(const BannerView& banner, Vector2 screen) {
+    // Banner sizes are in points; a phone's screen has about 360 of them across its short side.
+    const float scale = std::max(1.0f, std::min(screen.x, screen.y) / 360.0f);
+    const float width = std::min(screen.x, static_cast<float>(banner.Size().width) * scale);
+    const float height = static_cast<float>(banner.Size().height) * scale;
+    const float y = banner.Position() == AdPosition::Top ? screen.y - height : 0.0f;
+    return {(screen.x - width) * 0.5f, y, width, height};
+}
+
+void Service::DeliverPointers() {
+    const auto banners = DisplayedBanners();
+    if (!m_fullscreen && banners.empty() && m_pressed.empty()) return;
+    const Vector2 screen = Input::ScreenSize();
+    std::vector<PointerSample> passOn;
+    for (const PointerSample& s : Input::TakePointers()) {
+        const bool pressed = std::find(m_pressed.begin(), m_pressed.end(), s.id) != m_pressed.end();
+        const BannerView* hitBanner = nullptr;
+        for (const BannerView* b : banners)
+            if (BannerRect(*b, screen).Contains(s.position)) hitBanner = b;
+        switch (s.phase) {
+        case PointerSample::Phase::Down:
+            if (m_fullscreen || hitBanner) m_pressed.push_back(s.id);
+            else passOn.push_back(s);
+            break;
+        case PointerSample::Phase::Move:
+            if (!pressed && !m_fullscreen) passOn.push_back(s);
+            break;
+        case PointerSample::Phase::Up: {
+            if (!pressed) {
+                if (!m_fullscreen) passOn.push_back(s);
+                break;
+            }
+            std::erase(m_pressed, s.id);
+            std::string ignored;
+            if (m_fullscreen) {
+                if (CloseOffered() && CloseButtonRect(screen).Contains(s.position)) Close();
+                else if (CreativeRect(screen).Contains(s.position)) TapFullscreen(ignored);
+            } else if (hitBanner) {
+                TapBanner(hitBanner->Position(), ignored);
+            }
+            break;
+        }
+        }
+    }
+    // What was not ours goes on to the UI, in its order.
+    for (const PointerSample& s : passOn) Input::PushPointer(s);
+}
+
+} // namespace Engine::HouseAds

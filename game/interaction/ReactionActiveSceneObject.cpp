@@ -1,0 +1,18 @@
+#include "game/interaction/ReactionActiveSceneObject.h"
+
+namespace Systems::Interaction::Reactions {
+
+void ReactionActiveSceneObject::React() { CallLater("SetState", m_delayedTime); }
+
+void ReactionActiveSceneObject::SetState() { m_targetSceneObject->SetActive(m_targetState); }
+
+} // namespace Systems::Interaction::Reactions
+
+NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionActiveSceneObject) {
+    using R = Systems::Interaction::Reactions::ReactionActiveSceneObject;
+    type.Base<Systems::Interaction::Interaface::IReaction>();
+    type.Field("m_targetSceneObject", &R::m_targetSceneObject);
+    type.Field("m_targetState", &R::m_targetState);
+    type.Field("m_delayedTime", &R::m_delayedTime);
+    type.Method("SetState", &R::SetState);
+}

@@ -1,0 +1,21 @@
+#include "game/interaction/ReactionAddForceRb.h"
+
+namespace Systems::Interaction::Reactions {
+
+void ReactionAddForceRb::React() {
+    if (m_delay > 0.0f) CallLater("ReactWithDelay", m_delay);
+    else ReactWithDelay();
+}
+
+void ReactionAddForceRb::ReactWithDelay() { m_targetRigidbody->AddImpulse(m_targetVector); }
+
+} // namespace Systems::Interaction::Reactions
+
+NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionAddForceRb) {
+    using R = Systems::Interaction::Reactions::ReactionAddForceRb;
+    type.Base<Systems::Interaction::Interaface::IReaction>();
+    type.Field("m_targetVector", &R::m_targetVector);
+    type.Field("m_targetRigidbody", &R::m_targetRigidbody);
+    type.Field("m_delay", &R::m_delay);
+    type.Method("ReactWithDelay", &R::ReactWithDelay);
+}

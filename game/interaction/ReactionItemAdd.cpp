@@ -1,0 +1,19 @@
+#include "game/interaction/ReactionItemAdd.h"
+
+#include "game/inventory/Inventory.h"
+
+namespace Systems::Interaction::Reactions {
+
+void ReactionItemAdd::React() { CallLater("ReactWithDelay", m_delay); }
+
+void ReactionItemAdd::ReactWithDelay() { Inventory::Inventory::Instance()->AddItem(m_abstractItem); }
+
+} // namespace Systems::Interaction::Reactions
+
+NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionItemAdd) {
+    using R = Systems::Interaction::Reactions::ReactionItemAdd;
+    type.Base<Systems::Interaction::Interaface::IReaction>();
+    type.Field("m_abstractItem", &R::m_abstractItem);
+    type.Field("m_delay", &R::m_delay);
+    type.Method("ReactWithDelay", &R::ReactWithDelay);
+}

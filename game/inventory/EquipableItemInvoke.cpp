@@ -1,0 +1,35 @@
+#include "game/inventory/EquipableItemInvoke.h"
+
+namespace Systems::Others::EquippableItem {
+
+void EquipableItemInvoke::OnEnabled() {
+    m_listening = Inventory::Inventory::Instance();
+    Inventory::Inventory& inventory = *m_listening;
+    inventory.OnItemEquipped.Add<&EquipableItemInvoke::EquippLamp>(this);
+    inventory.OnItemUnequipped.Add<&EquipableItemInvoke::UnequippLamp>(this);
+}
+
+void EquipableItemInvoke::OnDisabled() {
+    Inventory::Inventory* inventory = m_listening.TryGet();
+    m_listening.Reset();
+    if (!inventory) return; // gone first: its events went with it
+    inventory->OnItemEquipped.Remove<&EquipableItemInvoke::EquippLamp>(this);
+    inventory->OnItemUnequipped.Remove<&EquipableItemInvoke::UnequippLamp>(this);
+}
+
+void EquipableItemInvoke::EquippLamp(Engine::Ref<Inventory::Scriptable::ItemEquippable> _equippable) {
+    if (_equippable.IsValid() && _equippable == m_itemEquippable) m_onEquipp.Invoke();
+}
+
+void EquipableItemInvoke::UnequippLamp(Engine::Ref<Inventory::Scriptable::ItemEquippable> _equippable) {
+    if (_equippable.IsValid() && _equippable == m_itemEquippable) m_onUnequipp.Invoke();
+}
+
+} // namespace Systems::Others::EquippableItem
+
+NODRETH_COMPONENT(Systems::Others::EquippableItem::EquipableItemInvoke) {
+    using E = Systems::Others::EquippableItem::EquipableItemInvoke;
+    type.Field("m_itemEquippable", &E::m_itemEquippable);
+    type.Field("m_onEquipp", &E::m_onEquipp);
+    type.Field("m_onUnequipp", &E::m_onUnequipp);
+}

@@ -1,0 +1,31 @@
+// Sits on what an equippable item controls (the lamp) and turns its equip and unequip into scene actions.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Reflect.h"
+#include "engine/core/SceneEvent.h"
+#include "game/inventory/Inventory.h"
+#include "game/inventory/ItemEquippable.h"
+
+namespace Systems::Others::EquippableItem {
+
+class EquipableItemInvoke final : public Engine::Component {
+    NODRETH_REFLECTED
+public:
+    void OnEnabled() override;  // listens to Inventory::Instance, which must exist by then
+    void OnDisabled() override;
+
+private:
+    void EquippLamp(Engine::Ref<Inventory::Scriptable::ItemEquippable> _equippable);
+    void UnequippLamp(Engine::Ref<Inventory::Scriptable::ItemEquippable> _equippable);
+
+    Engine::Ref<Inventory::Scriptable::ItemEquippable> m_itemEquippable; // the item this answers to
+    Engine::SceneEvent m_onEquipp;
+    Engine::SceneEvent m_onUnequipp;
+
+    // The inventory listened to: a newer one in Instance by the time this is
+    // disabled must not lose a subscription it never had.
+    Engine::Ref<Inventory::Inventory> m_listening;
+};
+
+} // namespace Systems::Others::EquippableItem
