@@ -12,7 +12,7 @@ from scenekit import ASSETS, comp, obj
 NODRETH_BODY = "%s/Nodreth/NodrethBody"
 NODRETH_HEAD = "%s/Nodreth/Hips/Spine/Spine1/Chest/Neck/Head"
 DEER_BODY = "%s/Deer/DeerBody"
-DEER_HEAD = "%s/Deer/Spine/Neck/Head"
+DEER_HEAD = "%s/Deer/Hips/Spine/Chest/Neck/Head"
 
 USE_MODELS = os.environ.get("NODRETH_LEVEL_MODELS", "1") == "1"
 
