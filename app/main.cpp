@@ -127,8 +127,9 @@ int main(int argc, char** argv) {
                 return Fail("--size needs WIDTHxHEIGHT, such as 1280x720");
         } else if (arg == "--at") {
             const char* v = value("seconds");
-            if (!v || !ParseFloat(v, o.screenshotAt) || o.screenshotAt < 0.0f)
-                return Fail("--at needs a number of seconds");
+            // "nan" parses, and no frame's time is ever past it: a run that never ends.
+            if (!v || !ParseFloat(v, o.screenshotAt) || !(o.screenshotAt >= 0.0f && o.screenshotAt <= 3600.0f))
+                return Fail("--at needs a number of seconds from 0 to 3600");
         } else {
             return Fail("unknown option '" + std::string(arg) + "'");
         }

@@ -11,7 +11,7 @@ right side is at -X, so bones ending in ".R" sit at negative X.
 import math
 
 import bpy
-from mathutils import Matrix, Quaternion, Vector
+from mathutils import Quaternion, Vector
 
 FPS = 30
 
@@ -55,16 +55,6 @@ def load_image(path, size=None, name=None):
         img.name = name
     if size and img.size[0] > size:
         img.scale(size, size)
-    img.pack()
-    return img
-
-
-def image_from_array(name, rgba):
-    """An image from a numpy array (h, w, 4) of floats 0..1, packed as PNG."""
-    h, w = rgba.shape[:2]
-    img = bpy.data.images.new(name, w, h, alpha=True)
-    img.pixels.foreach_set(rgba[::-1].reshape(-1).astype("float32"))
-    img.file_format = "PNG"
     img.pack()
     return img
 
@@ -360,3 +350,85 @@ def preview(path, target=(0, 0, 1), distance=4.0, height=1.5, size=480, clip=Non
         rig.animation_data.action = None
         for t in rig.animation_data.nla_tracks:
             t.mute = False
+
+
+def remap_uvs(builder, first_face, rect):
+    """Squeezes the UVs of the faces made since first_face into rect (u0, v0, u1, v1) of an atlas."""
+    u0, v0, u1, v1 = rect
+    for i in range(first_face, len(builder.face_uvs)):
+        builder.face_uvs[i] = [(u0 + (u1 - u0) * min(max(u, 0.0), 1.0), v0 + (v1 - v0) * min(max(v, 0.0), 1.0))
+                               for u, v in builder.face_uvs[i]]
+
+
+def add_material(path, name, like, textures, emissive=None):
+    """Appends a material to a written .glb: a copy of material `like` (an index) with new textures.
+
+    textures: {"baseColorTexture" or "emissiveTexture": PNG bytes}. The exporter only writes the
+    materials meshes use; this gives a model a second look that code can swap in."""
+    import copy
+    import json
+    import struct
+    with open(path, "rb") as f:
+        data = f.read()
+    off, doc, binary = 12, None, b""
+    while off < len(data):
+        size, kind = struct.unpack_from("<II", data, off)
+        chunk = data[off + 8:off + 8 + size]
+        if kind == 0x4E4F534A:
+            doc = json.loads(chunk)
+        else:
+            binary = chunk
+        off += 8 + size
+    binary = bytearray(binary)
+    mat = copy.deepcopy(doc["materials"][like])
+    mat["name"] = name
+    for slot, png in textures.items():
+        binary += b"\0" * (-len(binary) % 4)
+        doc["bufferViews"].append({"buffer": 0, "byteOffset": len(binary), "byteLength": len(png)})
+        binary += png
+        doc.setdefault("images", []).append({"bufferView": len(doc["bufferViews"]) - 1, "mimeType": "image/png",
+                                             "name": f"{name}_{slot}"})
+        tex = {"source": len(doc["images"]) - 1}
+        if doc.get("samplers"):
+            tex["sampler"] = 0
+        doc.setdefault("textures", []).append(tex)
+        ref = {"index": len(doc["textures"]) - 1}
+        if slot == "baseColorTexture":
+            mat.setdefault("pbrMetallicRoughness", {})[slot] = ref
+        else:
+            mat[slot] = ref
+    if emissive is not None:
+        mat["emissiveFactor"] = list(emissive)
+    doc["materials"].append(mat)
+    binary += b"\0" * (-len(binary) % 4)
+    doc["buffers"][0]["byteLength"] = len(binary)
+    text = json.dumps(doc, separators=(",", ":")).encode()
+    text += b" " * (-len(text) % 4)
+    out = struct.pack("<4sII", b"glTF", 2, 12 + 8 + len(text) + 8 + len(binary))
+    out += struct.pack("<II", len(text), 0x4E4F534A) + text + struct.pack("<II", len(binary), 0x004E4942) + binary
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def png_bytes(rgb):
+    """PNG bytes of a numpy (h, w, 3 or 4) array of floats 0..1."""
+    import io
+
+    import numpy as np
+    from PIL import Image
+    arr = np.clip(rgb * 255.0 + 0.5, 0, 255).astype(np.uint8)
+    buf = io.BytesIO()
+    Image.fromarray(arr).save(buf, format="PNG", optimize=True)
+    return buf.getvalue()
+
+
+def image_from_png(name, data, folder):
+    """A packed Blender image from PNG bytes (written to `folder` first: Blender loads from files)."""
+    import os
+    path = os.path.join(folder, name + ".png")
+    with open(path, "wb") as f:
+        f.write(data)
+    img = bpy.data.images.load(path)
+    img.name = name
+    img.pack()
+    return img

@@ -102,7 +102,7 @@ def nodreth_mesh(b):
         b.ellipsoid((0.034 * s, -0.133, 2.465), (0.03, 0.018, 0.026), segs=8, rings=5, mat=1, bone="Head")
         b.ellipsoid((0.034 * s, -0.147, 2.46), (0.005, 0.004, 0.005), segs=6, rings=4, mat=2, bone="Head")
     b.ellipsoid((0, -0.1, 2.32), (0.055, 0.055, 0.035), segs=8, rings=5, bone="Jaw")
-    b.ellipsoid((0, -0.145, 2.335), (0.035, 0.01, 0.006), segs=8, rings=4, mat=1, bone="Jaw")
+    b.ellipsoid((0, -0.145, 2.335), (0.045, 0.012, 0.012), segs=8, rings=4, mat=1, bone="Jaw")
     for side in ("L", "R"):
         limb(f"Shoulder.{side}", 0.04, 0.04)
         limb(f"UpperArm.{side}", 0.045, 0.033)
@@ -162,10 +162,10 @@ def nodreth_idle(t):
     twitch = hump(t, 2.2, 0.05)
     out = {
         "Hips": ([(Y, 2 * math.sin(2 * math.pi * t / 4.0))], (0.0, 0.0, -0.01 - 0.005 * breath)),
-        "Spine": ([(X, 8)], None),
-        "Spine1": ([(X, 4 + 1.5 * breath)], None),
-        "Chest": ([(X, 3 + 1.5 * breath)], None),
-        "Neck": ([(X, -8)], None),
+        "Spine": ([(X, 12)], None),
+        "Spine1": ([(X, 7 + 1.5 * breath)], None),
+        "Chest": ([(X, 5 + 1.5 * breath)], None),
+        "Neck": ([(X, -4)], None),
         "Head": ([(X, 4 * math.sin(2 * math.pi * t / 4.0)), (Y, 16 + 6 * math.sin(2 * math.pi * t / 4.0) - 25 * twitch),
                   (Z, 25 * twitch)], None),
         "Jaw": ([(X, 4 + 10 * hump(t, 3.0, 0.25))], None),
@@ -236,8 +236,29 @@ def nodreth_dance(t):
     return out
 
 
+def nodreth_skin():
+    """Tileable, mottled grey skin with darker bruising, 128x128."""
+    import numpy as np
+    rng = np.random.default_rng(12)
+    n = 128
+    f = np.hypot(np.fft.fftfreq(n)[:, None], np.fft.rfftfreq(n)[None, :]) * n
+    f[0, 0] = 1.0
+
+    def noise(beta):
+        spec = (rng.normal(size=f.shape) + 1j * rng.normal(size=f.shape)) * f ** (-beta / 2)
+        spec[0, 0] = 0.0
+        x = np.fft.irfft2(spec, (n, n))
+        return (x - x.min()) / (x.max() - x.min())
+
+    blotch, fine = noise(3.0), noise(1.0)
+    pale, bruise = np.array([0.5, 0.5, 0.45]), np.array([0.24, 0.2, 0.21])
+    t = np.clip((blotch - 0.45) * 2.5, 0.0, 1.0)[..., None]
+    return (pale * (1 - t) + bruise * t) * (0.85 + 0.3 * fine[..., None])
+
+
 def build_nodreth(out_dir):
-    skin = kit.material("NodrethSkin", (0.42, 0.42, 0.38), roughness=0.65)
+    skin_image = kit.image_from_png("NodrethSkin", kit.png_bytes(nodreth_skin()), bpy.app.tempdir or "/tmp")
+    skin = kit.material("NodrethSkin", (0.42, 0.42, 0.38), roughness=0.65, image=skin_image)
     dark = kit.material("NodrethDark", (0.05, 0.04, 0.04), roughness=0.9)
     eyes = kit.material("NodrethEyes", (0.8, 0.75, 0.5), roughness=0.3, emission=(0.9, 0.8, 0.45), strength=1.5)
     rig = kit.armature("Nodreth", NODRETH_BONES)
@@ -303,9 +324,489 @@ def build_door(out_dir):
             "setup": lambda: setattr(hinge, "rotation_euler", (0, 0, math.radians(-35)))}
 
 
+# ---- the deer -----------------------------------------------------------------------
+
+DEER_BONES = [
+    ("Hips", (0, 0.42, 0.98), (0, 0.12, 1.0), None),
+    ("Spine", (0, 0.12, 1.0), (0, -0.16, 1.02), "Hips"),
+    ("Chest", (0, -0.16, 1.02), (0, -0.36, 1.06), "Spine"),
+    ("Neck", (0, -0.36, 1.1), (0, -0.5, 1.38), "Chest"),
+    ("Head", (0, -0.5, 1.38), (0, -0.78, 1.3), "Neck"),
+    ("Jaw", (0, -0.58, 1.33), (0, -0.78, 1.26), "Head"),
+    ("Ear.L", (0.06, -0.5, 1.47), (0.17, -0.48, 1.53), "Head"),
+    ("Ear.R", (-0.06, -0.5, 1.47), (-0.17, -0.48, 1.53), "Head"),
+    ("Tail", (0, 0.5, 1.0), (0, 0.6, 0.9), "Hips"),
+]
+for _side, _s in (("L", 1), ("R", -1)):
+    DEER_BONES += [
+        (f"FrontLeg.{_side}", (0.11 * _s, -0.3, 0.92), (0.11 * _s, -0.32, 0.52), "Chest"),
+        (f"FrontShin.{_side}", (0.11 * _s, -0.32, 0.52), (0.11 * _s, -0.3, 0.08), f"FrontLeg.{_side}"),
+        (f"FrontHoof.{_side}", (0.11 * _s, -0.3, 0.08), (0.11 * _s, -0.34, 0.0), f"FrontShin.{_side}"),
+        (f"HindLeg.{_side}", (0.11 * _s, 0.4, 0.9), (0.11 * _s, 0.3, 0.5), "Hips"),
+        (f"HindShin.{_side}", (0.11 * _s, 0.3, 0.5), (0.11 * _s, 0.42, 0.08), f"HindLeg.{_side}"),
+        (f"HindHoof.{_side}", (0.11 * _s, 0.42, 0.08), (0.11 * _s, 0.38, 0.0), f"HindShin.{_side}"),
+    ]
+
+# Atlas regions of the deer's 128x128 texture, in pixels (x, y, w, h) from the top left.
+DEER_ATLAS = {"fur": (0, 0, 64, 64), "belly": (64, 0, 32, 32), "dark": (96, 0, 32, 32), "eye": (64, 32, 32, 32),
+              "antler": (96, 32, 32, 32), "ear": (64, 64, 32, 32)}
+
+
+def atlas_rect(name, size=128):
+    x, y, w, h = DEER_ATLAS[name]
+    x, y, w, h = x + 3, y + 3, w - 6, h - 6  # kept off the edges, so filtering never reads the next region
+    return (x / size, 1.0 - (y + h) / size, (x + w) / size, 1.0 - y / size)
+
+
+def deer_texture(evil):
+    import numpy as np
+    rng = np.random.default_rng(31 if evil else 30)
+    img = np.zeros((128, 128, 3))
+    glow = np.zeros((128, 128, 3))
+    colours = {
+        "fur": (0.42, 0.27, 0.15), "belly": (0.72, 0.6, 0.45), "dark": (0.08, 0.06, 0.05), "eye": (0.05, 0.03, 0.02),
+        "antler": (0.62, 0.55, 0.42), "ear": (0.55, 0.38, 0.3)}
+    if evil:
+        colours.update({"fur": (0.09, 0.07, 0.07), "belly": (0.16, 0.12, 0.11),
+                        "eye": (1.0, 0.05, 0.02), "antler": (0.2, 0.16, 0.14), "ear": (0.2, 0.08, 0.08)})
+    for name, (x, y, w, h) in DEER_ATLAS.items():
+        fur = 1.0 + 0.12 * rng.normal(size=(h, w, 1))
+        img[y:y + h, x:x + w] = np.array(colours[name]) * (fur if name in ("fur", "belly", "ear") else 1.0)
+    if evil:
+        x, y, w, h = DEER_ATLAS["eye"]
+        glow[y:y + h, x:x + w] = (1.0, 0.08, 0.03)
+    return img, glow
+
+
+def deer_mesh(b):
+    def part(region, fn, *args, **kw):
+        start = len(b.faces)
+        fn(*args, **kw)
+        kit.remap_uvs(b, start, atlas_rect(region))
+
+    bones = {n: (h, t, p) for n, h, t, p in DEER_BONES}
+    part("fur", b.tube, (0, 0.56, 0.98), (0, 0.12, 1.0), 0.15, 0.17, sides=10, rings=3, bone="Hips", squash=(0.9, 1.1))
+    part("fur", b.tube, (0, 0.14, 1.0), (0, -0.18, 1.02), 0.17, 0.18, sides=10, rings=3, bone="Spine", parent="Hips",
+         squash=(0.9, 1.1))
+    part("fur", b.tube, (0, -0.16, 1.02), (0, -0.42, 1.06), 0.18, 0.15, sides=10, rings=3, bone="Chest", parent="Spine",
+         squash=(0.85, 1.15))
+    part("belly", b.ellipsoid, (0, 0.0, 0.9), (0.13, 0.35, 0.08), segs=8, rings=5, bone="Spine")
+    part("fur", b.tube, (0, -0.34, 1.04), (0, -0.52, 1.4), 0.1, 0.065, sides=8, rings=3, bone="Neck", parent="Chest")
+    part("fur", b.ellipsoid, (0, -0.56, 1.4), (0.075, 0.1, 0.075), segs=9, rings=6, bone="Head")
+    part("fur", b.tube, (0, -0.6, 1.38), (0, -0.8, 1.31), 0.058, 0.035, sides=8, rings=2, bone="Head")
+    part("dark", b.ellipsoid, (0, -0.805, 1.31), (0.03, 0.02, 0.025), segs=6, rings=4, bone="Head")
+    part("belly", b.tube, (0, -0.6, 1.33), (0, -0.78, 1.28), 0.035, 0.022, sides=6, rings=2, bone="Jaw", parent="Head")
+    for s, side in ((1, "L"), (-1, "R")):
+        part("eye", b.ellipsoid, (0.062 * s, -0.61, 1.42), (0.016, 0.022, 0.018), segs=6, rings=4, bone="Head")
+        head, tail, _ = bones[f"Ear.{side}"]
+        part("ear", b.tube, head, tail, 0.03, 0.008, sides=6, rings=2, bone=f"Ear.{side}", squash=(1.0, 0.4))
+        # Antlers: a beam back and up, three tines.
+        base = (0.04 * s, -0.53, 1.47)
+        beam = [(0.08 * s, -0.5, 1.6), (0.14 * s, -0.44, 1.74), (0.17 * s, -0.42, 1.86)]
+        pts = [base] + beam
+        for a, c in zip(pts, pts[1:]):
+            part("antler", b.tube, a, c, 0.016, 0.012, sides=5, rings=1, bone="Head")
+        for a, tip in ((beam[0], (0.1 * s, -0.62, 1.68)), (beam[1], (0.2 * s, -0.55, 1.84)),
+                       (beam[1], (0.09 * s, -0.5, 1.88))):
+            part("antler", b.tube, a, tip, 0.011, 0.004, sides=5, rings=1, bone="Head")
+        for leg, (r0, r1, r2) in (("Front", (0.05, 0.03, 0.026)), ("Hind", (0.07, 0.035, 0.028))):
+            h0, t0, p0 = bones[f"{leg}Leg.{side}"]
+            part("fur", b.tube, h0, t0, r0, r1, sides=7, rings=3, bone=f"{leg}Leg.{side}", parent=p0)
+            h1, t1, _ = bones[f"{leg}Shin.{side}"]
+            part("fur", b.tube, h1, t1, r1, r2, sides=6, rings=3, bone=f"{leg}Shin.{side}", parent=f"{leg}Leg.{side}")
+            h2, t2, _ = bones[f"{leg}Hoof.{side}"]
+            part("dark", b.tube, h2, (t2[0], t2[1], 0.0), 0.028, 0.032, sides=6, rings=1, bone=f"{leg}Hoof.{side}",
+                 parent=f"{leg}Shin.{side}")
+    part("belly", b.tube, bones["Tail"][0], bones["Tail"][1], 0.04, 0.015, sides=6, rings=2, bone="Tail", parent="Hips")
+
+
+def deer_idle(t):
+    look = math.sin(2 * math.pi * t / 4.0)
+    flick = hump(t, 1.4, 0.06)
+    breath = math.sin(2 * math.pi * t / 2.0)
+    return {
+        "Chest": ([(Y, 1.0 * breath)], None),
+        "Neck": ([(X, -4 + 3 * math.sin(2 * math.pi * t / 4.0 + 1.0))], None),
+        "Head": ([(Z, 18 * look), (X, 6 * hump(t, 3.0, 0.4))], None),
+        "Ear.L": ([(X, -30 * flick)], None),
+        "Ear.R": ([(X, -20 * hump(t, 2.6, 0.06))], None),
+        "Tail": ([(Z, 25 * hump(t, 0.6, 0.08) - 25 * hump(t, 0.75, 0.08))], None),
+        "Hips": ([], (0, 0, 0.004 * breath)),
+    }
+
+
+# The laugh's syllables, as in sfx/deer_laugh.wav: the jaw opens on each.
+LAUGH_SYLLABLES = [0.05, 0.3, 0.53, 0.74, 0.94, 1.13, 1.34, 1.6]
+
+
+def deer_laugh(t):
+    rear = smoothstep(0.0, 0.35, t) * (1.0 - smoothstep(2.4, 3.0, t))
+    jaw = sum(hump(t, s + 0.09, 0.07) for s in LAUGH_SYLLABLES) + 0.8 * hump(t, 1.75, 0.2)
+    shake = sum(hump(t, s + 0.05, 0.05) for s in LAUGH_SYLLABLES)
+    out = {
+        "Hips": ([(X, 4 * rear)], (0, 0, -0.04 * rear)),
+        "Chest": ([(X, -10 * rear - 3 * shake)], (0, 0, 0.03 * rear)),
+        "Neck": ([(X, -30 * rear - 6 * shake)], None),
+        "Head": ([(X, -25 * rear - 8 * shake), (Y, 10 * rear * math.sin(2 * math.pi * 3.0 * t))], None),
+        "Jaw": ([(X, 35 * min(jaw, 1.0))], None),
+        "Ear.L": ([(X, 30 * rear)], None),
+        "Ear.R": ([(X, 30 * rear)], None),
+        "Tail": ([(X, -30 * rear)], None),
+    }
+    for side in ("L", "R"):
+        out[f"HindLeg.{side}"] = ([(X, -12 * rear)], None)
+        out[f"HindShin.{side}"] = ([(X, 18 * rear)], None)
+        out[f"FrontLeg.{side}"] = ([(X, -8 * rear)], None)
+    return out
+
+
+def deer_stare(t):
+    """Head up and square to whoever it watches; nothing moves but the breath."""
+    breath = math.sin(2 * math.pi * t / 3.0)
+    return {
+        "Neck": ([(X, -14)], None),
+        "Head": ([(X, 12), (Y, 8)], None),
+        "Chest": ([(Y, 0.6 * breath)], None),
+        "Ear.L": ([(X, -25)], None),
+        "Ear.R": ([(X, -25)], None),
+        "Hips": ([], (0, 0, 0.003 * breath)),
+    }
+
+
+def build_deer(out_dir):
+    good, _ = deer_texture(False)
+    evil, glow = deer_texture(True)
+    scratch = bpy.app.tempdir or "/tmp"
+    image = kit.image_from_png("DeerGood", kit.png_bytes(good), scratch)
+    mat = kit.material("DeerGood", (1.0, 1.0, 1.0), roughness=0.85, image=image)
+    rig = kit.armature("Deer", DEER_BONES)
+    b = kit.Builder()
+    deer_mesh(b)
+    body = b.build("DeerBody", [mat])
+    b.skin(body, rig)
+    kit.bake_clips([
+        kit.Clip(rig, "idle", 4.0, deer_idle, True),
+        kit.Clip(rig, "laugh", 3.0, deer_laugh, False),
+        kit.Clip(rig, "stare", 3.0, deer_stare, True),
+    ])
+
+    def evil_look(path):
+        kit.add_material(path, "DeerEvil", 0, {"baseColorTexture": kit.png_bytes(evil),
+                                               "emissiveTexture": kit.png_bytes(glow)}, emissive=(1.0, 1.0, 1.0))
+
+    def show_evil():
+        mat.node_tree.nodes["Image Texture"].image = kit.image_from_png("DeerEvilPreview", kit.png_bytes(evil), scratch)
+
+    return {"animations": True, "target": (0, -0.1, 0.9), "distance": 3.2, "height": 0.4, "after": evil_look,
+            "clips": [("laugh", 15), ("stare", 10)], "setup_last": show_evil}
+
+
+# ---- the statue, the lamp ---------------------------------------------------------------
+
+STATUE_NECK = 1.5
+
+
+def build_statue(out_dir):
+    stone_img = kit.load_image(os.path.join(TEXTURES, "plaster.png"), 256, "plaster")
+    stone = kit.material("StatueStone", (0.75, 0.74, 0.7), roughness=0.9, image=stone_img)
+    shadow = kit.material("StatueShadow", (0.04, 0.04, 0.04), roughness=1.0)
+
+    def body(b):
+        b.box((0, 0, 0.05), (0.62, 0.62, 0.1), uv_scale=1.5)
+        b.box((0, 0, 0.55), (0.46, 0.46, 0.9), uv_scale=1.5, taper=0.88)
+        b.box((0, 0, 1.03), (0.56, 0.56, 0.06), uv_scale=1.5)
+        # The bust: a chest that widens to square shoulders, cut off flat above the plinth.
+        b.tube((0, 0, 1.07), (0, 0, 1.36), 0.15, 0.22, sides=12, rings=2, squash=(1.0, 0.6))
+        b.ellipsoid((0, 0.0, 1.37), (0.26, 0.13, 0.07), segs=12, rings=6)
+        b.tube((0, 0, 1.36), (0, 0, STATUE_NECK + 0.02), 0.055, 0.05, sides=10, rings=1)
+
+    kit.mesh_object("Body", body, [stone])
+
+    def head(b):
+        b.tube((0, 0, -0.02), (0, -0.01, 0.1), 0.055, 0.05, sides=10, rings=1)
+        b.ellipsoid((0, -0.01, 0.18), (0.095, 0.115, 0.13), segs=12, rings=8)
+        b.ellipsoid((0, -0.035, 0.12), (0.075, 0.085, 0.075), segs=10, rings=6)  # jaw and chin
+        b.tube((0, -0.118, 0.2), (0, -0.15, 0.14), 0.014, 0.022, sides=6, rings=1)  # nose
+        for s in (1, -1):
+            b.ellipsoid((0.038 * s, -0.112, 0.2), (0.024, 0.014, 0.017), segs=8, rings=5, mat=1)   # hollow eyes
+            b.tube((0.0, -0.124, 0.224), (0.065 * s, -0.108, 0.226), 0.01, 0.008, sides=5, rings=1)  # brow
+        b.box((0, -0.117, 0.1), (0.05, 0.012, 0.007), mat=1)                        # mouth
+
+    kit.mesh_object("Head", head, [stone, shadow], location=(0, 0, STATUE_NECK))
+    return {"animations": False, "target": (0, 0, 1.2), "distance": 2.6, "height": 0.4, "azimuth": -20.0}
+
+
+def build_lamp(out_dir):
+    metal = kit.material("LampMetal", (0.18, 0.18, 0.17), roughness=0.45, metallic=1.0)
+    glass = kit.material("LampGlass", (1.0, 0.8, 0.5), roughness=0.1, emission=(1.0, 0.72, 0.38), strength=2.0)
+
+    def lamp(b):
+        b.box((0, 0, 0.015), (0.14, 0.14, 0.03), mat=0)
+        b.box((0, 0, 0.035), (0.12, 0.12, 0.012), mat=0)
+        b.box((0, 0, 0.12), (0.1, 0.1, 0.16), mat=1)
+        for x in (-0.055, 0.055):
+            for y in (-0.055, 0.055):
+                b.tube((x, y, 0.03), (x, y, 0.2), 0.006, 0.006, sides=5, rings=1, mat=0)
+        for z in (0.07, 0.14):
+            b.box((0, 0, z), (0.115, 0.115, 0.006), mat=0)
+        b.box((0, 0, 0.21), (0.13, 0.13, 0.025), mat=0, taper=0.55)
+        b.tube((0, 0, 0.222), (0, 0, 0.25), 0.022, 0.012, sides=8, rings=1, mat=0)
+        pts = [(0.06 * math.cos(math.pi * k / 8), 0, 0.25 + 0.07 * math.sin(math.pi * k / 8)) for k in range(9)]
+        for a, c in zip(pts, pts[1:]):
+            b.tube(a, c, 0.005, 0.005, sides=5, rings=1, mat=0)
+
+    kit.mesh_object("Lamp", lamp, [metal, glass])
+    kit.empty("Flame", (0, 0, 0.12))
+    return {"animations": False, "target": (0, 0, 0.15), "distance": 0.9, "height": 0.3}
+
+
+# ---- furniture ----------------------------------------------------------------------------
+
+def wood_material(name, tint=(0.55, 0.42, 0.32)):
+    return kit.material(name, tint, roughness=0.8, image=wood_image())
+
+
+def build_table(out_dir):
+    wood = wood_material("TableWood")
+
+    def table(b):
+        b.box((0, 0, 0.735), (1.4, 0.8, 0.05))
+        for x in (-0.63, 0.63):
+            for y in (-0.33, 0.33):
+                b.box((x, y, 0.355), (0.07, 0.07, 0.71), taper=1.15, uv_swap=True)
+        for y in (-0.33, 0.33):
+            b.box((0, y, 0.65), (1.2, 0.03, 0.12))
+        for x in (-0.63, 0.63):
+            b.box((x, 0, 0.65), (0.03, 0.6, 0.12))
+
+    kit.mesh_object("Table", table, [wood])
+    return {"animations": False, "target": (0, 0, 0.4), "distance": 2.6, "height": 1.0}
+
+
+def build_chair(out_dir):
+    wood = wood_material("ChairWood")
+
+    def chair(b):
+        b.box((0, 0, 0.45), (0.44, 0.42, 0.04))
+        for x in (-0.19, 0.19):
+            b.box((x, -0.18, 0.215), (0.04, 0.04, 0.43), uv_swap=True)
+            b.box((x, 0.185, 0.48), (0.04, 0.04, 0.96), uv_swap=True)
+            b.box((x, 0.0, 0.14), (0.025, 0.34, 0.025))
+        for z in (0.7, 0.9):
+            b.box((0, 0.185, z), (0.36, 0.025, 0.07))
+        for x in (-0.09, 0.0, 0.09):
+            b.box((x, 0.185, 0.58), (0.025, 0.02, 0.22), uv_swap=True)
+
+    kit.mesh_object("Chair", chair, [wood])
+    return {"animations": False, "target": (0, 0, 0.45), "distance": 1.9, "height": 0.6}
+
+
+def build_bed(out_dir):
+    wood = wood_material("BedWood")
+    sheet = kit.material("BedSheet", (0.5, 0.47, 0.4), roughness=1.0)
+    blanket = kit.material("BedBlanket", (0.26, 0.07, 0.06), roughness=1.0)
+
+    def bed(b):
+        for x in (-0.7, 0.7):
+            b.box((x, 0, 0.32), (0.05, 2.0, 0.16))
+            for y, top in ((0.98, 1.1), (-0.98, 0.7)):
+                b.box((x, y, top / 2), (0.07, 0.07, top), uv_swap=True)
+        b.box((0, 0.98, 0.78), (1.35, 0.04, 0.56), uv_swap=True)       # headboard
+        b.box((0, -0.98, 0.5), (1.35, 0.04, 0.3), uv_swap=True)        # footboard
+        b.box((0, 0, 0.27), (1.35, 1.9, 0.04))                          # slats
+        b.box((0, 0.02, 0.38), (1.3, 1.86, 0.18), mat=1, smooth=False)  # mattress
+        b.ellipsoid((0, 0.72, 0.5), (0.45, 0.16, 0.07), segs=10, rings=5, mat=1)
+        b.box((0, -0.28, 0.4), (1.38, 1.3, 0.2), mat=2)                # blanket, hanging over the sides
+        b.box((0, 0.0, 0.235), (0.04, 1.9, 0.04))
+
+    kit.mesh_object("Bed", bed, [wood, sheet, blanket])
+    return {"animations": False, "target": (0, 0, 0.4), "distance": 3.6, "height": 1.8}
+
+
+def build_wardrobe(out_dir):
+    wood = wood_material("WardrobeWood", (0.42, 0.3, 0.22))
+    metal = kit.material("WardrobeMetal", (0.5, 0.42, 0.28), roughness=0.4, metallic=1.0)
+
+    def wardrobe(b):
+        b.box((0, 0, 1.03), (1.0, 0.6, 1.9), uv_swap=True)
+        b.box((0, 0, 2.0), (1.08, 0.66, 0.06))
+        b.box((0, 0, 2.05), (1.02, 0.62, 0.04))
+        for x in (-0.46, 0.46):
+            for y in (-0.26, 0.26):
+                b.box((x, y, 0.04), (0.06, 0.06, 0.08))
+        for x in (-0.245, 0.245):
+            b.box((x, -0.305, 1.05), (0.45, 0.012, 1.78), uv_swap=True)
+            for z in (0.55, 1.45):
+                b.box((x, -0.313, z), (0.34, 0.008, 0.7), uv_swap=True)
+            b.box((x * 0.12, -0.325, 1.05), (0.02, 0.03, 0.1), mat=1)
+        b.box((0, -0.304, 0.2), (0.95, 0.014, 0.22))                    # the drawer at the foot
+
+    kit.mesh_object("Wardrobe", wardrobe, [wood, metal])
+    return {"animations": False, "target": (0, 0, 1.0), "distance": 3.6, "height": 0.4}
+
+
+def build_bookshelf(out_dir):
+    import random
+    wood = wood_material("BookshelfWood", (0.45, 0.33, 0.24))
+    books = [kit.material(f"Books{n}", c, roughness=0.9) for n, c in (
+        ("Red", (0.3, 0.06, 0.05)), ("Green", (0.1, 0.18, 0.1)), ("Brown", (0.3, 0.2, 0.12)), ("Black", (0.05, 0.05, 0.05)))]
+    rng = random.Random(77)
+
+    def shelf(b):
+        w, d, h = 0.9, 0.3, 1.9
+        for x in (-w / 2 + 0.01, w / 2 - 0.01):
+            b.box((x, 0, h / 2), (0.02, d, h), uv_swap=True)
+        b.box((0, d / 2 - 0.005, h / 2), (w, 0.01, h), uv_swap=True)
+        levels = [0.06, 0.44, 0.82, 1.2, 1.58, 1.88]
+        for z in levels:
+            b.box((0, 0, z), (w - 0.02, d, 0.025))
+        for z0, z1 in zip(levels, levels[1:]):
+            x = -w / 2 + 0.03
+            while x < w / 2 - 0.08:
+                bw = rng.uniform(0.02, 0.05)
+                bh = min(rng.uniform(0.18, 0.3), z1 - z0 - 0.04)
+                if rng.random() < 0.1:
+                    x += rng.uniform(0.04, 0.12)   # a gap where a book was taken
+                    continue
+                lean = rng.random() < 0.08
+                b.box((x + bw / 2, -0.01, z0 + 0.0125 + bh / 2), (bw, 0.2 + rng.uniform(-0.02, 0.03), bh),
+                      mat=1 + rng.randrange(4), taper=0.9 if lean else 1.0)
+                x += bw + 0.002
+
+    kit.mesh_object("Bookshelf", shelf, [wood] + books)
+    return {"animations": False, "target": (0, 0, 0.95), "distance": 3.4, "height": 0.4}
+
+
+def build_counter(out_dir):
+    paint = kit.material("CounterPaint", (0.1, 0.12, 0.09), roughness=0.8)
+    top_img = kit.load_image(os.path.join(TEXTURES, "concrete.png"), 256, "concrete")
+    top = kit.material("CounterTop", (0.6, 0.6, 0.58), roughness=0.7, image=top_img)
+    metal = kit.material("CounterMetal", (0.6, 0.6, 0.6), roughness=0.3, metallic=1.0)
+
+    def counter(b):
+        b.box((0, 0.01, 0.46), (1.8, 0.56, 0.84))
+        b.box((0, 0.0, 0.04), (1.76, 0.5, 0.08))                        # the recessed kick plate
+        b.box((0, 0, 0.9), (1.84, 0.62, 0.04), mat=1, uv_scale=1.0)
+        for k, x in enumerate((-0.675, -0.225, 0.225, 0.675)):
+            b.box((x, -0.275, 0.4), (0.42, 0.02, 0.56))
+            b.box((x, -0.275, 0.78), (0.42, 0.02, 0.14))
+            b.box((x, -0.292, 0.78), (0.12, 0.015, 0.015), mat=2)
+            b.box((x + (0.16 if k % 2 else -0.16), -0.292, 0.6), (0.015, 0.015, 0.1), mat=2)
+        b.box((0.4, 0, 0.925), (0.55, 0.42, 0.012), mat=2)              # the sink's rim
+        b.box((0.4, 0, 0.93), (0.47, 0.34, 0.004), mat=0)               # and its dark basin
+        b.tube((0.4, 0.24, 0.92), (0.4, 0.24, 1.12), 0.015, 0.013, sides=8, rings=1, mat=2)
+        b.tube((0.4, 0.24, 1.12), (0.4, 0.08, 1.09), 0.013, 0.011, sides=8, rings=1, mat=2)
+
+    kit.mesh_object("KitchenCounter", counter, [paint, top, metal])
+    return {"animations": False, "target": (0, 0, 0.6), "distance": 3.0, "height": 1.0}
+
+
+STEPS, RUN, RISE = 10, 3.0, 2.0
+
+
+def build_stairs(out_dir):
+    wood = wood_material("StairsWood", (0.45, 0.34, 0.25))
+    rail = wood_material("StairsRail", (0.3, 0.2, 0.14))
+    tread, riser = RUN / STEPS, RISE / STEPS
+
+    def stairs(b):
+        for i in range(STEPS):
+            # Each step is solid down to the floor, so the flight is one block from below and the side.
+            b.box((0, -(i + 0.5) * tread, (i + 1) * riser / 2), (1.0, tread, (i + 1) * riser))
+            b.box((0, -(i + 0.5) * tread - 0.02, (i + 1) * riser + 0.012), (1.0, tread + 0.04, 0.024))
+        for i in range(0, STEPS + 1, 3):
+            y = -min(i + 0.5, STEPS - 0.5) * tread
+            z = min(i + 1, STEPS) * riser
+            b.box((0.46, y, z + 0.45), (0.05, 0.05, 0.9), mat=1, uv_swap=True)
+        b.tube((0.46, -0.5 * tread, riser + 0.9), (0.46, -(STEPS - 0.5) * tread, RISE + 0.9), 0.03, 0.03,
+               sides=8, rings=1, mat=1)
+
+    kit.mesh_object("Stairs", stairs, [wood, rail])
+    return {"animations": False, "target": (0, -1.5, 1.0), "distance": 5.5, "height": 1.5, "azimuth": -60.0}
+
+
+def build_box(out_dir):
+    wood = wood_material("BoxWood", (0.6, 0.48, 0.34))
+    dark = wood_material("BoxBatten", (0.4, 0.3, 0.2))
+
+    def crate(b):
+        b.box((0, 0, 0.25), (0.46, 0.46, 0.46), uv_scale=1.5)
+        for ax in range(3):
+            for s1 in (-1, 1):
+                for s2 in (-1, 1):
+                    c = [0.0, 0.0, 0.25]
+                    size = [0.05, 0.05, 0.05]
+                    size[ax] = 0.5
+                    o = [k for k in range(3) if k != ax]
+                    c[o[0]] += s1 * 0.23
+                    c[o[1]] += s2 * 0.23
+                    b.box(tuple(c), tuple(size), mat=1)
+
+    kit.mesh_object("Box", crate, [wood, dark])
+    return {"animations": False, "target": (0, 0, 0.25), "distance": 1.6, "height": 0.8}
+
+
+def portrait():
+    """A small, dark portrait: a pale face with empty eyes over black clothes, cracked varnish."""
+    import numpy as np
+    rng = np.random.default_rng(5)
+    h, w = 128, 96
+    y, x = np.mgrid[0:h, 0:w] / np.array([h, w])[:, None, None]
+    img = np.zeros((h, w, 3)) + np.array([0.12, 0.08, 0.05]) * (1.0 - 0.6 * np.hypot(x - 0.5, y - 0.4))[..., None]
+    body = ((x - 0.5) / 0.42) ** 2 + ((y - 1.05) / 0.42) ** 2 < 1.0
+    img[body] = (0.03, 0.025, 0.03)
+    face = ((x - 0.5) / 0.17) ** 2 + ((y - 0.4) / 0.24) ** 2 < 1.0
+    shade = np.clip(1.0 - 0.8 * np.hypot(x - 0.45, y - 0.35), 0.3, 1.0)
+    img[face] = (np.array([0.62, 0.56, 0.48]) * shade[..., None])[face]
+    for ex in (0.43, 0.57):
+        eye = ((x - ex) / 0.04) ** 2 + ((y - 0.37) / 0.03) ** 2 < 1.0
+        img[eye] = (0.0, 0.0, 0.0)
+    mouth = (np.abs(x - 0.5) < 0.05) & (np.abs(y - 0.52) < 0.006)
+    img[mouth] = (0.1, 0.05, 0.04)
+    cracks = rng.random((h, w)) < 0.015
+    img[cracks] *= 0.5
+    img *= (0.9 + 0.1 * rng.random((h, w, 1)))
+    varnish = np.array([0.95, 0.85, 0.6])
+    return np.clip(img * varnish, 0.0, 1.0)
+
+
+def build_picture_frame(out_dir):
+    gilt = kit.material("FrameGilt", (0.42, 0.32, 0.14), roughness=0.45, metallic=0.8)
+    image = kit.image_from_png("Portrait", kit.png_bytes(portrait()), bpy.app.tempdir or "/tmp")
+    canvas = kit.material("Portrait", (1.0, 1.0, 1.0), roughness=0.6, image=image)
+    w, h, t, d = 0.5, 0.65, 0.06, 0.04
+
+    def frame(b):
+        for z in (t / 2, h - t / 2):
+            b.box((0, -d / 2, z), (w, d, t))
+        for x in (-w / 2 + t / 2, w / 2 - t / 2):
+            b.box((x, -d / 2, h / 2), (t, d, h - 2 * t))
+        b.box((0, -0.004, h / 2), (w - 0.02, 0.008, h - 0.02))           # the backing board
+        # The canvas: one quad facing out (-Y), the portrait's full image on it.
+        cw, ch, y = w - 2 * t + 0.01, h - 2 * t + 0.01, -0.012
+        corners = [(-cw / 2, y, h / 2 - ch / 2), (cw / 2, y, h / 2 - ch / 2), (cw / 2, y, h / 2 + ch / 2),
+                   (-cw / 2, y, h / 2 + ch / 2)]
+        b.face([b.vert(c) for c in corners], [(0, 0), (1, 0), (1, 1), (0, 1)], mat=1, smooth=False)
+
+    kit.mesh_object("PictureFrame", frame, [gilt, canvas])
+    return {"animations": False, "target": (0, 0, 0.33), "distance": 1.4, "height": 0.1, "azimuth": -15.0}
+
+
 MODELS = {
     "Nodreth": build_nodreth,
     "Door": build_door,
+    "Deer": build_deer,
+    "Statue": build_statue,
+    "Lamp": build_lamp,
+    "Table": build_table,
+    "Chair": build_chair,
+    "Bed": build_bed,
+    "Wardrobe": build_wardrobe,
+    "Bookshelf": build_bookshelf,
+    "KitchenCounter": build_counter,
+    "Stairs": build_stairs,
+    "Box": build_box,
+    "PictureFrame": build_picture_frame,
 }
 
 
@@ -321,6 +822,8 @@ def main(argv):
         info = MODELS[name](args.out)
         path = os.path.join(args.out, name + ".glb")
         kit.export(path, animations=info["animations"])
+        if "after" in info:
+            info["after"](path)
         print(f"{name}.glb: {os.path.getsize(path) // 1024} KB")
         if args.preview:
             os.makedirs(args.preview, exist_ok=True)
@@ -331,6 +834,9 @@ def main(argv):
             kit.preview(os.path.join(args.preview, name + ".png"), **view)
             for clip, frame in info.get("clips", []):
                 kit.preview(os.path.join(args.preview, f"{name}_{clip}_{frame}.png"), clip=clip, frame=frame, **view)
+            if "setup_last" in info:
+                info["setup_last"]()
+                kit.preview(os.path.join(args.preview, name + "_alt.png"), **view)
     return 0
 
 

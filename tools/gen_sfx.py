@@ -117,7 +117,7 @@ def paper(rng):
     sweep = (hump(t, 0.0, 0.45) + 0.7 * hump(t, 0.35, 0.45)) * (0.5 + 0.5 * smooth_random(rng, n, 30.0))
     rustle = sweep * coloured(rng, n, 1500.0, 8000.0)
     out = 0.6 * normalise(crackle, 1.0) * (hump(t, 0.0, 0.8) + 0.2) + 0.45 * rustle
-    return fade_ends(normalise(trim(reverb(out, 0.25, 0.1, rng)), 0.45))
+    return fade_ends(normalise(trim(reverb(out, 0.25, 0.1, rng)), 0.65))
 
 
 def typewriter_key(rng):
@@ -197,6 +197,7 @@ def monster_growl(rng):
     out = swell * (normalise(throat, 1.0) + 0.35 * hiss)
     out = soft_clip(normalise(out, 1.0), 3.0)
     out = biquad(out, "low", 3000.0, 0.7)
+    out = biquad(out, "high", 30.0, 0.7)  # the clipped pulse leans to one side: no offset under the growl
     return fade_ends(normalise(trim(reverb(out, 1.0, 0.35, rng, 1500.0)), 0.8))
 
 

@@ -118,8 +118,7 @@ def floorboards(rng):
     gap = np.zeros((SIZE, SIZE))
     for r in range(rows):
         band = (y >= r * h) & (y < (r + 1) * h)
-        joints = sorted(rng.uniform(0, SIZE, rng.integers(1, 3)))
-        edges = [j for j in joints]
+        edges = sorted(rng.uniform(0, SIZE, rng.integers(1, 3)))
         # Each stretch of board between butt joints gets its own tone.
         seg = np.zeros((SIZE, SIZE), dtype=int)
         for j in edges:
@@ -199,9 +198,8 @@ def wallpaper(rng):
         r = np.hypot(a * 1.3, b)
         petals = 0.5 + 0.5 * np.cos(6 * np.arctan2(b, a))
         shape = (r < 0.18 + 0.12 * petals) & (r > 0.05)
-        lozenge = (np.abs(a) * 1.6 + np.abs(b)) < 0.42
         ring = np.abs(np.abs(a) * 1.6 + np.abs(b) - 0.44) < 0.015
-        return np.clip(shape * 0.9 + ring * 0.7 - (lozenge & ~shape) * 0.0, 0, 1)
+        return np.clip(shape * 0.9 + ring * 0.7, 0, 1)
 
     pattern = np.maximum(medallion(u, v), 0.6 * medallion(u2, v2))
     stripes = (np.abs(((x * cells * 2) % 1.0) - 0.5) < 0.02).astype(float) * 0.5

@@ -5,6 +5,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/ModelInstance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,8 @@ NODRETH_COMPONENT(Engine::Animator) {
     type.Field("controller", &Engine::Animator::controller);
     type.Field("speed", &Engine::Animator::speed);
     type.Field("applyRootMotion", &Engine::Animator::applyRootMotion);
+    // Root motion moves by speed x frame time: a runaway speed throws the body off the level.
+    type.Range("speed", 0, 100);
     type.Method("SetTrigger", static_cast<void (Engine::Animator::*)(std::string_view)>(&Engine::Animator::SetTrigger));
     type.Method("ResetTrigger", static_cast<void (Engine::Animator::*)(std::string_view)>(&Engine::Animator::ResetTrigger));
 }
@@ -43,10 +47,14 @@ void Animator::Rebind() {
     m_values.clear();
     m_state = -1;
     m_time = m_elapsed = 0.0;
+    m_fromState = -1;
+    m_clips.clear();
+    m_targets.clear();
     if (!current) return;
     m_values.reserve(current->parameters.size());
     for (const AnimatorParameter& p : current->parameters)
         m_values.push_back(Value{p.id, p.type, p.defaultFloat, p.defaultInt, p.defaultBool});
+    BindClips();
     if (!current->states.empty()) EnterState(current->defaultState, 0.0);
 }
 
@@ -138,8 +146,8 @@ void Animator::Play(std::string_view state, float normalizedTime) {
         Log::Warning("Play: animator " + Describe() + " has no state \"" + std::string(state) + "\"");
         return;
     }
-    const double length = m_bound->states[static_cast<size_t>(index)].length;
-    EnterState(index, std::max(0.0f, normalizedTime) * length);
+    m_fromState = -1; // a jump, not a transition: no cross-fade
+    EnterState(index, std::max(0.0f, normalizedTime) * Length(index));
 }
 
 std::string_view Animator::CurrentState() {
@@ -151,22 +159,21 @@ std::string_view Animator::CurrentState() {
 float Animator::NormalizedTime() {
     Bind();
     if (!m_bound || m_state < 0) return 0.0f;
-    return static_cast<float>(m_elapsed / m_bound->states[static_cast<size_t>(m_state)].length);
+    return static_cast<float>(m_elapsed / Length(m_state));
 }
 
 void Animator::EnterState(int state, double time) {
     const AnimatorState& s = m_bound->states[static_cast<size_t>(state)];
     m_state = state;
     m_elapsed = time;
-    m_time = s.loop ? std::fmod(time, static_cast<double>(s.length)) : time;
+    m_time = s.loop ? std::fmod(time, Length(state)) : time;
     ++m_stateGeneration;
     if (Trace::Enabled()) Trace::Emit("animation", {{"object", Object().Path()}, {"state", s.name}});
 }
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
     if (t.hasExitTime) {
-        const double length = m_bound->states[static_cast<size_t>(m_state)].length;
-        if (m_elapsed / length + 1e-6 < t.exitTime) return false;
+        if (m_elapsed / Length(m_state) + 1e-6 < t.exitTime) return false;
     }
     for (const AnimatorCondition& c : t.conditions) {
         const Value& v = m_values[static_cast<size_t>(c.parameter)];
@@ -209,6 +216,10 @@ void Animator::TakeTransitions() {
         Value& v = m_values[static_cast<size_t>(c.parameter)];
         if (v.type == AnimatorParameterType::Trigger) v.b = false; // consumed
     }
+    m_fromState = taken->duration > 0.0f ? m_state : -1;
+    m_fromTime = m_time;
+    m_fadeDuration = taken->duration;
+    m_fadeElapsed = 0.0f;
     EnterState(taken->to, 0.0);
 }
 
@@ -227,40 +238,84 @@ void Animator::Advance(float deltaTime) {
     const uint32_t generation = m_stateGeneration;
     const AnimatorState& state = m_bound->states[static_cast<size_t>(m_state)];
     const double seconds = static_cast<double>(deltaTime) * std::max(0.0f, speed) * state.speed;
-    if (!(seconds > 0.0)) return;
-    const double length = state.length;
+    if (!(seconds > 0.0)) {
+        ApplyPose();
+        return;
+    }
+    const double length = Length(m_state);
     // Copied: an event handler may drop the controller asset under us.
     const Vector3 velocity = state.velocity;
     const float turnRate = state.turnRate;
     const bool loop = state.loop;
+    const int playing = m_state;
+    const bool clipMotion = state.rootMotionFromClip && m_clips[static_cast<size_t>(m_state)].root >= 0;
+    Vector3 rootMotion(0.0f); // in the root node's parent frame
     auto stillHere = [&] { return generation == m_stateGeneration && m_boundLife && m_boundLife->alive; };
+    auto moved = [&](double from, double to) {
+        if (clipMotion) rootMotion += RootPosition(playing, to) - RootPosition(playing, from);
+    };
+
+    // The pose faded from keeps running on its own clock.
+    if (m_fromState >= 0) {
+        m_fadeElapsed += static_cast<float>(seconds);
+        const double fromLength = Length(m_fromState);
+        m_fromTime += seconds;
+        if (m_bound->states[static_cast<size_t>(m_fromState)].loop) m_fromTime = std::fmod(m_fromTime, fromLength);
+        if (m_fadeElapsed >= m_fadeDuration) m_fromState = -1;
+    }
 
     if (loop) {
         double remaining = seconds;
-        // Frame times are bounded, so this runs a few times at most; the cap
-        // only guards a clip far shorter than a frame.
-        for (int loops = 0; remaining > 0.0 && stillHere() && loops < 1000; ++loops) {
+        // At most: the rest of this pass, then part of one more. Whole passes
+        // that fit in one frame (a clip far shorter than the frame, or a
+        // runaway speed) go by without their events: a footstep a pass would
+        // be a thousand sounds a frame.
+        for (int pass = 0; remaining > 0.0 && stillHere() && pass < 2; ++pass) {
             const double from = m_time;
             const double toEnd = length - m_time;
             if (remaining < toEnd) {
                 m_time += remaining;
                 m_elapsed += remaining;
                 remaining = 0.0;
+                moved(from, m_time);
                 FireEvents(state, from, m_time, false);
             } else {
                 m_time = 0.0;
                 m_elapsed += toEnd;
                 remaining -= toEnd;
+                moved(from, length);
                 FireEvents(state, from, length, true);
+                if (remaining >= length) {
+                    const double skipped = std::floor(remaining / length) * length;
+                    m_elapsed += skipped;
+                    remaining = std::max(0.0, remaining - skipped);
+                }
             }
+        }
+        if (remaining > 0.0 && stillHere()) { // rounding left a sliver
+            m_time = std::fmod(m_time + remaining, length);
+            m_elapsed += remaining;
         }
     } else {
         const double from = m_time;
         m_time += seconds;
         m_elapsed += seconds;
-        if (from < length) FireEvents(state, from, std::min(m_time, length), m_time >= length);
+        if (from < length) {
+            moved(from, std::min(m_time, length));
+            FireEvents(state, from, std::min(m_time, length), m_time >= length);
+        }
     }
-    MoveRoot(velocity, turnRate, seconds);
+    if (!m_boundLife || !m_boundLife->alive) return;
+    Vector3 worldMotion(0.0f);
+    if (clipMotion && playing < static_cast<int>(m_clips.size())) {
+        // The root node's parent frame to the world's.
+        const int target = m_clips[static_cast<size_t>(playing)].targets[static_cast<size_t>(m_clips[static_cast<size_t>(playing)].root)];
+        const Transform* node = m_targets[static_cast<size_t>(target)].transform.TryGet();
+        const Transform* frame = node && node->Parent() ? node->Parent() : &GetTransform();
+        worldMotion = Vector3(frame->LocalToWorldMatrix() * Vector4(rootMotion, 0.0f));
+    }
+    MoveRoot(velocity, turnRate, seconds, clipMotion ? &worldMotion : nullptr);
+    ApplyPose();
 }
 
 void Animator::FireEvents(const AnimatorState& state, double from, double to, bool includeEnd) {
@@ -313,11 +368,12 @@ void Animator::FireEvent(const AnimatorState& liveState, const AnimationEvent& l
     }
 }
 
-void Animator::MoveRoot(Vector3 velocity, float turnRate, double seconds) {
+void Animator::MoveRoot(Vector3 velocity, float turnRate, double seconds, const Vector3* clipMotion) {
     const float dt = static_cast<float>(seconds);
-    if (velocity == Vector3(0.0f) && turnRate == 0.0f) return;
+    if (clipMotion) velocity = Vector3(0.0f);
+    if (velocity == Vector3(0.0f) && turnRate == 0.0f && (!clipMotion || *clipMotion == Vector3(0.0f))) return;
     Transform& transform = GetTransform();
-    m_deltaPosition = transform.Rotation() * (velocity * dt);
+    m_deltaPosition = clipMotion ? *clipMotion : transform.Rotation() * (velocity * dt);
     m_deltaRotation = Math::AngleAxis(turnRate * dt, Math::Up);
     if (!applyRootMotion) return;
     if (auto receiver = Object().FindComponent<RootMotionReceiver>()) {
@@ -325,6 +381,121 @@ void Animator::MoveRoot(Vector3 velocity, float turnRate, double seconds) {
         return;
     }
     transform.SetPositionAndRotation(transform.Position() + m_deltaPosition, m_deltaRotation * transform.Rotation());
+}
+
+// ---- Clips on the object's transforms ----------------------------------------------------
+
+void Animator::BindClips() {
+    m_clips.assign(m_bound->states.size(), BoundClip{});
+    m_targets.clear();
+    const ModelInstance* instance = Object().GetComponent<ModelInstance>().TryGet();
+    const Model* model = instance ? instance->m_model.TryGet() : nullptr;
+    for (size_t i = 0; i < m_bound->states.size(); ++i) {
+        const AnimatorState& state = m_bound->states[i];
+        BoundClip& bound = m_clips[i];
+        bound.length = state.length;
+        if (state.clip.empty()) continue;
+        const bool file = state.clip.size() > 5 && state.clip.ends_with(".json");
+        if (file) bound.clip = Assets::Load<AnimationClip>(state.clip); // logs why when it cannot
+        else if (model) {
+            bound.clip = model->SharedAnimation(state.clip);
+            if (!bound.clip)
+                Log::Warning("Animator " + Describe() + ": state \"" + state.name + "\" plays clip \"" + state.clip +
+                             "\", which model '" + model->Path() + "' does not have");
+        }
+        if (!bound.clip) continue;
+        if (!state.lengthGiven && bound.clip->length > 0.0f) bound.length = bound.clip->length;
+        size_t rootDepth = SIZE_MAX;
+        for (size_t c = 0; c < bound.clip->channels.size(); ++c) {
+            const AnimationChannel& channel = bound.clip->channels[c];
+            Transform* t = channel.target.empty() ? &GetTransform() : GetTransform().Find(channel.target).TryGet();
+            int index = -1;
+            if (t) {
+                for (size_t k = 0; k < m_targets.size() && index < 0; ++k)
+                    if (m_targets[k].transform.TryGet() == t) index = static_cast<int>(k);
+                if (index < 0) {
+                    m_targets.push_back({Ref<Transform>(t), t->LocalPosition(), t->LocalRotation(), t->LocalScale()});
+                    index = static_cast<int>(m_targets.size()) - 1;
+                }
+            }
+            bound.targets.push_back(index);
+            // Root motion comes from the topmost moved node the clip has, never the object itself.
+            const size_t depth = static_cast<size_t>(std::count(channel.target.begin(), channel.target.end(), '/'));
+            if (t && !channel.target.empty() && channel.path == ChannelPath::Position && depth < rootDepth) {
+                rootDepth = depth;
+                bound.root = static_cast<int>(c);
+            }
+        }
+    }
+    m_pose.resize(m_targets.size());
+    m_fromPose.resize(m_targets.size());
+}
+
+Vector3 Animator::RootPosition(int state, double time) const {
+    const BoundClip& bound = m_clips[static_cast<size_t>(state)];
+    return Vector3(bound.clip->channels[static_cast<size_t>(bound.root)].Sample(static_cast<float>(time)));
+}
+
+void Animator::SamplePose(int state, double time, std::vector<Pose>& pose) const {
+    for (size_t k = 0; k < m_targets.size(); ++k) pose[k] = {m_targets[k].position, m_targets[k].rotation, m_targets[k].scale};
+    const BoundClip& bound = m_clips[static_cast<size_t>(state)];
+    if (!bound.clip) return;
+    const auto t = static_cast<float>(time);
+    const bool inPlace = m_bound->states[static_cast<size_t>(state)].rootMotionFromClip;
+    for (size_t c = 0; c < bound.clip->channels.size(); ++c) {
+        const int target = bound.targets[c];
+        if (target < 0) continue;
+        const AnimationChannel& channel = bound.clip->channels[c];
+        Pose& p = pose[static_cast<size_t>(target)];
+        const Vector4 v = channel.Sample(t);
+        switch (channel.path) {
+        case ChannelPath::Position:
+            p.position = Vector3(v);
+            // The object carries the ground motion; the root node keeps its start across the ground.
+            if (inPlace && static_cast<int>(c) == bound.root) {
+                const Vector4 start = channel.Sample(channel.times.front());
+                p.position.x = start.x;
+                p.position.z = start.z;
+            }
+            break;
+        case ChannelPath::Rotation: p.rotation = ToQuaternion(v); break;
+        case ChannelPath::Scale: p.scale = Vector3(v); break;
+        }
+    }
+}
+
+float Animator::TransitionWeight() const {
+    if (m_fromState < 0 || m_fadeDuration <= 0.0f) return 1.0f;
+    return std::clamp(m_fadeElapsed / m_fadeDuration, 0.0f, 1.0f);
+}
+
+const AnimationClip* Animator::CurrentClip() {
+    Bind();
+    if (m_state < 0 || static_cast<size_t>(m_state) >= m_clips.size()) return nullptr;
+    return m_clips[static_cast<size_t>(m_state)].clip.get();
+}
+
+void Animator::ApplyPose() {
+    if (m_targets.empty() || m_state < 0) return;
+    SamplePose(m_state, m_time, m_pose);
+    if (m_fromState >= 0) {
+        SamplePose(m_fromState, m_fromTime, m_fromPose);
+        const float w = TransitionWeight();
+        for (size_t k = 0; k < m_pose.size(); ++k) {
+            m_pose[k].position = glm::mix(m_fromPose[k].position, m_pose[k].position, w);
+            m_pose[k].rotation = glm::slerp(m_fromPose[k].rotation, m_pose[k].rotation, w);
+            m_pose[k].scale = glm::mix(m_fromPose[k].scale, m_pose[k].scale, w);
+        }
+    }
+    for (size_t k = 0; k < m_targets.size(); ++k) {
+        Transform* t = m_targets[k].transform.TryGet();
+        if (!t) continue;
+        const Pose& p = m_pose[k];
+        // Unchanged poses keep the transform's pose version, and with it every cache built on it.
+        if (t->LocalPosition() != p.position) t->SetLocalPosition(p.position);
+        if (t->LocalRotation() != p.rotation) t->SetLocalRotation(p.rotation);
+        if (t->LocalScale() != p.scale) t->SetLocalScale(p.scale);
+    }
 }
 
 } // namespace Engine

@@ -10,11 +10,15 @@
 // (2) the clip time advances by Time::DeltaTime() x speed x the state's
 // speed; (3) events whose times were passed fire, in time order, once per
 // pass over them (a looping clip fires them again on each loop); (4) root
-// motion for that time moves the object. A playback speed of 0 freezes the
+// motion for that time moves the object; (5) the state's clip is sampled
+// onto the transforms it animates (bones of the object's model, or the
+// children a JSON clip names), cross-faded from the previous state's pose
+// for the taken transition's duration. A playback speed of 0 freezes the
 // clip: no time passes, no event fires, nothing moves.
 #pragma once
 
 #include "engine/animation/AnimatorController.h"
+#include "engine/assets/AnimationClip.h"
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
 
@@ -78,6 +82,11 @@ public:
     float StateTime() { Bind(); return static_cast<float>(m_time); }
     // Time in the current state over its clip's length (not wrapped).
     float NormalizedTime();
+    // The current state's share of the pose, 0 to 1: below 1 while a
+    // transition cross-fades from the previous state.
+    float TransitionWeight() const;
+    // The clip the current state plays, or nullptr (a plain label).
+    const AnimationClip* CurrentClip();
     // Root motion of the last frame, applied or not.
     Vector3 DeltaPosition() const { return m_deltaPosition; }
     Quaternion DeltaRotation() const { return m_deltaRotation; }
@@ -112,7 +121,31 @@ private:
     void EnterState(int state, double time);
     void FireEvents(const AnimatorState& state, double from, double to, bool includeEnd);
     void FireEvent(const AnimatorState& state, const AnimationEvent& event);
-    void MoveRoot(Vector3 velocity, float turnRate, double seconds);
+    void MoveRoot(Vector3 velocity, float turnRate, double seconds, const Vector3* clipMotion);
+
+    // ---- Clips bound to this object's transforms
+    struct Target {
+        Ref<Transform> transform;
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    struct BoundClip {
+        std::shared_ptr<AnimationClip> clip; // held: a JSON clip may be held by nothing else
+        std::vector<int> targets;            // per channel, into m_targets (-1: no such object)
+        int root = -1;                       // the channel root motion comes from, or -1
+        double length = 1.0;                 // the state's length
+    };
+    struct Pose {
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    void BindClips();
+    double Length(int state) const { return m_clips.empty() ? 1.0 : m_clips[static_cast<size_t>(state)].length; }
+    void SamplePose(int state, double time, std::vector<Pose>& pose) const;
+    void ApplyPose();
+    Vector3 RootPosition(int state, double time) const;
 
     const AnimatorController* m_bound = nullptr; // what m_values were built from
     std::shared_ptr<LifeToken> m_boundLife;
@@ -123,6 +156,12 @@ private:
     uint32_t m_stateGeneration = 0; // changes on every state entry
     bool m_warnedNoController = false;
     std::vector<std::string> m_warnedNoReceiver;
+    std::vector<BoundClip> m_clips; // per state of the bound controller
+    std::vector<Target> m_targets;
+    std::vector<Pose> m_pose, m_fromPose; // kept between frames: no allocation per frame
+    int m_fromState = -1;                 // the state faded from, -1 when no fade runs
+    double m_fromTime = 0.0;
+    float m_fadeDuration = 0.0f, m_fadeElapsed = 0.0f;
     Vector3 m_deltaPosition{0.0f};
     Quaternion m_deltaRotation{1.0f, 0.0f, 0.0f, 0.0f};
 };

@@ -173,11 +173,12 @@ bool AnimatorController::Read(const nlohmann::json& document, std::string& error
                 if (!c->is_string()) Fail(path + "/clip", "expected a string");
                 state.clip = c->get<std::string>();
             }
+            state.lengthGiven = Member(s, "length") != nullptr;
             state.length = OptionalFloat(s, "length", 1.0f, path);
             if (state.length <= 0.0f) Fail(path + "/length", "a clip's length is a positive number of seconds");
             state.loop = OptionalBool(s, "loop", false, path);
             state.speed = OptionalFloat(s, "speed", 1.0f, path);
-            if (state.speed < 0.0f) Fail(path + "/speed", "a state's speed is not negative");
+            if (!(state.speed >= 0.0f && state.speed <= 100.0f)) Fail(path + "/speed", "a state's speed is from 0 to 100");
             if (const json* rm = Member(s, "rootMotion")) {
                 const std::string rpath = path + "/rootMotion";
                 RequireObject(*rm, rpath);
@@ -187,6 +188,7 @@ bool AnimatorController::Read(const nlohmann::json& document, std::string& error
                     state.velocity = Vector3((*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>());
                 }
                 state.turnRate = OptionalFloat(*rm, "turnRate", 0.0f, rpath);
+                state.rootMotionFromClip = OptionalBool(*rm, "fromClip", false, rpath);
             }
             const json& events = RequireArray(s, "events", path, false);
             for (size_t e = 0; e < events.size(); ++e) {
@@ -194,7 +196,8 @@ bool AnimatorController::Read(const nlohmann::json& document, std::string& error
                 RequireObject(events[e], epath);
                 AnimationEvent event;
                 event.time = OptionalFloat(events[e], "time", 0.0f, epath);
-                if (event.time < 0.0f || event.time > state.length)
+                // Without a length the clip's own decides, once it is bound.
+                if (event.time < 0.0f || (state.lengthGiven && event.time > state.length))
                     Fail(epath + "/time", "an event's time lies on the clip, 0 to " + std::to_string(state.length) + " s");
                 event.function = RequireString(events[e], "function", epath);
                 if (const json* a = Member(events[e], "argument")) event.argument = EventArgument(*a, epath + "/argument");
@@ -235,6 +238,9 @@ bool AnimatorController::Read(const nlohmann::json& document, std::string& error
                 transition.exitTime = e->get<float>();
             }
             transition.canTransitionToSelf = OptionalBool(t, "canTransitionToSelf", false, path);
+            transition.duration = OptionalFloat(t, "duration", 0.1f, path);
+            if (!std::isfinite(transition.duration) || transition.duration < 0.0f)
+                Fail(path + "/duration", "a cross-fade lasts 0 or more seconds");
             const json& conditions = RequireArray(t, "conditions", path, false);
             for (size_t c = 0; c < conditions.size(); ++c) {
                 const std::string cpath = path + "/conditions/" + std::to_string(c);

@@ -37,12 +37,19 @@ struct AnimationEvent {
 
 struct AnimatorState {
     std::string name;
+    // An animation of the model on the animator's object ("walk"), or the
+    // path of a JSON clip under assets/ ("animation/door_open.json"); a
+    // plain label when the object has neither.
     std::string clip;
     float length = 1.0f; // seconds at speed 1
+    bool lengthGiven = false; // false: the clip's own length, once it is bound
     bool loop = false;
     float speed = 1.0f;  // multiplies the animator's playback speed
     Vector3 velocity{0.0f}; // root motion, units per second in the object's own frame
     float turnRate = 0.0f;  // root motion, degrees per second about the up axis
+    // Root motion from the clip's root node (its top translated node)
+    // instead of `velocity`, which stays the fallback for clips without one.
+    bool rootMotionFromClip = false;
     std::vector<AnimationEvent> events; // sorted by time
 };
 
@@ -62,6 +69,7 @@ struct AnimatorTransition {
     bool hasExitTime = false;
     float exitTime = 1.0f; // normalised time in the source state (1 = its clip's end)
     bool canTransitionToSelf = false; // from AnyState only
+    float duration = 0.1f; // seconds of cross-fade from the source state's pose
 };
 
 class AnimatorController : public Asset {

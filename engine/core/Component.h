@@ -136,13 +136,7 @@ public:
     // that escapes it is logged, naming both, and swallowed.
     template <class F>
     void Guard(const char* name, F&& call) {
-        try {
-            call();
-        } catch (const std::exception& error) {
-            ReportCallbackError(this, name, error);
-        } catch (...) {
-            ReportCallbackError(this, name);
-        }
+        GuardCallback(this, name, std::forward<F>(call));
     }
 
 protected:

@@ -135,13 +135,7 @@ public:
         ++list->pins;
         for (const Entry& e : list->entries) {
             if (e.life && !e.life->alive) continue;
-            try {
-                e.invoke(e, args...);
-            } catch (const std::exception& error) {
-                ReportCallbackError(e.owner, "event handler", error);
-            } catch (...) {
-                ReportCallbackError(e.owner, "event handler");
-            }
+            GuardCallback(e.owner, "event handler", [&] { e.invoke(e, args...); });
         }
         Release(list);
     }

@@ -122,4 +122,21 @@ private:
 void ReportCallbackError(const Referable* owner, const char* callback, const std::exception& error);
 void ReportCallbackError(const Referable* owner, const char* callback);
 
+// Runs a designer or game callback (a hook, an event handler, a wired call,
+// a routine): whatever it throws, a missing reference or anything else, is
+// reported naming `owner` and `callback`, and goes no further. False when
+// it threw.
+template <class Call>
+bool GuardCallback(const Referable* owner, const char* callback, Call&& call) {
+    try {
+        call();
+        return true;
+    } catch (const std::exception& error) {
+        ReportCallbackError(owner, callback, error);
+    } catch (...) {
+        ReportCallbackError(owner, callback);
+    }
+    return false;
+}
+
 } // namespace Engine

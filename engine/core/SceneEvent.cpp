@@ -27,11 +27,7 @@ void SceneEventBase::RunWired(const Argument* dynamic) const {
         const Argument* arg = &none;
         if (call.hasFixedArgument) arg = &call.fixed;
         else if (dynamic && call.method->arg == dynamic->kind) arg = dynamic;
-        try {
-            call.method->invoke(*target, *arg);
-        } catch (const std::exception& error) {
-            ReportCallbackError(target, call.method->name.c_str(), error);
-        }
+        GuardCallback(target, call.method->name.c_str(), [&] { call.method->invoke(*target, *arg); });
     }
 }
 

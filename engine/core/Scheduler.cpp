@@ -94,13 +94,7 @@ void Scheduler::Start(Component& owner, Routine routine) {
 void Scheduler::Conclude(uint32_t index) {
     Record& r = m_records[index];
     if ((r.state & Finished) && r.root.promise().error) {
-        try {
-            std::rethrow_exception(r.root.promise().error);
-        } catch (const std::exception& error) {
-            ReportCallbackError(r.owner, "routine", error);
-        } catch (...) {
-            ReportCallbackError(r.owner, "routine");
-        }
+        GuardCallback(r.owner, "routine", [&] { std::rethrow_exception(r.root.promise().error); });
     }
     Finish(index);
 }
@@ -240,11 +234,7 @@ void Scheduler::RunDueRoutines() {
                 continue;
             }
             bool holds = false;
-            try {
-                holds = m_conditionOf[w.record].test();
-            } catch (const std::exception& error) {
-                ReportCallbackError(m_records[w.record].owner, "routine condition", error);
-            }
+            GuardCallback(m_records[w.record].owner, "routine condition", [&] { holds = m_conditionOf[w.record].test(); });
             if (holds) {
                 m_conditionOf[w.record].test = nullptr; // the test may have grown the list
                 m_ready.push_back(w);

@@ -18,7 +18,13 @@ uint64_t Transform::NextPoseStamp() {
 }
 
 Transform& Transform::GetChild(size_t index) const {
-    assert(index < m_children.size() && "Child index out of range?");
+    // Designer data reaches here (a joystick whose background lost its
+    // knob): a missing reference the callback guard reports, where an
+    // assert would vanish from a release build and leave a wild read.
+    if (index >= m_children.size())
+        throw MissingReferenceError("missing reference: object '" + Object().Path() + "' has no child " + std::to_string(index) +
+                                    " (it has " + (m_children.empty() ? std::string("none") : std::to_string(m_children.size())) +
+                                    ")");
     return *m_children[index];
 }
 

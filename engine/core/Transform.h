@@ -24,7 +24,7 @@ public:
     // world (its local pose is recomputed), otherwise the local pose is kept.
     void SetParent(Transform* parent, bool keepWorldPose = true);
     size_t ChildCount() const { return m_children.size(); }
-    Transform& GetChild(size_t index) const; // asserts the index
+    Transform& GetChild(size_t index) const; // MissingReferenceError past the last child
     const std::vector<Transform*>& Children() const { return m_children; }
     Transform& Root();
     bool IsChildOf(const Transform& ancestor) const;

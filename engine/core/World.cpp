@@ -381,13 +381,7 @@ void World::RunHookList(int list, const char* name, Hook hook) {
             // Not looking at the component saves a cache line when its
             // flags and its table pointer sit apart.
             if (bucket.irregular != 0 && (!c || !c->m_started)) continue;
-            try {
-                hook(c);
-            } catch (const std::exception& error) {
-                ReportCallbackError(c, name, error);
-            } catch (...) {
-                ReportCallbackError(c, name);
-            }
+            GuardCallback(c, name, [&] { hook(c); });
         }
     }
 }

@@ -168,11 +168,7 @@ void RegisterBuiltIns(Registry& r) {
                 return false;
             }
             Referable& self = component ? static_cast<Referable&>(*component) : *object;
-            try {
-                method->invoke(self, arg);
-            } catch (const std::exception& e) {
-                ReportCallbackError(&self, method->name.c_str(), e);
-            }
+            GuardCallback(&self, method->name.c_str(), [&] { method->invoke(self, arg); });
             return true;
         },
         [](const nlohmann::json& step, std::string& error) {

@@ -8,4 +8,7 @@ NODRETH_ASSET(Systems::FirstPerson::Scripts::PlayerConfiguration) {
     type.Field("m_walkSpeed", &PlayerConfiguration::m_walkSpeed);
     type.Field("m_runSpeed", &PlayerConfiguration::m_runSpeed);
     type.Field("m_stepDistance", &PlayerConfiguration::m_stepDistance);
+    // Factors of the animator's speed, which drives footsteps and root motion.
+    type.Range("m_walkSpeed", 0, 20);
+    type.Range("m_runSpeed", 0, 20);
 }

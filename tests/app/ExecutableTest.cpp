@@ -80,7 +80,7 @@ TEST(Executable, AnInstalledGameFindsItsAssetsAndDataFolder) {
 }
 
 TEST(Executable, BadOptionsGiveOneLineAndExitTwo) {
-    for (const char* args : {"--bogus", "--headless --frames", "--headless --frames many"}) {
+    for (const char* args : {"--bogus", "--headless --frames", "--headless --frames many", "--at nan", "--at 1e38", "--at -1"}) {
         const Outcome run = RunNodreth(args);
         EXPECT_EQ(run.status, 2) << args;
         ASSERT_FALSE(run.out.empty()) << args;

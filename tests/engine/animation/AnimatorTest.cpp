@@ -189,6 +189,18 @@ INSTANTIATE_TEST_SUITE_P(Speeds, AnimatorEventTest,
                          ::testing::Values(EventCase{1.0f, 4.0f, 8}, EventCase{0.5f, 4.0f, 4}, EventCase{0.0f, 4.0f, 0},
                                            EventCase{2.0f, 1.0f, 4}));
 
+TEST_F(AnimatorTest, PassesThatFitInOneFrameGoByWithoutTheirEvents) {
+    // Ten passes of the walk in one frame: each footfall sounds at most twice
+    // (the end of this pass, the start of the next), never once a pass.
+    auto& listener = monster.AddComponent<FootfallListener>();
+    animator.SetBool("walking", true);
+    animator.Play("Walk");
+    animator.speed = 100.0f;
+    world.Step(0.1f);
+    EXPECT_GE(listener.steps, 1);
+    EXPECT_LE(listener.steps, 4);
+}
+
 TEST_F(AnimatorTest, EventsPassTheirArgumentAndSurviveAThrowingHandler) {
     auto& listener = monster.AddComponent<FootfallListener>();
     json document = MonsterController;

@@ -108,6 +108,22 @@ TEST_F(JoystickTest, ADragThatCannotBeMappedOntoTheBackgroundChangesNothing) {
     ExpectVector(moves[0], Vector3(0.25f, 0.0f, 0.0f));
 }
 
+TEST_F(JoystickTest, AJoystickThatLostItsBackgroundReportsThePressAndGoesOn) {
+    // Scene data cannot get here (a load-time rule refuses it); code that
+    // destroys the background can, and a release build must not read past
+    // the child list.
+    world.Destroy(*background);
+    Frame();
+    Engine::LogCapture log;
+    const Vector2 at = Screen(-300, 0);
+    Down(at);
+    FreshFrame();
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "OnPointerDown of Canvas/JoystickArea (Systems::Joystick::CreateJoystick) failed: missing reference: object 'Canvas/JoystickArea/Joystick' has no child 0 (it has none)"));
+    Up(at);
+    FreshFrame();
+    EXPECT_FALSE(group->ActiveSelf());
+}
+
 TEST_F(JoystickTest, AxesReplaceTheJoystickAndAreSentUnchanged) {
     joystick->useAxis = true;
     Engine::Input::SetAxis("Horizontal", 1.0f);

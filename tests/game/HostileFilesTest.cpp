@@ -1,0 +1,119 @@
+// Files a designer's slip or a fuzzer could write, each refused by both
+// `validate` and the loader with the file, the place and the problem, and
+// none of them able to crash or hang the game.
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/scene/Validate.h"
+#include "tests/engine/scene/SceneTestTypes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The touch joystick as levels hold it; each row changes one piece.
+constexpr const char* kHud = R"({"objects": [{ "name": "Hud",
+  "components": [{"type": "Engine::Canvas"}, {"type": "Engine::RectTransform"} EXTRA],
+  "children": [{ "name": "JoystickArea",
+    "components": [
+      {"type": "Engine::RectTransform", "fields": {"anchorMin": [0, 0], "anchorMax": [0.5, 1], "sizeDelta": [0, 0]}},
+      {"type": "Engine::Image"},
+      {"type": "CreateJoystick", "fields": {"Joystick": "Hud/JoystickArea/Joystick",
+                                            "m_virtualJoystick": "Hud/JoystickArea/Joystick/Background"}}],
+    "children": [{ "name": "Joystick", "components": [{"type": "Engine::RectTransform", "fields": {"sizeDelta": [0, 0]}}],
+      "children": [BACKGROUND] }] }] }]})";
+constexpr const char* kBackground = R"({ "name": "Background",
+  "components": [
+    {"type": "Engine::RectTransform", "fields": {"sizeDelta": [200, 200]}},
+    {"type": "Engine::Image", "fields": {"raycastTarget": false, "color": [1, 1, 1]}},
+    {"type": "VirtualJoystick", "fields": {"radiusFactor": 2}}],
+  "children": [KNOB] })";
+constexpr const char* kKnob = R"({ "name": "Knob", "components": [
+    {"type": "Engine::RectTransform", "fields": {"sizeDelta": [60, 60]}}, {"type": "Engine::Image"}]})";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// The HUD with `from` replaced by `to` (in the HUD, background or knob),
+// and `extra` components on the HUD's root.
+std::string Hud(const std::string& from = "", const std::string& to = "", const std::string& extra = "") {
+    auto piece = [&](const char* text) { return from.empty() ? std::string(text) : Replaced(text, from, to); };
+    return Replaced(Replaced(Replaced(piece(kHud), "BACKGROUND", piece(kBackground)), "KNOB", piece(kKnob)), " EXTRA", extra);
+}
+
+std::string Joined(const std::vector<Engine::LoadError>& errors) {
+    std::string all;
+    for (const auto& e : errors) all += e.Format() + "\n";
+    return all;
+}
+
+struct Row {
+    const char* what;
+    const char* file; // under assets/
+    std::string text;
+    const char* message;
+};
+
+TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const Row rows[] = {
+        {"a number past the double range", "scenes/Bad.json", Hud(R"("radiusFactor": 2)", R"("radiusFactor": 1e309)"),
+         "scenes/Bad.json: line 14, column 60: the number 1e309 is beyond the range of a number"},
+        {"a colour nested 100,000 deep", "scenes/Bad.json", Hud("[1, 1, 1]", deep),
+         "scenes/Bad.json: line 13, column 663: lists and objects nested deeper than 600 levels"},
+        {"a joystick background with no knob", "scenes/Bad.json", Hud(kKnob, ""),
+         "scenes/Bad.json: objects[0].children[0].children[0].children[0].components[2]: "
+         "object 'Hud/JoystickArea/Joystick/Background' needs a child object (the knob) for its VirtualJoystick, and has none"},
+        {"a knob with no picture", "scenes/Bad.json", Hud(R"(, {"type": "Engine::Image"}]})", "]}"),
+         "the knob (first child 'Knob') needs an Engine::RectTransform and an Engine::Image"},
+        {"a joystick with no background", "scenes/Bad.json",
+         Replaced(Hud(kBackground, ""), ", \"m_virtualJoystick\": \"Hud/JoystickArea/Joystick/Background\"", ""),
+         "fields.Joystick: 'Hud/JoystickArea/Joystick' needs a child object (the joystick background), and has none"},
+        {"a background with no size of its own", "scenes/Bad.json", Hud("[200, 200]", "[0, 200]"),
+         "the joystick background has no size of its own (sizeDelta 0.000000 x 200.000000)"},
+        {"a knob travel of zero", "scenes/Bad.json", Hud(R"("radiusFactor": 2)", R"("radiusFactor": 0)"),
+         "fields.radiusFactor: must be from 1 to 1000, is 0"},
+        {"the joystick area with no joystick", "scenes/Bad.json", Hud(R"("Joystick": "Hud/JoystickArea/Joystick",)", R"("Joystick": null,)"),
+         "fields.Joystick: must name an object (it is not set)"},
+        {"an animator at a runaway speed", "scenes/Bad.json",
+         Hud("", "", R"(, {"type": "Engine::Animator", "fields": {"speed": 1e38}})"),
+         "scenes/Bad.json: objects[0].components[2].fields.speed: must be from 0 to 100, is 1e+38"},
+        {"a controller state at a runaway speed", "animation/Bad.json",
+         R"({"type": "Engine::AnimatorController", "states": [{"name": "Walk", "loop": true, "speed": 1e38,
+             "events": [{"time": 0.5, "function": "PlayerStep"}]}]})",
+         "animation/Bad.json: /states/0/speed: a state's speed is from 0 to 100"},
+        {"a walk speed of 1e18", "player/Bad.json",
+         R"({"type": "Systems::FirstPerson::Scripts::PlayerConfiguration", "fields": {"m_walkSpeed": 1e18}})",
+         "player/Bad.json: fields.m_walkSpeed: must be from 0 to 20, is 1e+18"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SceneTests::AssetFolder folder;
+        folder.Write(row.file, row.text);
+        const auto errors = Engine::ValidateFile((folder.Path() / row.file).string());
+        EXPECT_NE(Joined(errors).find(row.message), std::string::npos) << Joined(errors);
+        for (const auto& e : errors) EXPECT_LT(e.Format().size(), 400u) << "a message of a readable length";
+
+        Engine::LogCapture log;
+        const std::string file = row.file;
+        if (file == "scenes/Bad.json") {
+            Engine::World world;
+            EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Bad"));
+            EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, row.message)) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+        } else {
+            std::string error;
+            EXPECT_EQ(Engine::Assets::Load(file, typeid(Engine::Asset), error), nullptr);
+            EXPECT_NE(error.find(row.message), std::string::npos) << error;
+        }
+    }
+    SceneTests::AssetFolder folder;
+    folder.Write("scenes/Good.json", Hud());
+    EXPECT_EQ(Joined(Engine::ValidateFile((folder.Path() / "scenes/Good.json").string())), "") << "the unchanged HUD is fine";
+}
+
+} // namespace
