@@ -179,6 +179,8 @@ struct NavigationWorld::Pending {
     std::string error;
 };
 
+void NavigationSettings::OnCreated() { GetWorld().Service<NavigationWorld>(); }
+
 NavigationWorld::NavigationWorld(World& world) : m_world(&world) {}
 
 // Waits for a background build: its thread must not outlive the world.
@@ -256,6 +258,7 @@ void NavigationWorld::SceneLoaded(Scene& /*scene*/) { BuildInBackground(); }
 
 void NavigationWorld::InstallNavigationMesh() {
     if (!m_pending) return;
+    if (m_deterministic) WaitForBuild();
     if (m_pending->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
     std::unique_ptr<NavMeshData> mesh = m_pending->result.get();
     const std::string error = m_pending->error;

@@ -1,5 +1,7 @@
 #include "engine/scene/Scenario.h"
 
+#include "engine/navigation/NavigationWorld.h"
+
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -436,6 +438,7 @@ int Run(World& world, const File& file, const std::string& fileName, const Frame
     Input::Reset();
     SceneLoader& loader = world.Service<SceneLoader>();
     loader.SetDeterministic(true);
+    world.Service<NavigationWorld>().SetDeterministic(true);
     const Registry& r = TheRegistry();
     for (const auto& [key, value] : file.device.items()) {
         std::string error;

@@ -15,6 +15,7 @@ import math
 
 FRAME = 1.0 / 30.0
 WALK = 1.0 * 1.95          # metres per second
+RUN = 1.8 * 1.95
 SENSITIVITY = 20           # the stored default
 STICK = (320, 300)         # where the thumb goes down (left half, screen pixels, origin bottom left)
 STICK_FULL = 260           # pixels above the press: past the background's 220, full forward
@@ -22,9 +23,14 @@ LOOK = (960, 360)          # where the looking finger goes down (right half)
 
 
 class Route:
-    def __init__(self, position, yaw, first_frame=15):
+    EYE = 1.1 + 0.7 - 0.12  # the camera above the floor: the body's centre, the camera's offset, less the mover's rest
+
+    def __init__(self, position, yaw, first_frame=15, floor=0.0):
         self.x, self.z = position[0], position[2]
+        self.floor = floor
         self.yaw = yaw
+        self.pitch = 0.0  # degrees, positive looks down
+        self.speed = WALK
         self.frame = first_frame
         self.steps = []
 
@@ -59,6 +65,36 @@ class Route:
             left -= turned
         return self
 
+    def tilt(self, degrees):
+        """Tilts the view down by `degrees` (negative looks up): vertical drags on the right half."""
+        per_pixel = SENSITIVITY * FRAME
+        left = degrees
+        while abs(left) > 1e-6:
+            part = max(-30.0, min(30.0, left))
+            dy = -round(part / per_pixel)
+            if dy == 0:
+                break
+            self.at({"step": "pointerDown", "position": list(LOOK), "id": 2})
+            self.frame += 1
+            self.at({"step": "drag", "position": [LOOK[0], LOOK[1] + dy], "id": 2})
+            self.frame += 1
+            self.at({"step": "pointerUp", "position": [LOOK[0], LOOK[1] + dy], "id": 2})
+            self.frame += 1
+            tilted = -dy * per_pixel
+            self.pitch += tilted
+            left -= tilted
+        return self
+
+    def look_at(self, point):
+        """Turns and tilts so the middle of the view rests on `point`."""
+        self.face(point)
+        distance = math.hypot(point[0] - self.x, point[2] - self.z)
+        want = math.degrees(math.atan2(self.floor + self.EYE - point[1], distance))
+        return self.tilt(want - self.pitch)
+
+    def level(self):
+        return self.tilt(-self.pitch)
+
     def face(self, point):
         want = math.degrees(math.atan2(point[0] - self.x, point[2] - self.z))
         delta = (want - self.yaw + 180.0) % 360.0 - 180.0
@@ -66,14 +102,14 @@ class Route:
 
     def walk(self, metres):
         """Holds the joystick fully forward for as many frames as `metres` takes."""
-        frames = max(1, round(metres / (WALK * FRAME)))
+        frames = max(1, round(metres / (self.speed * FRAME)))
         self.at({"step": "pointerDown", "position": list(STICK), "id": 1})
         self.frame += 1
         self.at({"step": "drag", "position": [STICK[0], STICK[1] + STICK_FULL], "id": 1})
         self.frame += frames
         self.at({"step": "pointerUp", "position": [STICK[0], STICK[1] + STICK_FULL], "id": 1})
         self.frame += 2
-        walked = frames * WALK * FRAME
+        walked = frames * self.speed * FRAME
         self.x += math.sin(math.radians(self.yaw)) * walked
         self.z += math.cos(math.radians(self.yaw)) * walked
         return self
@@ -87,6 +123,16 @@ class Route:
             self.go(p)
         return self
 
+    def run(self):
+        self.tap("Hud/PaceButtons/Run")
+        self.speed = RUN
+        return self
+
+    def stroll(self):
+        self.tap("Hud/PaceButtons/Walk")
+        self.speed = WALK
+        return self
+
     def tap(self, path):
         self.at({"step": "tap", "object": path})
         self.frame += 3
@@ -98,6 +144,11 @@ class Route:
             step["argument"] = argument
         self.at(step)
         self.frame += 1
+        return self
+
+    def expect(self, **kwargs):
+        kwargs["step"] = "expect"
+        self.at(kwargs)
         return self
 
     def step(self, **kwargs):

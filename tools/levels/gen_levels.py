@@ -149,16 +149,21 @@ def interior_1():
         prop("Table", "Table", (2.0, 0, 4.4), 90),
         pickup("Lamp", "Lamp", (2.0, top_of("Table"), 4.1), 0, items["lamp"], P + "/Hall/Lamp"),
         note_on("Note", None, (2.0, top_of("Table"), 4.75), 15, texts["note_hall"], P + "/Hall/Note"),
-        prop("Chair", "Chair", (1.2, 0, 4.6), 80),
+        prop("Chair", "Chair", (2.0, 0, 5.55), 180),
         prop("Wardrobe", "Wardrobe", (-2.5, 0, 3.4), 90),
         prop("Portrait", "PictureFrame", (0.9, 1.5, 5.87), 180, solid=False),
         # The hall door stands open; once the player has seen it and looked away, it slams.
         door("HallDoor", (0, 0, 6.0), 0, P + "/Hall/HallDoor", starts_open=True),
-        obj("HallDoorWatcher", position=(0, 1.0, 6.0), components=[
-            comp("Engine::MeshRenderer", m_shape="Plane", m_color=[0, 0, 0, 0], m_unlit=True),
-            comp("Systems::Others::InvokeOnOutOfSight", m_onBecameInvisible=[
-                call(P + "/Hall/HallDoor", pieces.DOOR, "DoorWasInteracted"),
-                call(P + "/Hall/HallDoorWatcher/Slam", pieces.CLIP, "PlayAsSimplesound")])],
+        # The door slams behind the player: a small box hidden in the wall beside
+        # the doorway is armed as the player walks up to it (so it is seen), and
+        # once it is out of sight, a moment later, the door shuts.
+        trigger("ArmSlam", (0, 1.0, 5.2), (1.3, 2.0, 0.4), [show(P + "/Hall/HallDoorWatcher")]),
+        obj("HallDoorWatcher", active=False, position=(-0.9, 1.5, 5.95), scale=(0.1, 0.1, 0.05), components=[
+            comp("Engine::MeshRenderer", m_material="materials/Wallpaper.json"),
+            comp("Systems::Others::InvokeOnOutOfSight", m_onBecameInvisible=[show(P + "/Hall/SlamTimer")])]),
+        obj("SlamTimer", active=False, components=[comp("Engine::SceneTimer", m_delay=1.2, m_onElapsed=[
+            call(P + "/Hall/HallDoor", pieces.DOOR, "DoorWasInteracted"),
+            call(P + "/Hall/SlamTimer/Slam", pieces.CLIP, "PlayAsSimplesound")])],
             children=[clip_player("Slam", "audio/sfx/door_slam.wav")]),
     ]
     corridor = [
@@ -179,8 +184,7 @@ def interior_1():
                  m_onCorrectItem=[call(P + "/Corridor/StudyLock/UseKey", "Systems::Interaction::Reactions::ReactionItemRemove",
                                        "ReactWithDelay"),
                                   call(P + "/Corridor/StudyDoor", pieces.DOOR, "DoorWasInteracted"),
-                                  show(P + "/Corridor/StudyLock", False),
-                                  call(P + "/Corridor/StudyDoor/Handle", "Engine::BoxCollider", "SetEnabled", True)],
+                                  show(P + "/Corridor/StudyLock", False)],
                  m_onWrongItem=[say(P + "/Corridor/StudyLock/Wrong")])],
             children=[message("Locked", texts["locked"]), message("Wrong", texts["wrong_item"]),
                       clip_player("Rattle", "audio/sfx/door_locked.wav"),
@@ -208,7 +212,7 @@ def interior_1():
             comp("Systems::Others::Deer::DeerController", m_deerLaught=P + "/Kitchen/Deer/Laugh",
                  m_terrorclip=P + "/Kitchen/Deer/Sting", m_animator=P + "/Kitchen/Deer",
                  m_boneToFollow=DEER_HEAD % (P + "/Kitchen/Deer"), m_timeLaughting=8,
-                 m_unlitMaterial="materials/KeyCold.json", m_keyrenderer=kitchen_key + "/Box")]),
+                 m_unlitMaterial="materials/KeyCold.json", m_keyrenderer=kitchen_key + "/Look/Box")]),
     ]
     kitchen[-2]["children"] = [
         obj("Push", components=[comp("Systems::Interaction::Reactions::ReactionAddForceRb",
@@ -260,8 +264,13 @@ def interior_1():
         trigger("WayOut", (-19.6, cy + 1.0, 6.5), (0.5, 2.0, 1.3), [
             call("LevelFlow", "Systems::ExitManager::ExitManager", "HasScape"),
             call("LevelFlow/ExitDoor", "SendPlayerPreferences", "SetPlayerPrefFinisGame"),
-            show("LevelHud/Escaped", True)]),
+            show("LevelHud/Escaped", True),
+            call(P + "/Cellar/WayOut", "Systems::Interaction::Reactions::ReactionScene", "ReactWithDelay")]),
     ]
+    for o in cellar:
+        if o["name"] == "WayOut":
+            o["components"].append(comp("Systems::Interaction::Reactions::ReactionScene", m_sceneToLoad="MainMenu",
+                                        m_dealy=4.0))
     house_objects = obj(P, children=[obj("Hall", children=hall), obj("Corridor", children=corridor),
                                      obj("Kitchen", children=kitchen), obj("Study", children=study),
                                      obj("Bedroom", children=bedroom), obj("Cellar", children=cellar)])
@@ -279,13 +288,21 @@ def interior_1():
             bulb("CellarBulb", (-18.5, 2.2 + cy, 6.5), 0.8, (0.6, 0.9, 0.6, 1), 6.0),
         ]),
         house_objects,
+        # Before the player: the lamp's equip hook listens to this inventory when it is enabled.
+        pieces.interaction_hud(texts["close"], texts["use"], texts["equip"], texts["bag"], texts["opening"]),
         player,
-        graft("PlayerSandbox", "Hud"),
-        pieces.interaction_hud(texts["close"], texts["use"], texts["equip"], texts["bag"]),
+        level_hud(),
         level_flow(texts),
         graft("PlayerSandbox", "LevelHud"),
     ]
     return {"objects": objects}
+
+
+def level_hud():
+    """The player's controls from the sandbox, without the sandbox's guide line."""
+    hud = graft("PlayerSandbox", "Hud")
+    hud["children"] = [c for c in hud["children"] if c["name"] != "Label"]
+    return hud
 
 
 def level_flow(texts):

@@ -74,10 +74,13 @@ def note_on(name, model_or_none, position, yaw, text, path, extra=()):
 
 
 def pickup(name, model, position, yaw, item, path, extra=(), scale=None):
-    """An item lying about: a tap puts it in the inventory and takes it away."""
-    return prop(name, model, position, yaw, solid=False, scale=scale, children=[
+    """An item lying about: a tap puts it in the inventory and takes it away.
+    The model is drawn by the "Look" child (scaled as asked); the box the look
+    ray hits keeps its size whatever the model's scale."""
+    return obj(name, position=position, rotation=(0, yaw, 0), children=[
+        prop("Look", model, (0, 0, 0), 0, solid=False, scale=scale),
         obj("Grab", position=(0, 0.1, 0), components=[
-            comp("Engine::BoxCollider", m_size=[0.45, 0.45, 0.45]),
+            comp("Engine::BoxCollider", m_size=[0.4, 0.4, 0.4]),
             comp(INTERACT, m_onInteract=[
                 call(path + "/Take", "Systems::Interaction::Reactions::ReactionItemAdd", "ReactWithDelay"),
                 call(path + "/Sound", CLIP, "PlayAsSimplesound"),
@@ -94,7 +97,7 @@ def trigger(name, position, size, on_enter, once=True):
         comp(ON_TRIGGER, m_onTrigger=list(on_enter), m_isLoopeable=not once)])
 
 
-def interaction_hud(close_text, use_text, equip_text, inventory_text):
+def interaction_hud(close_text, use_text, equip_text, inventory_text, opening_text):
     """The prompt, the message panel, the note panel, the typewriter's line
     and the inventory (four slots, the item panel, the button that opens it).
     Paths start at "Play", the canvas these sit on."""
@@ -123,7 +126,14 @@ def interaction_hud(close_text, use_text, equip_text, inventory_text):
         comp("Engine::Image", color=[0.78, 0.74, 0.62, 0.97])], children=[
         text("Text", (0.5, 1), (0.5, 1), (0, -40), (540, 420), 22, "UpperLeft", [0.12, 0.1, 0.08, 1]),
         ui.button("Close", (0.5, 0), (0.5, 0), (0, 26), (200, 50), close_text, [show(root + "/Note", False)])])
+    # The opening line, typed letter by letter as the level opens, gone a few seconds after.
     typed = text("Typed", (0.5, 1), (0.5, 1), (0, -92), (900, 90), 24, "UpperCenter", [0.9, 0.86, 0.76, 1])
+    typed["components"].append(comp("Systems::Typewritter::Typewritter", m_textBox=root + "/Typed",
+                                    m_languageText=opening_text, m_timeBetweenCharacters=0.045,
+                                    m_onEndWrite=[call(root + "/Typed", "Systems::Interaction::Reactions::ReactionActiveSceneObject",
+                                                       "SetState")]))
+    typed["components"].append(comp("Systems::Interaction::Reactions::ReactionActiveSceneObject",
+                                    m_targetSceneObject=root + "/Typed", m_targetState=False, m_delayedTime=4.0))
     slots = []
     for i in range(4):
         slots.append(obj("Slot%d" % i, components=[
@@ -143,7 +153,7 @@ def interaction_hud(close_text, use_text, equip_text, inventory_text):
             ui.button("Equip", (1, 1), (1, 1), (-10, -72), (160, 50), equip_text, [])]),
         ui.button("Close", (1, 1), (1, 1), (-12, -12), (120, 44), close_text, [show(root + "/Inventory", False)])])
     screen["children"][0]["components"].append(comp("Systems::Language::TexboxUpdate", m_languageText=inventory_text))
-    bag = ui.button("Bag", (1, 0), (1, 0), (-40, 130), (190, 56), inventory_text,
+    bag = ui.button("Bag", (1, 1), (1, 1), (-30, -100), (190, 56), inventory_text,
                     [call(root, INVENTORY, "OpenInventory")])
     managers = [
         comp("Systems::Interaction::Ui::InteractableHud", m_interactionButton=root + "/Prompt"),

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/navigation/NavigationWorld.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneLoader.h"
 #include "tests/support/TempFolder.h"
@@ -84,6 +85,7 @@ protected:
             << "]}";
         Engine::Assets::SetRoot(folder.Path());
         Engine::Input::Reset();
+        if (deterministicNavigation) world.Service<Engine::NavigationWorld>().SetDeterministic(true);
         return world.Service<Engine::SceneLoader>().LoadNow("Encounter");
     }
     void TearDown() override {
@@ -105,6 +107,7 @@ protected:
 
     TempFolder folder;
     Engine::World world;
+    bool deterministicNavigation = true; // the mesh comes in on the first frame after the load
     EventRecorder* recorder = nullptr;
 };
 
