@@ -261,9 +261,15 @@ def interior_1():
         prop("Shelf", "Bookshelf", (-19.7, cy, 12.0), 90),
         trigger("SongStart", (-12.8, cy + 1.0, 11.0), (0.6, 2.0, 1.6), [
             call("LevelFlow", "Systems::ExitManager::ExitManager", "StartEscape")]),
-        trigger("WayOut", (-19.6, cy + 1.0, 6.5), (0.5, 2.0, 1.3), [
+        # The gate holds until the escape begins (the exit manager's delay into the song).
+        obj("Gate", position=(-19.7, cy + 1.1, 6.5), components=[
+            comp("Engine::BoxCollider", m_size=[0.2, 2.2, 1.3])], children=[
+            obj("Bar%d" % i, position=(0, 0, -0.55 + i * 0.22), scale=(0.05, 2.2, 0.05), components=[
+                comp("Engine::MeshRenderer", m_color=[0.15, 0.14, 0.13, 1])]) for i in range(6)]),
+        trigger("WayOut", (-21.0, cy + 1.0, 6.5), (0.6, 2.0, 1.3), [
             call("LevelFlow", "Systems::ExitManager::ExitManager", "HasScape"),
             call("LevelFlow/ExitDoor", "SendPlayerPreferences", "SetPlayerPrefFinisGame"),
+            show("LevelHud/EscapeBanner", False),
             show("LevelHud/Escaped", True),
             call(P + "/Cellar/WayOut", "Systems::Interaction::Reactions::ReactionScene", "ReactWithDelay")]),
     ]
@@ -306,8 +312,28 @@ def level_hud():
 
 
 def level_flow(texts):
+    """The game manager and the escape, from the sandbox, set for this house:
+    the song starts at the foot of the cellar stairs; 25 s in, the gate lifts
+    and the way out glows; the song ends 88 s in."""
     flow = graft("PlayerSandbox", "LevelFlow")
+    for c in flow["components"]:
+        if c["type"] == "Systems::ExitManager::ExitManager":
+            c["fields"]["m_delay"] = 25.0
+            c["fields"]["m_onStartScape"] = [show("LevelHud/EscapeBanner"), show("LevelFlow/ExitDoor"),
+                                             show("House/Cellar/Gate", False),
+                                             call("LevelFlow/GateSound", pieces_clip(), "PlayAsSimplesound")]
+    for child in flow["children"]:
+        if child["name"] == "ExitDoor":
+            child["transform"] = {"position": [-22.9, interior.CELLAR_Y + 1.1, 6.5], "rotation": [0, 90, 0],
+                                  "scale": [1.1, 2.2, 0.06]}
+    flow["children"].append(obj("GateSound", components=[comp(pieces_clip(), m_clip="audio/sfx/door_open.wav",
+                                                              m_targetVolume=1.0)]))
     return flow
+
+
+def pieces_clip():
+    import pieces
+    return pieces.CLIP
 
 
 def characters():

@@ -7,7 +7,8 @@ Ground floor (y = 0, ceilings at 3 m), +z is north:
   Study     x 1..7,     z 8..14     behind a locked door
   Bedroom   x -3..3,    z 18..24    where Nodreth sleeps
   Stairwell x -12..-7,  z 9.5..12.5 a flight down to the cellar (2.6 m)
-  Cellar    x -20..-12, z 5..17     at y = -2.6; the way out at its far end
+  Cellar    x -20..-12, z 5..17     at y = -2.6; a gate in its west wall
+  Passage   x -23..-20, z 5.6..7.4  the way out, once the gate is up
 """
 from house import House, Room
 
@@ -47,7 +48,10 @@ def rooms():
     stairwell.opening("e", 11.0, DOOR_W, bottom=-CELLAR_Y).opening("w", 11.0, 1.6)
     cellar = Room("Cellar", -20, 5, -12, 17, floor="Concrete", wall="CellarWall", y=CELLAR_Y, height=2.6)
     cellar.opening("e", 11.0, 1.6).opening("w", 6.5, DOOR_W)
-    return {r.name: r for r in (hall, corridor, kitchen, study, bedroom, stairwell, cellar)}
+    # The way out: a short passage behind the cellar's gate.
+    outside = Room("Passage", -23, 5.6, -20, 7.4, floor="Concrete", wall="CellarWall", y=CELLAR_Y, height=2.4)
+    outside.opening("e", 6.5, DOOR_W)
+    return {r.name: r for r in (hall, corridor, kitchen, study, bedroom, stairwell, cellar, outside)}
 
 
 STAIR_TOP, STAIR_BOTTOM = -8.0, -11.5  # x of the flight's ends

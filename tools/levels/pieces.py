@@ -52,7 +52,7 @@ def door(name, position, yaw, path, starts_open=False, on_open=(), on_close=(), 
         children=[
             obj("Leaf", position=(0, 1.05, 0), components=[
                 comp("Engine::BoxCollider", m_size=[1.04, 2.1, 0.12], enabled=not starts_open)]),
-            obj("Handle", position=(0, 1.05, 0), children=None, components=handle),
+        ] + ([obj("Handle", position=(0, 1.05, 0), components=handle)] if interact else []) + [
             obj("Sounds", children=[clip_player("Open", "audio/sfx/door_open.wav", 0.8),
                                     clip_player("Close", "audio/sfx/door_close.wav", 0.8)]),
         ])
