@@ -33,7 +33,7 @@ int RunHeadless(const Options& options) {
         Engine::World world;
         auto& loader = world.Service<Engine::SceneLoader>();
         loader.SetDeterministic(true);
-        world.Service<Engine::NavigationWorld>().SetDeterministic(true);
+        Engine::NavigationWorld::SetDeterministic(true);
         // The same first scene as a windowed run; the demo room is built in code.
         const std::string first = options.scene.empty() ? kStartScene : options.scene;
         if (first == kRenderDemoScene) {

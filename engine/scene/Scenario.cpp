@@ -438,7 +438,7 @@ int Run(World& world, const File& file, const std::string& fileName, const Frame
     Input::Reset();
     SceneLoader& loader = world.Service<SceneLoader>();
     loader.SetDeterministic(true);
-    world.Service<NavigationWorld>().SetDeterministic(true);
+    NavigationWorld::SetDeterministic(true);
     const Registry& r = TheRegistry();
     for (const auto& [key, value] : file.device.items()) {
         std::string error;

@@ -163,5 +163,11 @@ class Route:
 
 
 def write(path, document):
+    """One step per line, as the hand-written scenarios are."""
+    head = {k: v for k, v in document.items() if k != "steps"}
+    lines = ["{"] + ['  %s: %s,' % (json.dumps(k), json.dumps(v)) for k, v in head.items()]
+    lines.append('  "steps": [')
+    lines.append(",\n".join("    " + json.dumps(step) for step in document["steps"]))
+    lines += ["  ]", "}"]
     with open(path, "w") as f:
-        f.write(json.dumps(document, indent=1) + "\n")
+        f.write("\n".join(lines) + "\n")

@@ -463,8 +463,7 @@ def main():
     parser.add_argument("--check", action="store_true", help="fail when the committed files differ")
     args = parser.parse_args()
     write_materials()
-    # Until the whole level is wired, the house is written beside the placeholder level.
-    write_json("scenes/House.json", interior_1())
+    write_json("scenes/Interior-1.json", interior_1())
     write_json("scenes/Characters.json", characters())
     write_json("scenes/EncounterSandbox.json", encounter_sandbox())
     if args.check:

@@ -85,10 +85,11 @@ protected:
             << "]}";
         Engine::Assets::SetRoot(folder.Path());
         Engine::Input::Reset();
-        if (deterministicNavigation) world.Service<Engine::NavigationWorld>().SetDeterministic(true);
+        Engine::NavigationWorld::SetDeterministic(deterministicNavigation);
         return world.Service<Engine::SceneLoader>().LoadNow("Encounter");
     }
     void TearDown() override {
+        Engine::NavigationWorld::SetDeterministic(false);
         Engine::Assets::SetRoot("");
         Engine::Input::Reset();
     }
