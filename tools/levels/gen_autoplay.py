@@ -127,8 +127,8 @@ def deaths():
     r.tap("LevelHud/DeathScreen/Continue").wait(0.5)
     r.expect(object="LevelHud/DeathScreen", activeSelf=False)
     r.expect(object="Player", type="PlayerControll", field="m_playerCanBeContolling", value=True)
-    # Back away: the monster follows and catches the player again.
-    r.turn(180).walk(2.5).wait(3.0)
+    # Run a few steps clear of its reach and stand: it follows and catches the player again.
+    r.turn(180).run().walk(3.0).stroll().wait(4.0)
     r.expect(object="LevelHud/DeathScreen", activeSelf=True)
     r.expect(trace={"event": "sceneEvent", "object": "LevelFlow", "field": "m_onDead"}, count=2)
     r.tap("LevelHud/DeathScreen/TryAgain")
