@@ -160,7 +160,37 @@ def song_over():
     return r.scenario("The song ends before the player is out: game over.", "Start")
 
 
+def pictures():
+    """A windowed run: the screenshots a player would remember, checked by a test."""
+    r = Route(START, 0.0, first_frame=10)
+    r.call("Player/Camera/Lamp", "Engine::Light", "SetEnabled", True).wait(0.3)
+    r.step(step="screenshot", file="level-hall.png").wait(0.2)
+    r.path((0, 0, 5.0), (0, 0, 11.0), (-2.6, 0, 11.0))
+    r.face((-5.4, 0, 8.8)).wait(1.2)
+    r.step(step="screenshot", file="level-deer.png").wait(0.2)
+    r.path((-1.0, 0, 11.0), (0, 0, 11.0))
+    r.face((0, 0, 19.2))
+    r.call(NODRETH, SPAWNER, "AwakeNodreth")
+    r.wait(3.8 + 1.4)  # it glides to its post, starts watching, is seen and comes
+    r.step(step="screenshot", file="level-nodreth.png").wait(0.2)
+    r.call("LevelFlow", "Systems::GameManager::GameManager", "PlayerDead").wait(0.3)
+    r.step(step="screenshot", file="level-death.png").wait(0.2)
+    r.call("LevelFlow", "Systems::GameManager::GameManager", "ShowRewardAd")
+    r.call("LevelHud/Escaped", "SceneObject", "SetActive", True).wait(0.3)
+    r.step(step="screenshot", file="level-escape.png").wait(0.2)
+    return r.scenario("Pictures of the level in a window: the hall under the lamp, the deer laughing in the kitchen, "
+                      "Nodreth at the end of the corridor, the death screen, the escape.", "Interior-1")
+
+
+def menu_picture():
+    r = Route(START, 0.0, first_frame=150)
+    r.step(step="screenshot", file="level-menu.png").wait(0.2)
+    return r.scenario("The main menu after the boot's fades, in a window.", "Start")
+
+
 def main():
+    write(os.path.join(OUT, "window_level_pictures.json"), pictures())
+    write(os.path.join(OUT, "window_menu_picture.json"), menu_picture())
     write(os.path.join(OUT, "level_escape.json"), escape())
     write(os.path.join(OUT, "level_deaths.json"), deaths())
     write(os.path.join(OUT, "level_song_over.json"), song_over())
