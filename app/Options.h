@@ -22,6 +22,9 @@ struct Options {
     bool fullscreen = false;
     int width = 1280;
     int height = 720;
+    bool sizeGiven = false;          // --size was on the command line
+    std::string model;               // windowed: a model file to preview instead of a scene
+    std::string clip;                // ...and the clip it plays
     std::string screenshot;          // windowed: PNG to write...
     float screenshotAt = -1.0f;      // ...at this many seconds
     bool validate = false;           // `nodreth validate [FILES...]`

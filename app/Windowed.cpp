@@ -2,6 +2,7 @@
 // loop at the game's target frame rate, mouse / touch / keyboard into the
 // engine's input, and --screenshot.
 #include "app/Options.h"
+#include "app/ModelPreview.h"
 #include "app/RenderDemo.h"
 
 #include <epoxy/gl.h>
@@ -53,6 +54,25 @@ int RunWindowed(const Options& options) {
         return NoDisplay("only SDL's " + driver + " video driver started");
     }
 
+    // A window larger than the screen would open partly out of sight, or not
+    // at all ("no display" would be the wrong thing to say): a size asked
+    // for must fit; the default shrinks to fit.
+    int width = options.width;
+    int height = options.height;
+    SDL_Rect screen{};
+    if (!driverChosen && !options.fullscreen && SDL_GetDisplayBounds(0, &screen) == 0 && screen.w > 0 && screen.h > 0 &&
+        (width > screen.w || height > screen.h)) {
+        if (options.sizeGiven) {
+            std::fprintf(stderr, "nodreth: --size %dx%d does not fit the screen (%dx%d); pick a size up to that, or --fullscreen\n",
+                         width, height, screen.w, screen.h);
+            SDL_Quit();
+            return 2;
+        }
+        const double fit = std::min(static_cast<double>(screen.w) / width, static_cast<double>(screen.h) / height);
+        width = std::max(1, static_cast<int>(width * fit));
+        height = std::max(1, static_cast<int>(height * fit));
+    }
+
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -60,8 +80,7 @@ int RunWindowed(const Options& options) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow("nodreth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                          options.height, flags);
+    SDL_Window* window = SDL_CreateWindow("nodreth", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!window) {
         const std::string why = SDL_GetError();
         SDL_Quit();
@@ -142,7 +161,13 @@ int RunWindowed(const Options& options) {
         world.Service<Engine::GLRenderer>();
 
         const std::string first = options.scene.empty() ? kStartScene : options.scene;
-        if (first == kRenderDemoScene) {
+        std::string error;
+        if (!options.model.empty()) {
+            if (!BuildModelPreview(world, options.model, options.clip, error)) {
+                std::fprintf(stderr, "nodreth: %s\n", error.c_str());
+                exitCode = 2;
+            }
+        } else if (first == kRenderDemoScene) {
             BuildRenderDemo(world);
         } else if (!world.Service<Engine::SceneLoader>().LoadNow(first)) {
             std::fprintf(stderr, "nodreth: cannot open scene '%s' (the log above says why)\n", first.c_str());

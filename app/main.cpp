@@ -40,6 +40,8 @@ constexpr const char* kUsage =
     "  --fullscreen        open the window full screen\n"
     "  --size WxH          window size in pixels (default 1280x720; at most the\n"
     "                      screen's size)\n"
+    "  --model FILE        show the model FILE (.glb or .gltf) turning under a light\n"
+    "  --clip NAME         ...playing its clip NAME (default: its first clip)\n"
     "  --screenshot FILE   write a PNG of the window to FILE...\n"
     "  --at SECONDS        ...after this many seconds of game time\n"
     "validate checks scene and asset files (default: everything in the assets\n"
@@ -103,13 +105,15 @@ int main(int argc, char** argv) {
             const char* v = value("frames");
             if (!v || !ParseInt(v, o.frames) || o.frames < 0) return Fail("--frames needs a whole number of frames");
         } else if (arg == "--scenario" || arg == "--trace" || arg == "--scene" || arg == "--data-dir" ||
-                   arg == "--screenshot") {
+                   arg == "--screenshot" || arg == "--model" || arg == "--clip") {
             const char* v = value("file");
             if (!v || !*v) return Fail(std::string(arg) + " needs a value");
             std::string& target = arg == "--scenario" ? o.scenario
                                   : arg == "--trace"  ? o.trace
                                   : arg == "--scene"  ? o.scene
                                   : arg == "--data-dir" ? o.dataDir
+                                  : arg == "--model"  ? o.model
+                                  : arg == "--clip"   ? o.clip
                                                         : o.screenshot;
             target = v;
         } else if (arg == "--remote-settings") {
@@ -125,6 +129,7 @@ int main(int argc, char** argv) {
             if (x == std::string_view::npos || !ParseInt(s.substr(0, x), o.width) ||
                 !ParseInt(s.substr(x + 1), o.height) || o.width <= 0 || o.height <= 0)
                 return Fail("--size needs WIDTHxHEIGHT, such as 1280x720");
+            o.sizeGiven = true;
         } else if (arg == "--at") {
             const char* v = value("seconds");
             // "nan" parses, and no frame's time is ever past it: a run that never ends.

@@ -204,7 +204,29 @@ def start_scene():
             }
         ],
     }
-    return {"objects": [manager]}
+    return {"objects": [manager, ads_object()]}
+
+
+# Designer setting: where the remote settings are fetched from. Empty: the
+# game answers from its cache or defaults (--remote-settings URL overrides).
+REMOTE_SETTINGS_URL = ""
+
+
+def ads_object():
+    """The ads router, its mediation, the timed-ad timer and the remote settings,
+    kept across loads from the boot scene on, so every scene change and the
+    inventory find one router, and the timer keeps counting across scenes."""
+    return {
+        "name": "Ads",
+        "components": [
+            {"type": "Systems::SceneManager::DDOL"},
+            {"type": "Engine::RemoteSettingsProjectSettings", "fields": {"m_url": REMOTE_SETTINGS_URL}},
+            {"type": "Systems::RemoteConfig::RemoteConfigManager"},
+            {"type": "AdMediation", "fields": {"isTesting": True}},
+            {"type": "Systems::Ads::AdsManager", "fields": {"m_adMediation": "Ads"}},
+            {"type": "Systems::Ads::ShowAdEvery", "fields": {"m_minMinutes": 5, "m_maxMinutes": 10}},
+        ],
+    }
 
 
 # ---- Main menu -----------------------------------------------------------------
@@ -318,7 +340,7 @@ def main_menu_scene(sandbox):
             menu_button(0, "Play", "Play", [call("Systems", "LevelLoader", "LoadLevelAsync", "Interior-1")]),
             menu_button(1, "Settings", "Settings", [call("Systems", "MainMenuManager", "OpenPreferences")]),
             menu_button(2, "Characters", "Characters", [call("Systems", "MainMenuManager", "TryOpenCharactersScene")]),
-            menu_button(3, "Donors", "Donors", [show("Menu/DonorsPanel")]),
+            menu_button(3, "Donors", "Donors", [show("Menu/DonorsPanel"), call("Menu/DonorsPanel", "DonorsListManager", "GetAllDonors")]),
             menu_button(4, "Quit", "Quit", [call("Systems", "MainMenuManager", "QuitGame")]),
         ],
     }
@@ -358,8 +380,25 @@ def main_menu_scene(sandbox):
         button("Feedback", "Feedback", at([0.5, 0], [0, 78], [220, 44], pivot=[0.5, 0]),
                [call("Systems", "MainMenuManager", "OpenLink", FEEDBACK_URL)], font=20),
     ])
-    # The ads issue fills this with the remote donors list.
-    donors = card("DonorsPanel", "DonorsTitle", "DonorsUnavailable", at([0.5, 0.5], [120, 0], [600, 380]))
+    # The remote donors list, asked for afresh each time the panel opens;
+    # until it comes, or when it cannot, the panel says it is unavailable.
+    donors_list = {
+        "name": "List",
+        "active": False,
+        "components": [
+            at([0.5, 1], [0, -70], [540, 220], pivot=[0.5, 1]),
+            {"type": "Engine::Text", "fields": {"fontSize": 20, "color": BONE, "alignment": "UpperCenter", "raycastTarget": False}},
+        ],
+    }
+    donors = card("DonorsPanel", "DonorsTitle", "DonorsUnavailable", at([0.5, 0.5], [120, 0], [600, 380]), extra=[donors_list])
+    donors["components"].append({
+        "type": "DataBase::DonorsListManager",
+        "fields": {
+            "m_donorsText": "Menu/DonorsPanel/List",
+            "m_onGetList": [show("Menu/DonorsPanel/Body", False), show("Menu/DonorsPanel/List")],
+            "m_onError": [show("Menu/DonorsPanel/List", False), show("Menu/DonorsPanel/Body")],
+        },
+    })
     menu = canvas("Menu", 0, [shade, title, tagline, buttons, links, improve, welcome, donors,
                              settings_panel_from_sandbox(sandbox, "Menu")])
     return {"objects": [systems, *house_corner(), menu]}

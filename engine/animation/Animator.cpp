@@ -77,7 +77,7 @@ bool IsBoolean(AnimatorParameterType t) { return t == AnimatorParameterType::Boo
 
 void WarnKind(const char* use, const Animator& a, std::string_view name, int32_t id, AnimatorParameterType type) {
     const std::string shown = name.empty() ? "with identifier " + std::to_string(id) : "\"" + std::string(name) + "\"";
-    Log::Warning(std::string(use) + ": parameter " + shown + " of animator " + a.Describe() + " is a " + ToString(type));
+    Log::Warning(std::string(use) + ": parameter " + shown + " of animator " + a.Describe() + " is " + WithArticle(ToString(type)));
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "engine/assets/Model.h"
 
 #include "engine/core/Reflect.h"
+#include "engine/scene/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
@@ -272,9 +273,12 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
     skins.clear();
     animations.clear();
 
-    const nlohmann::json doc = nlohmann::json::parse(JsonOf(bytes, binary), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
+    // Through the guarded read first: the glTF library walks "extras" recursively.
+    nlohmann::json doc;
+    std::string at, why;
+    if (!Json::Parse(JsonOf(bytes, binary), doc, at, why) || !doc.is_object()) {
         error = binary ? "not a glTF binary file (or its JSON chunk is malformed)" : "malformed glTF JSON";
+        if (!why.empty()) error += ": " + (at.empty() ? why : at + ": " + why);
         return false;
     }
     if (!CheckFiles(doc, folder, error)) return false;

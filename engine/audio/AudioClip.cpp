@@ -59,7 +59,11 @@ bool AudioClip::ReadWav(const std::vector<uint8_t>& bytes, std::string& error) {
         const uint32_t size = U32(chunk + 4);
         const size_t available = bytes.size() - at - 8;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (size > available) break;
+            if (size > available || size < 16) {
+                error = "the WAV format chunk is cut short (" + std::to_string(std::min<size_t>(size, available)) +
+                        " bytes; it needs at least 16)";
+                return false;
+            }
             fmt = chunk + 8;
             fmtSize = size;
         } else if (std::memcmp(chunk, "data", 4) == 0) {

@@ -21,7 +21,7 @@ public:
 
     // JSON assets: after the loader has set the registered fields, the asset
     // reads whatever else its document holds (nested tables and the like).
-    // Return false with `error` set to refuse the file.
+    // Return false with `error` set to refuse the file: one problem a line.
     virtual bool Read(const nlohmann::json& /*document*/, std::string& /*error*/) { return true; }
     // Binary assets (sound clips, pictures) read their own file instead.
     virtual bool LoadFile(const std::string& /*absolutePath*/, std::string& /*error*/) { return true; }

@@ -7,11 +7,13 @@
 //       type.Method("CallFakeJoystickVector", &Systems::Joystick::CreateJoystick::CallFakeJoystickVector);
 //   }
 //
-// A class whose registered members are private adds NODRETH_REFLECTED to its body.
+// A class whose registered members are private adds NODRETH_REFLECTED to its
+// body; its header includes only engine/core/Reflected.h for it.
 #pragma once
 
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
+#include "engine/core/Reflected.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/TypeRules.h"
 
@@ -20,9 +22,6 @@
 #include <type_traits>
 
 namespace Engine {
-
-template <class T>
-struct Reflect;
 
 template <class T>
 bool RegisterType(const char* spelled, TypeCategory category, void (*build)(TypeBuilder<T>&)) {
@@ -46,10 +45,6 @@ bool RegisterType(const char* spelled, TypeCategory category, void (*build)(Type
 }
 
 } // namespace Engine
-
-#define NODRETH_REFLECTED \
-    template <class> \
-    friend struct ::Engine::Reflect;
 
 #define NODRETH_CONCAT_INNER(a, b) a##b
 #define NODRETH_CONCAT(a, b) NODRETH_CONCAT_INNER(a, b)

@@ -146,7 +146,6 @@ void Scheduler::StopEverything() {
     m_timed.clear();
     m_timedStaged.clear();
     m_conditions.clear();
-    m_conditionsStaged.clear();
     m_calls.clear();
     m_callsStaged.clear();
 }
@@ -205,7 +204,6 @@ void Scheduler::MergeStagedWaits() {
 }
 
 void Scheduler::RunDueRoutines() {
-    m_inRoutinePhase = true;
     m_ready.clear();
     // Frame waits asked before this frame began.
     auto& frames = m_frames.entries;
@@ -250,10 +248,6 @@ void Scheduler::RunDueRoutines() {
     for (const Waiting& w : ready) Resume(w);
     ready.clear();
     m_ready.swap(ready);
-
-    m_inRoutinePhase = false;
-    m_conditions.insert(m_conditions.end(), m_conditionsStaged.begin(), m_conditionsStaged.end());
-    m_conditionsStaged.clear();
 }
 
 void Scheduler::PushCall(Call call) {

@@ -128,11 +128,9 @@ private:
     std::vector<Timed> m_timedStaged;
     std::vector<Timed> m_timedScratch;
     std::vector<Waiting> m_conditions;
-    std::vector<Waiting> m_conditionsStaged;
     std::vector<Call> m_calls; // min-heap on wake
     std::vector<Call> m_callsStaged; // asked for while calls run: due next phase at the earliest
     bool m_inCallPhase = false;
-    bool m_inRoutinePhase = false;
     uint64_t m_sequence = 0;
 };
 

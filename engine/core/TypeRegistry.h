@@ -117,6 +117,7 @@ TypeRule RangeRule(const TypeInfo& type, std::string field, double min, double m
 TypeRule RequiredRule(const TypeInfo& type, std::string field);
 TypeRule SizeRule(const TypeInfo& type, std::string field, size_t min, size_t max);
 TypeRule ChildrenRule(size_t count, std::string what);
+TypeRule NeedsRule(std::type_index component, bool (*accepts)(const Referable&));
 
 struct TypeInfo {
     std::string name;      // namespaced: "Systems::Interaction::Reactions::ReactionClip"
@@ -344,6 +345,14 @@ public:
     TypeBuilder& Children(size_t count, const char* what) {
         static_assert(std::is_base_of_v<Component, T>, "only a component's object has children");
         m_info.rules.push_back(ChildrenRule(count, what));
+        return *this;
+    }
+
+    // Components: the object also holds a C (a class or an interface).
+    template <class C>
+    TypeBuilder& Needs() {
+        static_assert(std::is_base_of_v<Component, T>, "only a component has an object to hold others");
+        m_info.rules.push_back(NeedsRule(typeid(C), &Detail::Accepts<C>));
         return *this;
     }
 

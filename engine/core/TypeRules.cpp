@@ -30,7 +30,7 @@ void* FieldSlot(const TypeInfo& type, const std::string& name, const Referable& 
     return field->address(const_cast<Referable&>(self));
 }
 
-// Calls `each(slot, suffix)` for a single value, or for every element of a list.
+// Calls `each(type, slot, name)` for a single value, or for every element of a list ("m_steps[2]").
 template <class Each>
 void ForEachValue(const ValueType& type, void* slot, const std::string& name, Each each) {
     if (type.kind != ValueKind::List) {
@@ -52,6 +52,10 @@ std::string RefNoun(const ValueType& t) {
     return WithArticle(target ? target->name : DemangledName(t.refCpp.name()));
 }
 
+std::string ShortName(const Component& component) {
+    return component.Type() ? component.Type()->shortName : std::string("component");
+}
+
 void CheckOwnAndBases(const TypeInfo& type, const Referable& self, RuleReport& report, int depth) {
     // Registered bases form a short chain; the bound only guards a registration loop.
     if (depth > 16) return;
@@ -62,7 +66,9 @@ void CheckOwnAndBases(const TypeInfo& type, const Referable& self, RuleReport& r
 
 } // namespace
 
-void CheckRules(const TypeInfo& type, const Referable& self, RuleReport& report) { CheckOwnAndBases(type, self, report, 0); }
+void CheckRules(const TypeInfo& type, const Referable& self, RuleReport& report) {
+    CheckOwnAndBases(type, self, report, 0);
+}
 
 std::string WithArticle(std::string_view noun) {
     // Namespaced names read by their first letter too: "an Engine::Image".
@@ -78,13 +84,16 @@ TypeRule RangeRule(const TypeInfo& type, std::string field, double min, double m
         if (!slot) return;
         ForEachValue(*f->type, slot, field, [&](const ValueType& t, void* value, const std::string& name) {
             double v = 0.0;
-            if (t.kind == ValueKind::Float) v = static_cast<double>(*static_cast<const float*>(value));
-            else if (t.kind == ValueKind::Int) v = static_cast<double>(*static_cast<const int32_t*>(value));
+            if (t.kind == ValueKind::Float)
+                v = static_cast<double>(*static_cast<const float*>(value));
+            else if (t.kind == ValueKind::Int)
+                v = static_cast<double>(*static_cast<const int32_t*>(value));
             else {
                 report.Field(name, "a range rule needs a number field, and this is " + WithArticle(t.Describe()));
                 return;
             }
-            if (!(v >= min && v <= max)) report.Field(name, "must be from " + Number(min) + " to " + Number(max) + ", is " + Number(v));
+            if (!(v >= min && v <= max))
+                report.Field(name, "must be from " + Number(min) + " to " + Number(max) + ", is " + Number(v));
         });
     };
 }
@@ -95,8 +104,10 @@ TypeRule RequiredRule(const TypeInfo& type, std::string field) {
         void* slot = FieldSlot(type, field, self, f, report);
         if (!slot) return;
         ForEachValue(*f->type, slot, field, [&](const ValueType& t, void* value, const std::string& name) {
-            if (!IsReference(t.kind)) report.Field(name, "a required field must be a reference, and this is " + WithArticle(t.Describe()));
-            else if (!t.getRef(value)) report.Field(name, "must name " + RefNoun(t) + " (it is not set)");
+            if (!IsReference(t.kind))
+                report.Field(name, "a required field must be a reference, and this is " + WithArticle(t.Describe()));
+            else if (!t.getRef(value))
+                report.Field(name, "must name " + RefNoun(t) + " (it is not set)");
         });
     };
 }
@@ -112,7 +123,8 @@ TypeRule SizeRule(const TypeInfo& type, std::string field, size_t min, size_t ma
         }
         const size_t n = f->type->listSize(slot);
         if (n < min || n > max)
-            report.Field(field, (min == max ? "must hold " + std::to_string(min) : "must hold from " + std::to_string(min) + " to " + std::to_string(max)) +
+            report.Field(field, (min == max ? "must hold " + std::to_string(min)
+                                            : "must hold from " + std::to_string(min) + " to " + std::to_string(max)) +
                                     " elements, holds " + std::to_string(n));
     };
 }
@@ -124,8 +136,23 @@ TypeRule ChildrenRule(size_t count, std::string what) {
         const size_t n = component->Object().GetTransform().ChildCount();
         if (n < count)
             report.Whole("object '" + component->Object().Path() + "' needs " +
-                         (count == 1 ? std::string("a child object") : std::to_string(count) + " child objects") + " (" + what +
-                         ") for its " + (component->Type() ? component->Type()->shortName : std::string("component")) + ", and has " + (n == 0 ? "none" : std::to_string(n)));
+                         (count == 1 ? std::string("a child object") : std::to_string(count) + " child objects") +
+                         " (" + what + ") for its " +
+                         ShortName(*component) + ", and has " +
+                         (n == 0 ? "none" : std::to_string(n)));
+    };
+}
+
+TypeRule NeedsRule(std::type_index needed, bool (*accepts)(const Referable&)) {
+    return [needed, accepts](const Referable& self, RuleReport& report) {
+        const auto* component = dynamic_cast<const Component*>(&self);
+        if (!component) return;
+        for (const auto& c : component->Object().Components())
+            if (c->IsAlive() && accepts(*c)) return;
+        const TypeInfo* t = TypeRegistry::Instance().Find(needed);
+        report.Whole("object '" + component->Object().Path() + "' needs " +
+                     WithArticle(t ? t->name : DemangledName(needed.name())) + " beside its " +
+                     ShortName(*component));
     };
 }
 

@@ -28,7 +28,6 @@ World::World() {
 }
 
 World::~World() {
-    m_tearingDown = true;
     // Components are disabled first so that they unsubscribe from class-wide
     // events, which outlive the world.
     while (!m_scenes.empty()) UnloadScene(*m_scenes.back());

@@ -206,7 +206,6 @@ private:
     int m_serviceWalks = 0;
     bool m_serviceOrderStale = false;
     bool m_inFrame = false;
-    bool m_tearingDown = false;
     int m_activationSuspended = 0;
     int m_targetFrameRate = 30;
     bool m_quitRequested = false;

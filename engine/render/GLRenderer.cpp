@@ -8,9 +8,13 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderWorld.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/render/UiDrawing.h"
 #include "engine/ui/UiService.h"
+#include "engine/render/AdsDrawing.h"
+#include "engine/services/HouseAds.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -25,22 +29,46 @@ namespace Engine {
 namespace {
 
 constexpr int kMaxLights = 8;
+// Position, normal, uv, four joints, four weights, tangent.
+constexpr int kVertexFloats = 20;
 
 // Shared by GL 3.3 core and GLES 3.0: only the first line differs.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+layout(location = 5) in vec4 aTangent;
 uniform mat4 uModel;
 uniform mat4 uViewProjection;
 uniform mat3 uNormalMatrix;
+uniform int uSkinned;
+// Three rows per joint, 64 joints: 192 of the 256 vectors GL 3.3 and GLES 3.0 both promise.
+uniform vec4 uJoints[192];
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vTangent;
+mat4 Joint(float index) {
+    int i = int(index + 0.5) * 3;
+    return transpose(mat4(uJoints[i], uJoints[i + 1], uJoints[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+}
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 local = vec4(aPosition, 1.0);
+    vec3 normal = aNormal;
+    vec3 tangent = aTangent.xyz;
+    if (uSkinned == 1) {
+        mat4 skin = aWeights.x * Joint(aJoints.x) + aWeights.y * Joint(aJoints.y) +
+                    aWeights.z * Joint(aJoints.z) + aWeights.w * Joint(aJoints.w);
+        local = skin * local;
+        normal = mat3(skin) * normal;
+        tangent = mat3(skin) * tangent;
+    }
+    vec4 world = uModel * local;
     vWorldPosition = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
+    vNormal = uNormalMatrix * normal;
+    vTangent = vec4(mat3(uModel) * tangent, aTangent.w);
     vUv = aUv;
     gl_Position = uViewProjection * world;
 }
@@ -50,8 +78,11 @@ constexpr const char* kMeshFragment = R"(
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vTangent;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
+uniform sampler2D uNormalMap;
+uniform int uHasNormalMap;
 uniform vec3 uEmission;
 uniform int uUnlit;
 uniform vec3 uAmbient;
@@ -63,12 +94,39 @@ uniform int uLightCount;
 uniform vec4 uLightPositionRange[8];  // xyz position, w range
 uniform vec4 uLightColorKind[8];      // rgb colour x intensity, w 0 point / 1 spot
 uniform vec4 uLightDirectionCone[8];  // xyz spot direction, w cos of the half angle
+uniform int uShadowLight[2];          // the lights with shadow maps, -1 for none
+uniform mat4 uShadowMatrix[2];        // world to each shadow map's [0, 1] cube
+uniform sampler2DShadow uShadowMap0;  // a spot light's
+uniform sampler2DShadow uShadowMap1;  // a point light's, looking down
+uniform vec2 uUvScale;
 out vec4 fragColor;
+float Lit(sampler2DShadow map, mat4 shadowMatrix, vec3 world, vec3 n, vec3 l) {
+    vec4 p = shadowMatrix * vec4(world + n * 0.02, 1.0);
+    if (p.w <= 0.0) return 1.0;
+    vec3 q = p.xyz / p.w;
+    if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
+    float bias = 0.0005 + 0.002 * (1.0 - max(dot(n, l), 0.0));
+    // Four taps of the hardware-filtered compare soften the edge.
+    vec2 texel = 1.0 / vec2(textureSize(map, 0));
+    float sum = 0.0;
+    sum += texture(map, vec3(q.xy + vec2(-0.5, -0.5) * texel, q.z - bias));
+    sum += texture(map, vec3(q.xy + vec2(0.5, -0.5) * texel, q.z - bias));
+    sum += texture(map, vec3(q.xy + vec2(-0.5, 0.5) * texel, q.z - bias));
+    sum += texture(map, vec3(q.xy + vec2(0.5, 0.5) * texel, q.z - bias));
+    return sum * 0.25;
+}
 void main() {
-    vec4 base = uColor * texture(uTexture, vUv);
+    vec2 uv = vUv * uUvScale;
+    vec4 base = uColor * texture(uTexture, uv);
     vec3 color = base.rgb;
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
+        if (uHasNormalMap == 1) {
+            vec3 t = normalize(vTangent.xyz - n * dot(n, vTangent.xyz));
+            vec3 b = cross(n, t) * (vTangent.w < 0.0 ? -1.0 : 1.0);
+            vec3 m = texture(uNormalMap, uv).xyz * 2.0 - 1.0;
+            n = normalize(t * m.x + b * m.y + n * m.z);
+        }
         vec3 toEye = uCameraPosition - vWorldPosition;
         if (dot(n, toEye) < 0.0) n = -n; // both faces of planes and open meshes
         vec3 light = uAmbient;
@@ -85,6 +143,8 @@ void main() {
                 float cosInner = mix(cosOuter, 1.0, 0.25);
                 falloff *= smoothstep(cosOuter, cosInner, dot(-l, uLightDirectionCone[i].xyz));
             }
+            if (i == uShadowLight[0] && falloff > 0.0) falloff *= Lit(uShadowMap0, uShadowMatrix[0], vWorldPosition, n, l);
+            if (i == uShadowLight[1] && falloff > 0.0) falloff *= Lit(uShadowMap1, uShadowMatrix[1], vWorldPosition, n, l);
             light += uLightColorKind[i].rgb * max(dot(n, l), 0.0) * falloff;
         }
         color *= light;
@@ -96,6 +156,12 @@ void main() {
     }
     fragColor = vec4(pow(max(color, vec3(0.0)), vec3(1.0 / 2.2)), base.a);
 }
+)";
+
+// The shadow pass only writes depth.
+constexpr const char* kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
 )";
 
 constexpr const char* kHudVertex = R"(
@@ -127,7 +193,8 @@ void main() {
 bool IsGles() { return !epoxy_is_desktop_gl(); }
 
 GLuint Compile(GLenum kind, const char* body, std::string& error) {
-    const std::string source = std::string(IsGles() ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n") + body;
+    const std::string source =
+        std::string(IsGles() ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n") + body;
     const GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -179,6 +246,7 @@ struct GLRenderer::Gpu {
         std::shared_ptr<LifeToken> life; // the mesh's; a different token at the same address is a new mesh
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
+        bool tangents = false;
     };
     struct TextureObject {
         std::shared_ptr<LifeToken> life;
@@ -187,26 +255,41 @@ struct GLRenderer::Gpu {
 
     bool ready = false;
     bool failed = false;
-    GLuint meshProgram = 0, hudProgram = 0;
+    GLuint meshProgram = 0, hudProgram = 0, depthProgram = 0;
+    static constexpr int kShadowSize = 1024;
+    GLuint shadowFbo[2] = {0, 0}, shadowMap[2] = {0, 0};
+    struct {
+        GLint model, viewProjection, skinned, joints;
+    } depth{};
     GLuint white = 0;
     GLuint hudVao = 0, hudVbo = 0;
     std::unordered_map<const Mesh*, MeshBuffers> meshes;
     std::unordered_map<const Texture*, TextureObject> textures;
+    std::unordered_map<const Texture*, TextureObject> surfaceTextures;
     struct {
         GLint model, viewProjection, normalMatrix, color, texture, emission, unlit, ambient, cameraPosition, fog,
-            fogColor, fogDensity, lightCount, lightPositionRange, lightColorKind, lightDirectionCone;
+            fogColor, fogDensity, lightCount, lightPositionRange, lightColorKind, lightDirectionCone, skinned, joints,
+            normalMap, hasNormalMap, shadowLight, shadowMatrix, shadowMap0, shadowMap1, uvScale;
     } mesh{};
+    std::vector<Matrix4> jointMatrices; // kept: no allocation per frame
+    std::vector<Vector4> jointRows;
     GLint hudScreen = -1, hudTexture = -1;
 
     ~Gpu() {
         if (!ready) return;
         for (auto& [_, m] : meshes) Release(m);
         for (auto& [_, t] : textures) glDeleteTextures(1, &t.id);
+        for (auto& [_, t] : surfaceTextures) glDeleteTextures(1, &t.id);
         glDeleteTextures(1, &white);
         glDeleteBuffers(1, &hudVbo);
         glDeleteVertexArrays(1, &hudVao);
         glDeleteProgram(meshProgram);
         glDeleteProgram(hudProgram);
+        glDeleteProgram(depthProgram);
+        for (int k = 0; k < 2; ++k) {
+            if (shadowFbo[k]) glDeleteFramebuffers(1, &shadowFbo[k]);
+            glDeleteTextures(1, &shadowMap[k]);
+        }
     }
 
     static void Release(MeshBuffers& m) {
@@ -220,7 +303,8 @@ struct GLRenderer::Gpu {
         std::string error;
         meshProgram = Link(kMeshVertex, kMeshFragment, error);
         if (meshProgram) hudProgram = Link(kHudVertex, kHudFragment, error);
-        if (!meshProgram || !hudProgram) {
+        if (hudProgram) depthProgram = Link(kMeshVertex, kDepthFragment, error);
+        if (!meshProgram || !hudProgram || !depthProgram) {
             Log::Error("the renderer cannot build its shaders: " + error);
             failed = true;
             return false;
@@ -229,7 +313,33 @@ struct GLRenderer::Gpu {
         mesh = {at("uModel"), at("uViewProjection"), at("uNormalMatrix"), at("uColor"), at("uTexture"),
                 at("uEmission"), at("uUnlit"), at("uAmbient"), at("uCameraPosition"), at("uFog"), at("uFogColor"),
                 at("uFogDensity"), at("uLightCount"), at("uLightPositionRange"), at("uLightColorKind"),
-                at("uLightDirectionCone")};
+                at("uLightDirectionCone"), at("uSkinned"), at("uJoints"), at("uNormalMap"), at("uHasNormalMap"),
+                at("uShadowLight"), at("uShadowMatrix"), at("uShadowMap0"), at("uShadowMap1"), at("uUvScale")};
+        depth = {glGetUniformLocation(depthProgram, "uModel"), glGetUniformLocation(depthProgram, "uViewProjection"),
+                 glGetUniformLocation(depthProgram, "uSkinned"), glGetUniformLocation(depthProgram, "uJoints")};
+        for (int k = 0; k < 2; ++k) {
+        glGenTextures(1, &shadowMap[k]);
+        glBindTexture(GL_TEXTURE_2D, shadowMap[k]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo[k]);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo[k]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap[k], 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Warning("the renderer cannot draw shadow maps here; lights cast none");
+            glDeleteFramebuffers(1, &shadowFbo[k]);
+            shadowFbo[k] = 0;
+        }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         hudScreen = glGetUniformLocation(hudProgram, "uScreen");
         hudTexture = glGetUniformLocation(hudProgram, "uTexture");
 
@@ -252,12 +362,14 @@ struct GLRenderer::Gpu {
         return true;
     }
 
-    static GLuint Upload(int width, int height, const uint8_t* rgba) {
+    // `srgb`: the pixels are colours as seen, turned linear by the sampler
+    // so that lighting adds light, not screen values.
+    static GLuint Upload(int width, int height, const uint8_t* rgba, bool srgb = false) {
         GLuint id = 0;
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -266,17 +378,19 @@ struct GLRenderer::Gpu {
         return id;
     }
 
-    GLuint TextureFor(const Texture* texture) {
+    // Surfaces read colour pictures as sRGB; the HUD draws pixels as they are.
+    GLuint TextureFor(const Texture* texture, bool surface = false) {
         if (!texture || texture->width <= 0 || texture->height <= 0 ||
             texture->rgba.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4)
             return white;
-        TextureObject& t = textures[texture];
+        const bool srgb = surface && !texture->linear;
+        TextureObject& t = (srgb ? surfaceTextures : textures)[texture];
         if (t.id && t.life != texture->Life()) {
             glDeleteTextures(1, &t.id);
             t = TextureObject{};
         }
         if (!t.id) {
-            t.id = Upload(texture->width, texture->height, texture->rgba.data());
+            t.id = Upload(texture->width, texture->height, texture->rgba.data(), srgb);
             t.life = texture->Life();
         }
         return t.id;
@@ -290,11 +404,15 @@ struct GLRenderer::Gpu {
         const std::vector<Vector3> computed = m.normals.empty() ? ComputeNormals(m) : std::vector<Vector3>{};
         const std::vector<Vector3>& normals = m.normals.empty() ? computed : m.normals;
         std::vector<float> interleaved;
-        interleaved.reserve(m.vertices.size() * 8);
+        interleaved.reserve(m.vertices.size() * kVertexFloats);
         for (size_t i = 0; i < m.vertices.size(); ++i) {
             const Vector3 p = m.vertices[i], n = normals[i];
             const Vector2 uv = m.uvs.empty() ? Vector2(0.0f) : m.uvs[i];
-            interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+            const Vector4 j = m.joints.empty() ? Vector4(0.0f) : Vector4(m.joints[i]);
+            const Vector4 w = m.weights.empty() ? Vector4(1.0f, 0.0f, 0.0f, 0.0f) : m.weights[i];
+            const Vector4 t = m.tangents.empty() ? Vector4(1.0f, 0.0f, 0.0f, 1.0f) : m.tangents[i];
+            interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, j.x, j.y, j.z, j.w, w.x, w.y,
+                                                   w.z, w.w, t.x, t.y, t.z, t.w});
         }
         glGenVertexArrays(1, &b.vao);
         glGenBuffers(1, &b.vbo);
@@ -304,16 +422,60 @@ struct GLRenderer::Gpu {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STATIC_DRAW);
-        const GLsizei stride = 8 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+        const GLsizei stride = kVertexFloats * sizeof(float);
+        const int sizes[] = {3, 3, 2, 4, 4, 4};
+        size_t offset = 0;
+        for (GLuint a = 0; a < 6; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+            offset += static_cast<size_t>(sizes[a]);
+        }
+        b.tangents = !m.tangents.empty();
         glBindVertexArray(0);
         b.indexCount = static_cast<GLsizei>(m.indices.size());
         return b;
+    }
+
+    // The joints of a skinned renderer into `location`; false when it draws still.
+    bool UploadJoints(const Renderer& renderer, const Mesh& m, GLint location) {
+        if (!renderer.IsPosed() || m.joints.empty()) return false;
+        static_cast<const SkinnedMeshRenderer&>(renderer).JointMatrices(jointMatrices);
+        if (jointMatrices.empty()) return false;
+        jointRows.resize(jointMatrices.size() * 3);
+        for (size_t j = 0; j < jointMatrices.size(); ++j) {
+            const glm::mat4 rows = glm::transpose(jointMatrices[j]);
+            for (int r = 0; r < 3; ++r) jointRows[j * 3 + static_cast<size_t>(r)] = rows[r];
+        }
+        glUniform4fv(location, static_cast<GLsizei>(jointRows.size()), glm::value_ptr(jointRows[0]));
+        return true;
+    }
+
+    // Depth from the light's eye, for every renderer its cone reaches.
+    void DrawShadowMap(int slot, const RenderWorld& scene, const Matrix4& lightViewProjection) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo[slot]);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 4.0f);
+        glUseProgram(depthProgram);
+        glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        const Frustum cone(lightViewProjection);
+        for (const Renderer* renderer : scene.Renderers()) {
+            const Mesh& m = renderer->DrawnMesh();
+            if (m.indices.empty() || !cone.Intersects(renderer->WorldBounds())) continue;
+            // Glowing and unlit surfaces (the bulb itself) never block light.
+            const SurfaceLook look = renderer->Look();
+            if (look.unlit) continue;
+            const Matrix4 model = renderer->GetTransform().LocalToWorldMatrix();
+            glUniformMatrix4fv(depth.model, 1, GL_FALSE, glm::value_ptr(model));
+            glUniform1i(depth.skinned, UploadJoints(*renderer, m, depth.joints) ? 1 : 0);
+            const MeshBuffers& buffers = BuffersFor(m);
+            glBindVertexArray(buffers.vao);
+            glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+        glBindVertexArray(0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     // Meshes and textures whose assets are gone: free them so that a long
@@ -327,14 +489,15 @@ struct GLRenderer::Gpu {
                 ++it;
             }
         }
-        for (auto it = textures.begin(); it != textures.end();) {
-            if (it->second.life && !it->second.life->alive) {
-                glDeleteTextures(1, &it->second.id);
-                it = textures.erase(it);
-            } else {
-                ++it;
+        for (auto* map : {&textures, &surfaceTextures})
+            for (auto it = map->begin(); it != map->end();) {
+                if (it->second.life && !it->second.life->alive) {
+                    glDeleteTextures(1, &it->second.id);
+                    it = map->erase(it);
+                } else {
+                    ++it;
+                }
             }
-        }
     }
 };
 
@@ -372,16 +535,6 @@ void GLRenderer::Render() {
         const RenderSettings defaults;
         const RenderSettings& s = settings ? *settings : defaults;
 
-        glUseProgram(gpu.meshProgram);
-        glUniformMatrix4fv(gpu.mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glUniform3fv(gpu.mesh.cameraPosition, 1, glm::value_ptr(eye));
-        glUniform3fv(gpu.mesh.ambient, 1, glm::value_ptr(Rgb(s.m_ambientLight)));
-        glUniform1i(gpu.mesh.fog, s.m_fog ? 1 : 0);
-        glUniform3fv(gpu.mesh.fogColor, 1, glm::value_ptr(Rgb(s.m_fogColor)));
-        glUniform1f(gpu.mesh.fogDensity, s.m_fogDensity);
-        glUniform1i(gpu.mesh.texture, 0);
-        glActiveTexture(GL_TEXTURE0);
-
         // The lights nearest the eye that can reach into the view.
         std::vector<const Light*> lights;
         for (const Light* light : scene.Lights()) {
@@ -394,6 +547,55 @@ void GLRenderer::Render() {
             return Math::Distance(a->GetTransform().Position(), eye) < Math::Distance(b->GetTransform().Position(), eye);
         });
         if (lights.size() > kMaxLights) lights.resize(kMaxLights);
+
+        // Two shadow maps a frame: the nearest shadowing spot light (the
+        // player's lamp) and the nearest shadowing point light, whose map
+        // looks straight down over the wide cone a hanging bulb lights most.
+        int shadowLight[2] = {-1, -1};
+        Matrix4 shadowMatrix[2] = {Matrix4(1.0f), Matrix4(1.0f)};
+        for (int slot = 0; slot < 2; ++slot) {
+            const LightType kind = slot == 0 ? LightType::Spot : LightType::Point;
+            for (size_t i = 0; i < lights.size() && gpu.shadowFbo[slot]; ++i) {
+                const Light& l = *lights[i];
+                if (l.m_type != kind || !l.m_shadows) continue;
+                const Transform& t = l.GetTransform();
+                const Vector3 forward = kind == LightType::Spot ? t.Forward() : -Math::Up;
+                const Vector3 up = std::abs(forward.y) > 0.99f ? Math::Forward : Math::Up;
+                const float angle = kind == LightType::Spot ? std::clamp(l.m_spotAngle, 1.0f, 179.0f) * 1.1f : 150.0f;
+                const Matrix4 view = glm::lookAt(t.Position(), t.Position() + forward, up);
+                const Matrix4 projection =
+                    glm::perspective(std::min(angle, 170.0f) * Math::Deg2Rad, 1.0f, 0.05f, std::max(l.m_range, 0.1f));
+                const Matrix4 lightViewProjection = projection * view;
+                gpu.DrawShadowMap(slot, scene, lightViewProjection);
+                // Clip space to the map's [0, 1] texture and depth range.
+                const Matrix4 bias = glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
+                shadowMatrix[slot] = bias * lightViewProjection;
+                shadowLight[slot] = static_cast<int>(i);
+                break;
+            }
+        }
+        glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+
+        glUseProgram(gpu.meshProgram);
+        glUniform1iv(gpu.mesh.shadowLight, 2, shadowLight);
+        glUniformMatrix4fv(gpu.mesh.shadowMatrix, 2, GL_FALSE, glm::value_ptr(shadowMatrix[0]));
+        glUniform1i(gpu.mesh.shadowMap0, 2);
+        glUniform1i(gpu.mesh.shadowMap1, 3);
+        for (int slot = 0; slot < 2; ++slot) {
+            glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(slot));
+            glBindTexture(GL_TEXTURE_2D, gpu.shadowMap[slot]);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glUniformMatrix4fv(gpu.mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3fv(gpu.mesh.cameraPosition, 1, glm::value_ptr(eye));
+        glUniform3fv(gpu.mesh.ambient, 1, glm::value_ptr(Rgb(s.m_ambientLight)));
+        glUniform1i(gpu.mesh.fog, s.m_fog ? 1 : 0);
+        glUniform3fv(gpu.mesh.fogColor, 1, glm::value_ptr(Rgb(s.m_fogColor)));
+        glUniform1f(gpu.mesh.fogDensity, s.m_fogDensity);
+        glUniform1i(gpu.mesh.texture, 0);
+        glUniform1i(gpu.mesh.normalMap, 1);
+        glActiveTexture(GL_TEXTURE0);
+
         Vector4 positionRange[kMaxLights], colorKind[kMaxLights], directionCone[kMaxLights];
         for (size_t i = 0; i < lights.size(); ++i) {
             const Light& l = *lights[i];
@@ -424,8 +626,17 @@ void GLRenderer::Render() {
             glUniform4f(gpu.mesh.color, look.color.r, look.color.g, look.color.b, look.color.a);
             glUniform3f(gpu.mesh.emission, look.emission.r, look.emission.g, look.emission.b);
             glUniform1i(gpu.mesh.unlit, look.unlit ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.texture));
+            glUniform2f(gpu.mesh.uvScale, look.tiling.x, look.tiling.y);
             const Gpu::MeshBuffers& buffers = gpu.BuffersFor(mesh);
+            const bool normalMap = look.normalMap && buffers.tangents;
+            glUniform1i(gpu.mesh.hasNormalMap, normalMap ? 1 : 0);
+            if (normalMap) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.normalMap, true));
+                glActiveTexture(GL_TEXTURE0);
+            }
+            glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.texture, true));
+            glUniform1i(gpu.mesh.skinned, gpu.UploadJoints(*renderer, mesh, gpu.mesh.joints) ? 1 : 0);
             glBindVertexArray(buffers.vao);
             glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
         }
@@ -437,6 +648,12 @@ void GLRenderer::Render() {
     if (UiService* ui = m_world->FindService<UiService>()) {
         m_ui.Clear();
         DrawUi(*ui, m_ui);
+        DrawCanvas(m_ui, screen);
+    }
+    // Adverts cover everything of the game's own.
+    if (const HouseAds::Service* ads = m_world->FindService<HouseAds::Service>()) {
+        m_ui.Clear();
+        DrawAds(*ads, m_ui, screen);
         DrawCanvas(m_ui, screen);
     }
     glUseProgram(0);

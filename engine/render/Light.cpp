@@ -13,6 +13,8 @@ NODRETH_COMPONENT(Engine::Light) {
     type.Field("m_intensity", &Engine::Light::m_intensity);
     type.Field("m_range", &Engine::Light::m_range);
     type.Field("m_spotAngle", &Engine::Light::m_spotAngle);
+    type.Field("m_shadows", &Engine::Light::m_shadows);
+    type.Method("SetShadows", &Engine::Light::SetShadows);
     type.Method("SetIntensity", &Engine::Light::SetIntensity);
     type.Method("TurnOn", &Engine::Light::TurnOn);
     type.Method("TurnOff", &Engine::Light::TurnOff);

@@ -17,8 +17,13 @@ public:
     float m_intensity = 1.0f;  // 0.. (1 lights a white surface fully at the light)
     float m_range = 10.0f;     // units; no light beyond it
     float m_spotAngle = 40.0f; // degrees, the full width of a spot's cone, 1..179
+    // Casts shadows: each frame the nearest shadowing spot light to the eye
+    // (the player's lamp) and the nearest shadowing point light (a bulb,
+    // shadowed in the wide cone below it) get a shadow map.
+    bool m_shadows = true;
 
     void SetIntensity(float intensity) { m_intensity = intensity; }
+    void SetShadows(bool shadows) { m_shadows = shadows; }
     void TurnOn() { SetEnabled(true); }
     void TurnOff() { SetEnabled(false); }
 

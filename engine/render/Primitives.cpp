@@ -1,4 +1,5 @@
 #include "engine/render/Primitives.h"
+#include "engine/core/Reflect.h"
 
 #include "engine/core/TypeRegistry.h"
 

@@ -68,6 +68,7 @@ SurfaceLook Renderer::Look() const {
         look.color = material->m_color;
         look.texture = material->m_texture.TryGet();
         look.normalMap = material->m_normalMap.TryGet();
+        look.tiling = material->m_tiling;
         look.unlit = material->m_unlit;
         look.emission = material->m_emission;
     } else {

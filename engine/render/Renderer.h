@@ -36,6 +36,9 @@ public:
     Bounds WorldBounds() const { return CurrentWorldBounds(); }
     SurfaceLook Look() const;
 
+    // A skinned body whose shape follows its joints (see SkinnedMeshRenderer).
+    bool IsPosed() const { return m_posed; }
+
     void SetMaterial(Ref<Material> material) { m_material = std::move(material); }
     const Ref<Material>& GetMaterial() const { return m_material; }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -152,7 +153,7 @@ std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expect
             return nullptr;
         }
         if (want && !type->IsA(*want)) {
-            errors.Add("type", "is " + type->name + ", but a " + want->name + " is needed here");
+            errors.Add("type", "is " + type->name + ", but " + WithArticle(want->name) + " is needed here");
             return nullptr;
         }
     } else if (want && want->category == TypeCategory::Asset && want->create) {
@@ -184,11 +185,15 @@ std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expect
             uses = std::move(context.uses);
         }
     }
-    if (errors.Size() != before) return nullptr;
+    // The asset's own part is checked even when a field was refused, so
+    // that one look at the file shows every problem.
     if (!asset->Read(doc, error)) {
-        errors.Add("", error);
-        return nullptr;
+        // One problem a line.
+        std::istringstream lines(error);
+        for (std::string line; std::getline(lines, line);) errors.Add("", line);
+        if (error.empty()) errors.Add("", "the asset's own part cannot be read");
     }
+    if (errors.Size() != before) return nullptr;
     RuleReport report;
     CheckRules(*type, *asset, report);
     for (const auto& p : report.Problems()) errors.Add(p.field.empty() ? "" : JsonKey("fields", p.field), p.message);

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
+#include "engine/core/TypeRules.h"
 #include "engine/scene/JsonRead.h"
 
 #include <cmath>
@@ -80,7 +81,7 @@ Referable* ResolveReference(const nlohmann::json& v, ValueKind kind, std::type_i
         std::shared_ptr<Asset> asset = context.FindAsset(path, refCpp, error);
         if (!asset) return nullptr;
         if (accepts && !accepts(*asset)) {
-            error = "asset '" + path + "' is a " + TypeLabel(typeid(*asset)) + ", not a " + TypeLabel(refCpp);
+            error = "asset '" + path + "' is " + WithArticle(TypeLabel(typeid(*asset))) + ", not " + WithArticle(TypeLabel(refCpp));
             return nullptr;
         }
         if (heldAsset) *heldAsset = asset;
@@ -226,7 +227,7 @@ bool ReadArgument(const nlohmann::json& v, const MethodInfo& method, Argument& o
         return true;
     }
     }
-    error = "method '" + method.name + "' takes " + (method.arg == ArgKind::Int ? "an " : "a ") + ToString(method.arg) +
+    error = "method '" + method.name + "' takes " + WithArticle(ToString(method.arg)) +
             " argument, got " + JsonTypeName(v);
     return false;
 }
@@ -309,7 +310,7 @@ bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out,
         const bool passesValue = (eventKind == ValueKind::SceneEventFloat && method->arg == ArgKind::Float) ||
                                  (eventKind == ValueKind::SceneEventBool && method->arg == ArgKind::Bool);
         if (!passesValue) {
-            errors.Add(where, "method '" + methodName + "' takes a " + ToString(method->arg) +
+            errors.Add(where, "method '" + methodName + "' takes " + WithArticle(ToString(method->arg)) +
                                   " argument: give it with \"argument\"");
             return false;
         }
@@ -409,7 +410,7 @@ bool ReadValue(const nlohmann::json& v, const ValueType& type, void* slot, Value
             return false;
         }
         if (!type.setRef(slot, target)) {
-            errors.Add(where, "'" + v.get<std::string>() + "' is not a " + TypeLabel(type.refCpp));
+            errors.Add(where, "'" + v.get<std::string>() + "' is not " + WithArticle(TypeLabel(type.refCpp)));
             return false;
         }
         return true;

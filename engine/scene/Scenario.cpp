@@ -13,6 +13,7 @@
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/Platform.h"
 #include "engine/scene/SceneLoader.h"
+#include "engine/scene/ValueCheck.h"
 
 #include <cmath>
 #include <cstdio>
@@ -174,7 +175,8 @@ void RegisterBuiltIns(Registry& r) {
             return true;
         },
         [](const nlohmann::json& step, std::string& error) {
-            return NeedString(step, "object", error) && NeedString(step, "type", error) && NeedString(step, "method", error);
+            return NeedString(step, "object", error) && NeedString(step, "type", error) && NeedString(step, "method", error) &&
+                   CheckCallStep(step, error);
         }};
     r.steps["set"] = {
         [](Context& c, const nlohmann::json& step, std::string& error) {
@@ -205,7 +207,8 @@ void RegisterBuiltIns(Registry& r) {
                 error = "needs \"value\"";
                 return false;
             }
-            return NeedString(step, "object", error) && NeedString(step, "type", error) && NeedString(step, "field", error);
+            return NeedString(step, "object", error) && NeedString(step, "type", error) && NeedString(step, "field", error) &&
+                   CheckSetStep(step, error);
         }};
     const std::pair<const char*, PointerSample::Phase> pointerSteps[] = {
         {"pointerDown", PointerSample::Phase::Down},

@@ -10,6 +10,7 @@
 #include "engine/scene/JsonRead.h"
 #include "engine/scene/ModelInstance.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <unordered_map>
 #include <unordered_set>
@@ -252,17 +253,17 @@ void SceneBuild::BuildObject(PendingObject pending) {
     static const std::unordered_set<std::string> kKeys = {"name", "tag", "layer", "active", "transform", "model", "components", "children"};
     for (const auto& [key, value] : o.items())
         if (!kKeys.count(key)) m_errors.Add(JsonKey(where, key), "unknown key '" + key + "' of an object");
-    if (!o.contains("name") || !o["name"].is_string() || o["name"].get<std::string>().empty()) {
-        m_errors.Add(JsonKey(where, "name"), "an object needs a \"name\" (a non-empty string)");
-        return;
-    }
-    const std::string name = o["name"].get<std::string>();
+    // A nameless object is still built, so that the rest of it is checked
+    // too; the scene is refused anyway and nothing can refer to it.
+    const bool named = o.contains("name") && o["name"].is_string() && !o["name"].get<std::string>().empty();
+    if (!named) m_errors.Add(JsonKey(where, "name"), "an object needs a \"name\" (a non-empty string)");
+    const std::string name = named ? o["name"].get<std::string>() : std::string("(no name)");
     if (name.find('/') != std::string::npos) m_errors.Add(JsonKey(where, "name"), "an object name cannot hold '/'");
 
     SceneObject& object =
         m_world.CreateObject(name, pending.parent ? &pending.parent->GetTransform() : nullptr, m_scene.get());
     const std::string path = object.Path();
-    if (!m_context->paths.emplace(path, &object).second) m_context->duplicated.insert(path);
+    if (named && !m_context->paths.emplace(path, &object).second) m_context->duplicated.insert(path);
 
     if (o.contains("tag")) {
         if (o["tag"].is_string()) object.SetTag(o["tag"].get<std::string>());
@@ -386,8 +387,13 @@ void SceneBuild::SetFields(const PendingFields& pending) {
 void SceneBuild::CheckRules(const PendingRules& pending) {
     RuleReport report;
     Engine::CheckRules(*pending.component->Type(), *pending.component, report);
-    for (const auto& p : report.Problems())
-        m_errors.Add(p.field.empty() ? pending.where : JsonKey(JsonKey(pending.where, "fields"), p.field), p.message);
+    for (const auto& p : report.Problems()) {
+        const std::string where = p.field.empty() ? pending.where : JsonKey(JsonKey(pending.where, "fields"), p.field);
+        // A field whose value was refused keeps its default: a rule on it would only repeat the error.
+        const auto& known = m_errors.Errors();
+        if (!p.field.empty() && std::any_of(known.begin(), known.end(), [&](const LoadError& e) { return e.where == where; })) continue;
+        m_errors.Add(where, p.message);
+    }
 }
 
 } // namespace Engine

@@ -63,7 +63,6 @@ public:
     const ErrorList& Errors() const { return m_errors; }
     // The built scene (call once, when Done() and there are no errors).
     std::unique_ptr<Scene> TakeScene();
-    const ScenePlan& Plan() const { return *m_plan; }
     // Hands over the plan (a large document) so that it can be freed off the
     // main thread; the build must go before the plan does.
     std::shared_ptr<ScenePlan> ReleasePlan() { return std::move(m_plan); }

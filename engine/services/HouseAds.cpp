@@ -79,8 +79,11 @@ struct Service::Worker {
     bool stop = false;
     std::mt19937 random{20231224u};
     std::thread thread;
-    MainThreadQueue::Poster poster;
-    std::function<void(Decision)> deliver;
+    // Decisions for the main thread to take, and the last ticket decided
+    // (jobs are decided in the order they were asked for).
+    std::vector<Decision> decided;
+    uint64_t lastDecided = 0;
+    std::condition_variable decidedWake;
 
     void Run() {
         for (;;) {
@@ -110,8 +113,12 @@ struct Service::Worker {
                     d.message = job.unit.failureMessage;
                 }
             }
-            auto deliverCopy = deliver;
-            poster.Post([deliverCopy, d = std::move(d)] { deliverCopy(d); });
+            {
+                std::lock_guard lock(mutex);
+                lastDecided = d.ticket;
+                decided.push_back(std::move(d));
+            }
+            decidedWake.notify_all();
         }
     }
 };
@@ -137,7 +144,6 @@ std::shared_ptr<RewardBasedVideoAd> Service::SharedRewardedVideo() {
     return m_sharedRewarded;
 }
 
-namespace {
 bool ReadUnit(const nlohmann::json& j, UnitConfig& unit, std::string& error) {
     if (!j.is_object()) {
         error = "a unit is an object";
@@ -198,7 +204,6 @@ bool ReadUnit(const nlohmann::json& j, UnitConfig& unit, std::string& error) {
     }
     return true;
 }
-} // namespace
 
 bool MediationConfig::Read(const nlohmann::json& document, std::string& error) {
     if (!document.contains("units") || !document["units"].is_object()) {
@@ -249,8 +254,6 @@ void Service::SetSeed(uint32_t seed) {
     if (!m_worker) {
         // Made now so the seed is there before the first load.
         m_worker = std::make_shared<Worker>();
-        m_worker->poster = m_world.Service<MainThreadQueue>().MakePoster();
-        m_worker->deliver = [this](Decision d) { Deliver(d); };
         m_worker->thread = std::thread([w = m_worker.get()] { w->Run(); });
     }
     std::lock_guard lock(m_worker->mutex);
@@ -285,6 +288,7 @@ void Service::Load(const std::shared_ptr<Ad>& ad, const AdRequest& request) {
     job.known = unit && unit->kind == ad->Kind();
     if (unit) job.unit = *unit;
     job.due = m_world.GetClock().unscaledTime + (job.known ? unit->latencySeconds : 0.0);
+    m_awaiting.push_back({job.ticket, job.due});
     {
         std::lock_guard lock(m_worker->mutex);
         m_worker->jobs.push_back(std::move(job));
@@ -293,10 +297,6 @@ void Service::Load(const std::shared_ptr<Ad>& ad, const AdRequest& request) {
 }
 
 void Service::Deliver(const Decision& decision) {
-    if (decision.due > m_world.GetClock().unscaledTime + 1e-9) {
-        m_pending.push_back(decision);
-        return;
-    }
     --m_loadsInFlight;
     std::shared_ptr<Ad> ad = decision.ad.lock();
     if (!ad || ad->m_loadTicket != decision.ticket) return; // replaced, or a newer load is on its way
@@ -366,7 +366,10 @@ void Service::Remove(BannerView& banner) {
         auto b = w.lock();
         return !b || b.get() == &banner;
     });
-    Trace::Emit("ad", {{"kind", "banner"}, {"unit", banner.AdUnit()}, {"notification", "destroyed"}});
+    // Traced in turn with the notifications already on their way.
+    m_world.Service<MainThreadQueue>().Post([unit = banner.AdUnit()] {
+        Trace::Emit("ad", {{"kind", "banner"}, {"unit", unit}, {"notification", "destroyed"}});
+    });
 }
 
 void Service::Close() {
@@ -428,8 +431,29 @@ bool Service::TapBanner(AdPosition position, std::string& error) {
     return false;
 }
 
+void Service::TakeDecisions(double now) {
+    if (!m_worker) return;
+    // A load falls due by game time, never by how fast the worker was: when
+    // one is due and still undecided (a headless run steps faster than real
+    // time), the frame waits the moment the worker needs for a draw.
+    uint64_t mustHave = 0;
+    while (!m_awaiting.empty() && m_awaiting.front().second <= now + 1e-9) {
+        mustHave = std::max(mustHave, m_awaiting.front().first);
+        m_awaiting.pop_front();
+    }
+    std::vector<Decision> taken;
+    {
+        std::unique_lock lock(m_worker->mutex);
+        if (mustHave > 0)
+            m_worker->decidedWake.wait_for(lock, std::chrono::seconds(2), [&] { return m_worker->lastDecided >= mustHave; });
+        taken.swap(m_worker->decided);
+    }
+    for (Decision& d : taken) m_pending.push_back(std::move(d));
+}
+
 void Service::DrainNotifications() {
     const double now = m_world.GetClock().unscaledTime;
+    TakeDecisions(now);
     if (!m_pending.empty()) {
         std::vector<Decision> due;
         std::erase_if(m_pending, [&](const Decision& d) {
@@ -437,7 +461,9 @@ void Service::DrainNotifications() {
             due.push_back(d);
             return true;
         });
-        std::stable_sort(due.begin(), due.end(), [](const Decision& a, const Decision& b) { return a.due < b.due; });
+        std::stable_sort(due.begin(), due.end(), [](const Decision& a, const Decision& b) {
+            return a.due != b.due ? a.due < b.due : a.ticket < b.ticket;
+        });
         for (const Decision& d : due) Deliver(d);
     }
     if (m_fullscreen && m_fullscreen->Kind() == AdKind::RewardedVideo && !m_rewardGranted &&

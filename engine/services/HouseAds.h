@@ -31,6 +31,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,6 +96,9 @@ struct UnitConfig {
     std::vector<Creative> creatives;
     Reward reward{"continue", 1.0};
 };
+
+// Reads one unit's keys over `unit` (those absent keep their value).
+bool ReadUnit(const nlohmann::json& j, UnitConfig& unit, std::string& error);
 
 // The mediation config, a data asset: every ad unit of the house network.
 class MediationConfig final : public Asset {
@@ -259,6 +263,7 @@ private:
     void Notify(std::shared_ptr<Ad> ad, const char* notification, std::function<void(Ad&)> raise,
                 nlohmann::json extra = nlohmann::json::object());
     void Deliver(const Decision& decision);
+    void TakeDecisions(double now);
     void Close();
     void OpenClick(const Ad& ad);
 
@@ -276,6 +281,7 @@ private:
     float m_rewardedSeconds = 10.0f;
     std::vector<std::weak_ptr<BannerView>> m_banners;
     std::vector<Decision> m_pending; // decided, waiting for their due time
+    std::deque<std::pair<uint64_t, double>> m_awaiting; // asked for: ticket and due time, in order
     uint64_t m_nextTicket = 0;
     int m_loadsInFlight = 0;
     std::vector<int> m_pressed; // pointers that went down on an advert

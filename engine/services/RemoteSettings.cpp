@@ -4,7 +4,8 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Reflect.h"
 #include "engine/prefs/AtomicFile.h"
-#include "engine/prefs/Prefs.h"
+#include "engine/core/DataFolder.h"
+#include "engine/scene/JsonRead.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -105,9 +106,10 @@ nlohmann::json ToJson(const RuntimeConfig::Values& values) {
 
 bool RuntimeConfig::Parse(std::string_view body, Values& out, std::string& error) {
     // The parser checks the text is UTF-8 and refuses what is not.
-    nlohmann::json document = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
-    if (document.is_discarded()) {
-        error = "the body is not JSON";
+    nlohmann::json document;
+    std::string at, why;
+    if (!Json::Parse(body, document, at, why)) {
+        error = "the body is not JSON (" + (at.empty() ? why : at + ": " + why) + ")";
         return false;
     }
     return ReadObject(document, out, error);
@@ -141,8 +143,9 @@ std::optional<CacheRecord> ReadCache(const std::string& folder) {
     std::string text;
     // The cache holds at most one accepted body and a little framing.
     if (!ReadWholeFile(folder + "/" + RemoteSettings::CacheFileName, text, 1 << 20)) return std::nullopt;
-    nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-    if (document.is_discarded() || !document.is_object() || !document.contains("settings")) return std::nullopt;
+    nlohmann::json document;
+    std::string at, why;
+    if (!Json::Parse(text, document, at, why) || !document.is_object() || !document.contains("settings")) return std::nullopt;
     CacheRecord cache;
     std::string error;
     if (!ReadObject(document["settings"], cache.values, error)) return std::nullopt;
@@ -360,7 +363,7 @@ RemoteSettings& RemoteSettings::Get() { return World::Get().Service<RemoteSettin
 
 std::string RemoteSettings::Url() const { return CommandLineUrl().empty() ? m_projectUrl : CommandLineUrl(); }
 
-std::string RemoteSettings::CacheFolder() const { return m_cacheFolder.empty() ? Prefs::Store().Folder() : m_cacheFolder; }
+std::string RemoteSettings::CacheFolder() const { return m_cacheFolder.empty() ? DataFolder() : m_cacheFolder; }
 
 std::string RemoteSettings::CacheFile() const {
     const std::string folder = CacheFolder();

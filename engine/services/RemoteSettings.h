@@ -92,7 +92,8 @@ public:
     // The URL the next fetch uses ("" for none).
     std::string Url() const;
 
-    // Where the cache file goes: set explicitly, or the user data folder.
+    // Where the cache file goes: set explicitly, or the user data folder
+    // (none in tests: no cache file at all).
     void SetCacheFolder(std::string folder) { m_cacheFolder = std::move(folder); }
     std::string CacheFolder() const;
     std::string CacheFile() const;

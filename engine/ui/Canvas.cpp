@@ -14,6 +14,8 @@ float Canvas::ScaleFactor() const {
     const Vector2 screen = Input::ScreenSize();
     if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screen.x <= 0.0f || screen.y <= 0.0f)
         return 1.0f;
+    if (screenMatchMode == ScreenMatchMode::Expand)
+        return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
     // Blending in log space keeps a screen twice as wide and half as tall at scale 1 for a match of 0.5.
     const float byWidth = std::log2(screen.x / referenceResolution.x);
     const float byHeight = std::log2(screen.y / referenceResolution.y);
@@ -49,9 +51,13 @@ void Canvas::OnDisabled() {
 
 } // namespace Engine
 
+[[maybe_unused]] static const bool kScreenMatchModeRegistered = Engine::RegisterEnum<Engine::ScreenMatchMode>(
+    "ScreenMatchMode", {{"Expand", 0}, {"MatchWidthOrHeight", 1}});
+
 NODRETH_COMPONENT(Engine::Canvas) {
     type.Field("sortOrder", &Engine::Canvas::sortOrder);
     type.Field("referenceResolution", &Engine::Canvas::referenceResolution);
     type.Field("scaleWithScreenSize", &Engine::Canvas::scaleWithScreenSize);
+    type.Field("screenMatchMode", &Engine::Canvas::screenMatchMode);
     type.Field("matchWidthOrHeight", &Engine::Canvas::matchWidthOrHeight);
 }

@@ -1,5 +1,7 @@
 #include "engine/ui/Slider.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/ui/PointerEvent.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "engine/ui/Text.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Trace.h"
 
 namespace Engine {

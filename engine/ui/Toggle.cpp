@@ -1,5 +1,7 @@
 #include "engine/ui/Toggle.h"
 
+#include "engine/core/Reflect.h"
+
 namespace Engine {
 
 Toggle::Toggle() { onValueChanged.SetTraceName(this, "onValueChanged"); }

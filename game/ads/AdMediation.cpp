@@ -1,5 +1,7 @@
 #include "game/ads/AdMediation.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Log.h"
 #include "game/ads/AdsManager.h"
 

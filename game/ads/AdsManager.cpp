@@ -1,5 +1,7 @@
 #include "game/ads/AdsManager.h"
 
+#include "engine/core/Reflect.h"
+
 #include "game/ads/AdMediation.h"
 #include "game/ads/ShowAdEvery.h"
 

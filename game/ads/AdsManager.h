@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Instance.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 
 class AdMediation;
 

@@ -1,5 +1,7 @@
 #include "game/ads/CallAd.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Time.h"
 
 #include <utility>

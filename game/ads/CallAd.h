@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/services/HouseAds.h"
 #include "engine/services/RemoteSettings.h"
 #include "engine/ui/Text.h"

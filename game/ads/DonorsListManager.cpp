@@ -1,5 +1,7 @@
 #include "game/ads/DonorsListManager.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "game/ads/RemoteConfigManager.h"

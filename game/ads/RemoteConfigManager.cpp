@@ -1,5 +1,7 @@
 #include "game/ads/RemoteConfigManager.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Log.h"
 
 namespace Systems::RemoteConfig {

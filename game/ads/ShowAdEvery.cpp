@@ -1,5 +1,7 @@
 #include "game/ads/ShowAdEvery.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "game/ads/RemoteConfigManager.h"

@@ -1,6 +1,8 @@
 // The character viewer's controls.
 #include "game/encounters/CharactersManager.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Time.h"
 #include "engine/math/Math.h"
 #include "game/shared/ExtensionMethods.h"

@@ -6,7 +6,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Material.h"

@@ -1,6 +1,8 @@
 // The deer scare: laugh, stare, fall silent.
 #include "game/encounters/DeerController.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/World.h"
 #include "engine/math/Math.h"
 

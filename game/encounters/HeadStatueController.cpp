@@ -1,6 +1,8 @@
 // The statue head's gaze count and its turn to the player.
 #include "game/encounters/HeadStatueController.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/math/Math.h"

@@ -1,6 +1,8 @@
 // A one-shot relay on the first note read.
 #include "game/encounters/HeadStatueDisapearWall.h"
 
+#include "engine/core/Reflect.h"
+
 namespace Systems::Others {
 
 void HeadStatueDisapearWall::HasReadNote() {

@@ -1,6 +1,8 @@
 // One event on first sight, one on first leaving the view.
 #include "game/encounters/InvokeOnOutOfSight.h"
 
+#include "engine/core/Reflect.h"
+
 namespace Systems::Others {
 
 void InvokeOnOutOfSight::OnBecameVisible() {

@@ -1,6 +1,8 @@
 // Holds its object at the world's own orientation.
 #include "game/encounters/LookAt.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Transform.h"
 #include "engine/math/Math.h"
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
 
 namespace Characters {
 

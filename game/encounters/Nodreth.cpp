@@ -1,6 +1,8 @@
 // The monster's footsteps, alternating feet.
 #include "game/encounters/Nodreth.h"
 
+#include "engine/core/Reflect.h"
+
 #include "game/shared/ExtensionMethods.h"
 
 namespace Characters {

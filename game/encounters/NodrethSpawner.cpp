@@ -1,6 +1,8 @@
 // Nodreth's scripted hunt: wake, glide to the post, watch, pursue, disappear.
 #include "game/encounters/NodrethSpawner.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"

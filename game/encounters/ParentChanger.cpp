@@ -1,6 +1,8 @@
 // Re-parents an object in place.
 #include "game/encounters/ParentChanger.h"
 
+#include "engine/core/Reflect.h"
+
 namespace Systems::Others {
 
 void ParentChanger::OnFirstFrame() {

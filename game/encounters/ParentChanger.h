@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/core/Transform.h"
 
 namespace Systems::Others {

@@ -1,6 +1,8 @@
 // Lets scene wiring turn the player to face a fixed point of the scene.
 #include "game/first_person/CallFocusToTarget.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/World.h"
 #include "game/first_person/PlayerControll.h"
 

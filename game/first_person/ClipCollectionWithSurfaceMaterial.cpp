@@ -1,5 +1,7 @@
 #include "game/first_person/ClipCollectionWithSurfaceMaterial.h"
 
+#include "engine/core/Reflect.h"
+
 NODRETH_ASSET(Systems::Surface::ClipCollectionWithSurfaceMaterial) {
     using C = Systems::Surface::ClipCollectionWithSurfaceMaterial;
     type.Field("m_scriptableSurfaceMaterial", &C::m_scriptableSurfaceMaterial);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "engine/core/Asset.h"
-#include "engine/core/Reflect.h"
 #include "game/first_person/ScriptableSurfaceMaterial.h"
 #include "game/shared/ClipCollection.h"
 

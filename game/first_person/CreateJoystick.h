@@ -4,7 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Math.h"
 

@@ -1,6 +1,8 @@
 // Keeps an object at its starting offset from a target, along chosen world axes only.
 #include "game/first_person/FollowOnOneDirection.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Transform.h"
 
 namespace Systems::Follow {

@@ -1,5 +1,7 @@
 #include "game/first_person/Health.h"
 
+#include "engine/core/Reflect.h"
+
 namespace Systems::Health {
 
 void Health::OnCreated() { m_currentHealth = m_startingHealth; }

@@ -1,5 +1,7 @@
 #include "game/first_person/PlayerBreathing.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Random.h"
 #include "game/first_person/PlayerUiManager.h"
 #include "game/game_flow/PreferencesManager.h"

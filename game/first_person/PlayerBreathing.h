@@ -7,7 +7,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 
 #include <cstdint>
 #include <vector>

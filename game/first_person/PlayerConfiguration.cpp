@@ -1,6 +1,8 @@
 // The player's walking and running speeds, authored as a data asset.
 #include "game/first_person/PlayerConfiguration.h"
 
+#include "engine/core/Reflect.h"
+
 NODRETH_ASSET(Systems::FirstPerson::Scripts::PlayerConfiguration) {
     using Systems::FirstPerson::Scripts::PlayerConfiguration;
     type.Field("m_playerMovementVector", &PlayerConfiguration::m_playerMovementVector);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/Asset.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/math/Math.h"
 
 namespace Systems::FirstPerson::Scripts {

@@ -3,6 +3,8 @@
 // animation, and gives up control on game over and during a focus turn.
 #include "game/first_person/PlayerControll.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/animation/Animator.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Time.h"
@@ -188,4 +190,8 @@ NODRETH_COMPONENT(Systems::FirstPerson::Scripts::PlayerControll) {
     type.Field("m_screenInputToVectorCamera", &PlayerControll::m_screenInputToVectorCamera);
     type.Method("PlayerCanBeContolling", static_cast<void (PlayerControll::*)(bool)>(&PlayerControll::PlayerCanBeContolling));
     type.Method("FocusTarget", &PlayerControll::FocusTarget);
+    type.Needs<Engine::CharacterMover>();
+    type.Needs<Engine::Animator>();
+    type.Required("m_camera");
+    type.Required("m_playerConfiguration");
 }

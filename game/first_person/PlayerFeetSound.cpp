@@ -1,5 +1,7 @@
 #include "game/first_person/PlayerFeetSound.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/shared/ExtensionMethods.h"

@@ -6,7 +6,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/core/Transform.h"
 #include "game/first_person/ClipCollectionWithSurfaceMaterial.h"
 #include "game/first_person/SurfaceMaterial.h"

@@ -1,4 +1,5 @@
 #include "game/first_person/PlayerHealth.h"
+#include "engine/core/Reflect.h"
 
 namespace Systems::FirstPerson::Scripts {
 

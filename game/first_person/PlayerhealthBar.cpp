@@ -1,5 +1,7 @@
 #include "game/first_person/PlayerhealthBar.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/World.h"
 
 namespace Systems::FirstPerson::Scripts {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
 #include "engine/ui/Slider.h"
 #include "game/first_person/PlayerHealth.h"
 

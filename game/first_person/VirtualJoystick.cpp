@@ -47,13 +47,12 @@ NODRETH_COMPONENT(VirtualJoystick) {
     type.Field("inputVector", &VirtualJoystick::inputVector);
     type.Range("radiusFactor", 1, 1000);
     type.Children(1, "the knob");
+    type.Needs<Engine::RectTransform>();
+    type.Needs<Engine::Image>();
     type.Rule([](const VirtualJoystick& self, Engine::RuleReport& report) {
         const Engine::SceneObject& object = self.Object();
         const auto* background = object.GetComponent<Engine::RectTransform>().TryGet();
-        if (!object.GetComponent<Engine::Image>().TryGet() || !background) {
-            report.Whole("the joystick background needs an Engine::RectTransform and an Engine::Image on its object");
-            return;
-        }
+        if (!background) return; // said by Needs
         // Drags are measured against the background's own size: 0 on an
         // axis (anchors stretched over their parent) would divide by zero
         // and carry the player off the level.

@@ -1,5 +1,7 @@
 #include "game/game_flow/DDOL.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/World.h"
 
 namespace Systems::SceneManager {

@@ -1,5 +1,7 @@
 #include "game/game_flow/ExitManager.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Log.h"
 
 namespace Systems::ExitManager {

@@ -10,7 +10,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/core/SceneEvent.h"
 
 namespace Systems::ExitManager {

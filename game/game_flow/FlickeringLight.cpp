@@ -1,5 +1,7 @@
 #include "game/game_flow/FlickeringLight.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Random.h"
 
 void FlickeringLight::OnEnabled() {

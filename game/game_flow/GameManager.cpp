@@ -1,5 +1,7 @@
 #include "game/game_flow/GameManager.h"
 
+#include "engine/core/Reflect.h"
+
 #include "game/ads/AdsManager.h"
 #include "game/game_flow/SceneManager.h"
 

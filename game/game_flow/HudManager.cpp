@@ -1,5 +1,7 @@
 #include "game/game_flow/HudManager.h"
 
+#include "engine/core/Reflect.h"
+
 #include "game/game_flow/PreferencesManager.h"
 
 namespace HudManager {

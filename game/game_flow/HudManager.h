@@ -2,7 +2,6 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
 
 namespace HudManager {
 

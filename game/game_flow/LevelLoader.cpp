@@ -1,5 +1,7 @@
 #include "game/game_flow/LevelLoader.h"
 
+#include "engine/core/Reflect.h"
+
 #include "game/game_flow/SceneManager.h"
 
 void LevelLoader::LoadLevelAsync(std::string _name) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "game/game_flow/MainMenuManager.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/Platform.h"
 #include "game/game_flow/PreferencesManager.h"

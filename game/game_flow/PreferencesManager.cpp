@@ -1,5 +1,7 @@
 #include "game/game_flow/PreferencesManager.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/math/Math.h"
 #include "engine/prefs/Prefs.h"
 

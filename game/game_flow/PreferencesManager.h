@@ -6,7 +6,6 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Instance.h"
-#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Toggle.h"

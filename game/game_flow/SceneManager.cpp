@@ -1,5 +1,7 @@
 #include "game/game_flow/SceneManager.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"

@@ -10,7 +10,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Instance.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/core/SceneObject.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Image.h"

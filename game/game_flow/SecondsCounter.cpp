@@ -1,5 +1,7 @@
 #include "game/game_flow/SecondsCounter.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Time.h"
 #include "game/game_flow/PreferencesManager.h"
 

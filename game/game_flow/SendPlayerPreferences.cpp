@@ -1,5 +1,7 @@
 #include "game/game_flow/SendPlayerPreferences.h"
 
+#include "engine/core/Reflect.h"
+
 #include "game/game_flow/PreferencesManager.h"
 
 void SendPlayerPreferences::SetPlayerPrefFinisGame() {

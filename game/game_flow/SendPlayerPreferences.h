@@ -2,7 +2,6 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
 
 class SendPlayerPreferences final : public Engine::Component {
 public:

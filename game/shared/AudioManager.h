@@ -5,7 +5,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Instance.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 
 #include <vector>
 

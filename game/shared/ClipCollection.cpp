@@ -1,5 +1,7 @@
 #include "game/shared/ClipCollection.h"
 
+#include "engine/core/Reflect.h"
+
 #include "game/shared/ExtensionMethods.h"
 
 namespace Systems::SoundSystem {

@@ -3,7 +3,6 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Asset.h"
-#include "engine/core/Reflect.h"
 
 #include <vector>
 

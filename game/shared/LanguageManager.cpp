@@ -1,5 +1,7 @@
 #include "game/shared/LanguageManager.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Log.h"
 
 #include <string>

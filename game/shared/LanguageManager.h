@@ -3,7 +3,6 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Instance.h"
-#include "engine/core/Reflect.h"
 #include "engine/scene/Platform.h"
 
 #include <string_view>

@@ -1,5 +1,7 @@
 #include "game/shared/LanguageText.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/core/Log.h"
 #include "game/shared/LanguageManager.h"
 

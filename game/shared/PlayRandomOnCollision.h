@@ -3,7 +3,6 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
 #include "game/shared/ClipCollection.h"
 
 namespace Systems::SoundSystem::Utilities {

@@ -1,5 +1,7 @@
 #include "game/shared/TexboxUpdate.h"
 
+#include "engine/core/Reflect.h"
+
 #include "engine/ui/Text.h"
 
 namespace Systems::Language {
@@ -13,4 +15,6 @@ void TexboxUpdate::UpdateText() { GetComponent<Engine::Text>()->SetText(m_langua
 
 NODRETH_COMPONENT(Systems::Language::TexboxUpdate) {
     type.Field("m_languageText", &Systems::Language::TexboxUpdate::m_languageText);
+    type.Needs<Engine::Text>();
+    type.Required("m_languageText");
 }

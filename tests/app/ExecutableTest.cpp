@@ -18,11 +18,9 @@ struct Outcome {
     std::string out; // stdout and stderr
 };
 
-// `prefix` goes before the command: a folder change, variables.
-Outcome RunNodreth(const std::string& args, const std::string& prefix = "", const std::string& binary = NODRETH_BINARY) {
+// Fixed commands from this test only; nothing from outside reaches the shell.
+Outcome RunShell(const std::string& command) {
     Outcome r;
-    // Fixed arguments from this test only; nothing from outside reaches the shell.
-    const std::string command = prefix + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary + "' " + args + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
     std::array<char, 512> buffer{};
@@ -30,6 +28,11 @@ Outcome RunNodreth(const std::string& args, const std::string& prefix = "", cons
     const int raw = pclose(pipe);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
+}
+
+// `prefix` goes before the command: a folder change, variables.
+Outcome RunNodreth(const std::string& args, const std::string& prefix = "", const std::string& binary = NODRETH_BINARY) {
+    return RunShell(prefix + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + binary + "' " + args + " 2>&1");
 }
 
 TEST(Executable, HelpAndVersion) {
@@ -77,6 +80,15 @@ TEST(Executable, AnInstalledGameFindsItsAssetsAndDataFolder) {
     EXPECT_EQ(RunNodreth(assets + "--headless --scene Tiny", xdg, installed).status, 0);
     EXPECT_EQ(RunNodreth(assets + "--headless --scene OnlyInstalled", xdg, installed).status, 1);
     EXPECT_EQ(RunNodreth("--assets '" + prefix.File("missing") + "' --headless", xdg, installed).status, 2);
+}
+
+TEST(Executable, ASizeLargerThanTheScreenIsRefusedAsSuch) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run (with xauth) is not installed: window tests need it";
+    const Outcome r = RunShell("xvfb-run -a -s '-screen 0 800x600x24' '" + std::string(NODRETH_BINARY) +
+                          "' --size 5000x4000 --scene RenderDemo 2>&1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("--size 5000x4000 does not fit the screen (800x600)"), std::string::npos) << r.out;
 }
 
 TEST(Executable, BadOptionsGiveOneLineAndExitTwo) {

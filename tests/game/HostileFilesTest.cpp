@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
+#include "engine/scene/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Validate.h"
 #include "tests/engine/scene/SceneTestTypes.h"
@@ -90,6 +91,22 @@ TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
         {"a walk speed of 1e18", "player/Bad.json",
          R"({"type": "Systems::FirstPerson::Scripts::PlayerConfiguration", "fields": {"m_walkSpeed": 1e18}})",
          "player/Bad.json: fields.m_walkSpeed: must be from 0 to 20, is 1e+18"},
+        {"a model with a number past the double range", "models/Bad.gltf", R"({"asset": {"version": "2.0"}, "extras": 1e309})",
+         "models/Bad.gltf: malformed glTF JSON: line 1, column 41: the number 1e309 is beyond the range of a number"},
+        {"a model whose extras nest 100,000 deep", "models/Bad.gltf", R"({"asset": {"version": "2.0"}, "extras": )" + deep + "}",
+         "models/Bad.gltf: malformed glTF JSON: line 1, column 640: lists and objects nested deeper than 600 levels"},
+        {"a scenario setting a field to a value of the wrong kind", "run.json",
+         R"({"scene": "Start", "steps": [{"step": "set", "object": "Hud", "type": "Engine::Animator", "field": "speed", "value": "fast"}]})",
+         "run.json: steps[0]: \"set\" speed: expected float, got \"fast\""},
+        {"a scenario setting a number past a float", "run.json",
+         R"({"scene": "Start", "steps": [{"step": "set", "object": "Hud", "type": "VirtualJoystick", "field": "radiusFactor", "value": 1e12}]})",
+         "radiusFactor: expected int, got 1000000000000"},
+        {"a scenario calling with an argument of the wrong kind", "run.json",
+         R"({"scene": "Start", "steps": [{"step": "call", "object": "Hud", "type": "SceneObject", "method": "SetActive", "argument": 1}]})",
+         "method 'SetActive' takes a bool argument, got 1"},
+        {"a scenario calling a method its type lacks", "run.json",
+         R"({"scene": "Start", "steps": [{"step": "call", "object": "Hud", "type": "CreateJoystick", "method": "Explode"}]})",
+         "unknown method 'Explode' of Systems::Joystick::CreateJoystick"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -101,7 +118,12 @@ TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
 
         Engine::LogCapture log;
         const std::string file = row.file;
-        if (file == "scenes/Bad.json") {
+        if (file == "run.json") {
+            Engine::Scenario::File scenario;
+            Engine::ErrorList read;
+            EXPECT_FALSE(Engine::Scenario::Read((folder.Path() / row.file).string(), scenario, read));
+            EXPECT_NE(Joined(read.Errors()).find(row.message), std::string::npos) << Joined(read.Errors());
+        } else if (file == "scenes/Bad.json") {
             Engine::World world;
             EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Bad"));
             EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, row.message)) << (log.Lines().empty() ? "" : log.Lines()[0].text);

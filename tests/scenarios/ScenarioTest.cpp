@@ -154,7 +154,7 @@ TEST(Scenario, StepsCallSetLoadAndDriveInput) {
         {"at": 0.5, "step": "pointerUp", "id": 3, "position": [30, 20]},
         {"at": 0.6, "step": "load", "scene": "Sample"},
         {"step": "probe", "object": "Lamp"},
-        {"step": "call", "object": "Switch", "type": "Nothing", "method": "Go"}
+        {"step": "call", "object": "Nobody", "type": "SceneTimer", "method": "Restart"}
     ]})");
     Engine::Scenario::File file;
     Engine::ErrorList errors;
@@ -166,8 +166,8 @@ TEST(Scenario, StepsCallSetLoadAndDriveInput) {
         Engine::World world;
         code = Engine::Scenario::Run(world, file, path);
     }
-    EXPECT_EQ(code, 1); // the last step names an unknown type
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "steps[10] (call): unknown type 'Nothing'"));
+    EXPECT_EQ(code, 1); // the last step names an object the scene does not have
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "steps[10] (call): no object 'Nobody'"));
     EXPECT_EQ(Engine::Platform::GetSystemLanguage(), Engine::SystemLanguage::Spanish);
     Engine::Platform::ResetSystemLanguage();
     const auto probes = trace.Of("probe");

@@ -71,9 +71,9 @@ TEST(WavRobustness, BadFilesAreRefusedWithTheirReason) {
     const BadWav cases[] = {
         {"empty file", {}, "not a WAV file"},
         {"only RIFF", {'R', 'I', 'F', 'F'}, "not a WAV file"},
-        {"format chunk cut short", truncatedHeader, "no format chunk"},
+        {"format chunk cut short", truncatedHeader, "the WAV format chunk is cut short"},
         {"no format chunk", Wav(With([](Header& h) { h.withFmt = false; })), "no format chunk"},
-        {"format chunk too small", Wav(With([](Header& h) { h.fmtSize = 8; })), "no format chunk"},
+        {"format chunk too small", Wav(With([](Header& h) { h.fmtSize = 8; })), "the WAV format chunk is cut short (8 bytes; it needs at least 16)"},
         {"no data chunk", Wav(With([](Header& h) { h.withData = false; })), "no data chunk"},
         {"data size past the end", Wav(With([](Header& h) { h.dataSize = 100; })), "cut short (8 of 100 bytes)"},
         {"a 4 GB data chunk", Wav(With([](Header& h) { h.dataSize = 0xFFFFFFFFll; })), "cut short"},

@@ -198,6 +198,31 @@ TEST(SceneRobustness, OneBrokenFileDoesNotHideTheOthersErrors) {
     EXPECT_NE(all.find("C.json: fields.m_pages"), std::string::npos) << all;
 }
 
+TEST(SceneRobustness, EveryProblemOfAFileIsReportedAtOnce) {
+    AssetFolder folder;
+    folder.Write("scenes/Bad.json", R"({"objects": [{"tag": 3, "layer": 99, "components": [{"type": "Everything", "fields": {"m_int": "x", "m_nope": 1}}]}]})");
+    folder.Write("animation/Bad.json", R"({"type": "Engine::AnimatorController", "states": [
+        {"name": "Walk", "length": 1, "speed": -1, "events": [{"time": 0.5}, {"time": 9, "function": "Step"}]},
+        {"name": "Idle"}],
+        "transitions": [{"from": "Idle", "to": "Run", "exitTime": 1}]})");
+    const struct {
+        const char* file;
+        std::vector<std::string> messages;
+    } files[] = {
+        {"scenes/Bad.json",
+         {"objects[0].name: an object needs a \"name\"", "objects[0].tag: expected a string", "objects[0].layer: expected a whole number",
+          "objects[0].components[0].fields.m_int: expected int", "objects[0].components[0].fields.m_nope: unknown field"}},
+        {"animation/Bad.json",
+         {"/states/0/speed: a state's speed is from 0 to 100", "/states/0/events/0: missing \"function\"",
+          "/states/0/events/1/time: an event's time lies on the clip", "/transitions/0/to: unknown state \"Run\""}},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.file);
+        const std::string all = Joined(Engine::ValidateFile((folder.Path() / f.file).string()));
+        for (const std::string& m : f.messages) EXPECT_NE(all.find(m), std::string::npos) << m << "\n" << all;
+    }
+}
+
 TEST(SceneRobustness, HostileScenarioStepsAreRefusedBeforeTheRun) {
     const Hostile cases[] = {
         {"tap with a text id", R"({"scene": "S", "steps": [{"step": "tap", "object": "A", "id": "first"}]})",

@@ -58,17 +58,22 @@ TEST_F(RectTransformTest, ChildrenAreLaidOutInsideTheirParent) {
 }
 
 TEST_F(RectTransformTest, CanvasScalesTheReferenceResolutionToTheScreen) {
+    using Mode = Engine::ScreenMatchMode;
     struct Case {
         Vector2 screen;
+        Mode mode;
         float match;
         float scale;
     };
     const Case cases[] = {
-        {{1280, 720}, 0.5f, 1.0f},
-        {{2560, 1440}, 0.5f, 2.0f},
-        {{1280, 1440}, 0.0f, 1.0f},          // follows the width
-        {{1280, 1440}, 1.0f, 2.0f},          // follows the height
-        {{1280, 1440}, 0.5f, std::sqrt(2.0f)}, // halfway in log space
+        {{1280, 720}, Mode::Expand, 0.5f, 1.0f},
+        {{2560, 1440}, Mode::Expand, 0.5f, 2.0f},
+        {{1280, 1440}, Mode::Expand, 0.5f, 1.0f},       // the width is the tighter side
+        {{300, 900}, Mode::Expand, 0.5f, 300.0f / 1280}, // portrait: the whole width stays on screen
+        {{800, 480}, Mode::Expand, 0.5f, 0.625f},
+        {{1280, 1440}, Mode::MatchWidthOrHeight, 0.0f, 1.0f},          // follows the width
+        {{1280, 1440}, Mode::MatchWidthOrHeight, 1.0f, 2.0f},          // follows the height
+        {{1280, 1440}, Mode::MatchWidthOrHeight, 0.5f, std::sqrt(2.0f)}, // halfway in log space
     };
     auto& o = Element("Corner", {10, 20}, {100, 50});
     auto& rect = *o.FindComponent<RectTransform>();
@@ -76,6 +81,7 @@ TEST_F(RectTransformTest, CanvasScalesTheReferenceResolutionToTheScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.screen.x << "x" << c.screen.y << " match " << c.match);
         Engine::Input::SetScreenSize(c.screen);
+        canvas->screenMatchMode = c.mode;
         canvas->matchWidthOrHeight = c.match;
         EXPECT_NEAR(canvas->ScaleFactor(), c.scale, 1e-4f);
         ExpectRect(rect.WorldRect(), Vector2(10, 20) * c.scale, Vector2(100, 50) * c.scale);

@@ -1,6 +1,7 @@
 // Nodreth's wake, watch, pursuit, disappearance and footsteps, in a small
 // level built from scene data and stepped frame by frame.
 #include "tests/game/encounters/EncounterRig.h"
+#include "engine/core/Reflect.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/navigation/NavigationAgent.h"

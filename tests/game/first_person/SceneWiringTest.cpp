@@ -1,6 +1,7 @@
 // The touch HUD and the player as a scene file holds them: every field and
 // call wired by name, then a drag on the joystick and a wired focus turn.
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"

@@ -6,6 +6,7 @@
 #include "tests/engine/ui/UiFixture.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
 #include "game/first_person/CreateJoystick.h"
 #include "game/first_person/ScreenInputToVector.h"
 #include "game/first_person/VirtualJoystick.h"

@@ -1,0 +1,177 @@
+// Models in motion: loading the monster, sampling and cross-fading its
+// clips beside a floor written here (a plain loop of glm interpolation over
+// the same keys), 20 characters sampled, and 20 drawn with their skinning.
+// The drawing benchmark needs a GL context (see BenchWindow.h).
+#include "bench/BenchWindow.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Light.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/scene/ModelInstance.h"
+#include "engine/scene/SceneLoader.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+using namespace Engine;
+
+namespace {
+
+const std::string kMonster = std::string(NODRETH_SOURCE_DIR) + "/assets/models/Nodreth.glb";
+
+std::shared_ptr<Model> LoadMonster() {
+    auto model = std::make_shared<Model>();
+    std::string error;
+    if (!model->LoadFile(kMonster, error)) return nullptr;
+    return model;
+}
+
+void BM_LoadMonster(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(LoadMonster());
+}
+BENCHMARK(BM_LoadMonster)->Unit(benchmark::kMillisecond);
+
+// A walk that keeps fading into a run and back, 0.25 s fades.
+const char* kController = R"({"parameters": [{"name": "run", "type": "Bool"}],
+  "states": [{"name": "Walk", "clip": "walk", "loop": true}, {"name": "Run", "clip": "run", "loop": true}],
+  "transitions": [{"from": "Walk", "to": "Run", "duration": 0.25, "conditions": [{"parameter": "run"}]},
+                  {"from": "Run", "to": "Walk", "duration": 0.25, "conditions": [{"parameter": "run", "mode": "IfNot"}]}]})";
+
+struct Characters {
+    World world;
+    std::shared_ptr<Model> model = LoadMonster();
+    std::shared_ptr<AnimatorController> controller = std::make_shared<AnimatorController>();
+    std::vector<Animator*> animators;
+
+    explicit Characters(int count) {
+        std::string error;
+        controller->Read(nlohmann::json::parse(kController), error);
+        for (int i = 0; i < count && model; ++i) {
+            SceneObject& o = world.CreateObject("Monster");
+            o.GetTransform().SetPosition({static_cast<float>(i % 5) * 1.5f - 3.0f, 0.0f, 4.0f + static_cast<float>(i / 5) * 1.5f});
+            o.GetTransform().SetEulerAngles({0.0f, 180.0f, 0.0f});
+            auto& instance = o.AddComponent<ModelInstance>();
+            instance.m_model = model.get();
+            instance.Build();
+            auto& animator = o.AddComponent<Animator>();
+            animator.controller = controller.get();
+            animators.push_back(&animator);
+        }
+    }
+    // Every 0.35 s of animation each character starts a fade, so most frames blend two clips.
+    void Step(float dt, int frame) {
+        for (Animator* a : animators) {
+            if (frame % 10 == 0) a->SetBool("run", !a->GetBool("run"));
+            a->Advance(dt);
+        }
+    }
+};
+
+void BM_SampleAndFadeOneCharacter(benchmark::State& state) {
+    Characters c(1);
+    if (!c.model) return state.SkipWithError("no monster model");
+    int frame = 0;
+    for (auto _ : state) c.Step(1.0f / 30.0f, frame++);
+    state.counters["joints"] = static_cast<double>(c.model->skins.empty() ? 0 : c.model->skins[0].joints.size());
+}
+BENCHMARK(BM_SampleAndFadeOneCharacter)->Unit(benchmark::kMicrosecond);
+
+// The floor: the same keys of both clips interpolated and mixed with glm,
+// written to a plain array, with nothing of ours around them.
+void BM_FloorSampleAndFade(benchmark::State& state) {
+    const auto model = LoadMonster();
+    if (!model) return state.SkipWithError("no monster model");
+    const AnimationClip& walk = *model->FindAnimation("walk");
+    const AnimationClip& run = *model->FindAnimation("run");
+    std::vector<Vector4> a(walk.channels.size()), b(run.channels.size());
+    float t = 0.0f;
+    for (auto _ : state) {
+        t = std::fmod(t + 1.0f / 30.0f, walk.length);
+        auto sample = [](const AnimationChannel& c, float time) {
+            const auto& k = c.times;
+            if (time <= k.front()) return c.values.front();
+            if (time >= k.back()) return c.values.back();
+            const size_t i = static_cast<size_t>(std::upper_bound(k.begin(), k.end(), time) - k.begin()) - 1;
+            const float u = (time - k[i]) / (k[i + 1] - k[i]);
+            if (c.path == ChannelPath::Rotation) return FromQuaternion(glm::slerp(ToQuaternion(c.values[i]), ToQuaternion(c.values[i + 1]), u));
+            return glm::mix(c.values[i], c.values[i + 1], u);
+        };
+        for (size_t i = 0; i < a.size(); ++i) a[i] = sample(walk.channels[i], t);
+        for (size_t i = 0; i < b.size(); ++i) b[i] = sample(run.channels[i], t);
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) a[i] = glm::mix(a[i], b[i], 0.5f);
+        benchmark::DoNotOptimize(a.data());
+    }
+}
+BENCHMARK(BM_FloorSampleAndFade)->Unit(benchmark::kMicrosecond);
+
+void BM_SampleTwentyCharacters(benchmark::State& state) {
+    Characters c(20);
+    if (!c.model) return state.SkipWithError("no monster model");
+    int frame = 0;
+    for (auto _ : state) c.Step(1.0f / 30.0f, frame++);
+}
+BENCHMARK(BM_SampleTwentyCharacters)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawTwentyCharacters(benchmark::State& state) {
+    BenchWindow window;
+    if (!window.Why().empty()) return state.SkipWithError(window.Why().c_str());
+    {
+        Characters c(20);
+        if (!c.model) return state.SkipWithError("no monster model");
+        Input::SetScreenSize({1280, 720});
+        c.world.CreateObject("Settings").AddComponent<RenderSettings>();
+        SceneObject& eye = c.world.CreateObject("Camera");
+        eye.SetTag("MainCamera");
+        eye.GetTransform().SetPosition({0.0f, 1.6f, -2.0f});
+        eye.AddComponent<Camera>();
+        auto& lamp = c.world.CreateObject("Lamp", &eye.GetTransform()).AddComponent<Light>();
+        lamp.m_type = LightType::Spot;
+        lamp.m_intensity = 10.0f;
+        GLRenderer& renderer = c.world.Service<GLRenderer>();
+        double cpu = 0.0;
+        int frame = 0;
+        for (auto _ : state) {
+            if (frame++ % 10 == 0)
+                for (Animator* a : c.animators) a->SetBool("run", !a->GetBool("run"));
+            c.world.Step(1.0f / 30.0f);
+            cpu += renderer.LastRenderMilliseconds();
+            glFinish();
+        }
+        state.counters["render_cpu_ms"] = cpu / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    }
+}
+BENCHMARK(BM_DrawTwentyCharacters)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The player's sandbox as the game shows it: textured floors and walls, a
+// table, two bulbs and the lamp, both shadow maps, the HUD.
+void BM_DrawSandbox(benchmark::State& state) {
+    BenchWindow window;
+    if (!window.Why().empty()) return state.SkipWithError(window.Why().c_str());
+    {
+        World world;
+        Input::SetScreenSize({1280, 720});
+        if (!world.Service<SceneLoader>().LoadNow("PlayerSandbox")) return state.SkipWithError("no sandbox scene");
+        for (Light* light : world.Service<RenderWorld>().Lights()) light->m_shadows = state.range(0) != 0;
+        GLRenderer& renderer = world.Service<GLRenderer>();
+        for (int i = 0; i < 3; ++i) world.Step(1.0f / 30.0f); // uploads
+        double cpu = 0.0;
+        for (auto _ : state) {
+            world.Step(1.0f / 30.0f);
+            cpu += renderer.LastRenderMilliseconds();
+            glFinish();
+        }
+        state.counters["render_cpu_ms"] = cpu / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    }
+}
+BENCHMARK(BM_DrawSandbox)->ArgName("shadows")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,145 @@
+#include "engine/scene/ValueCheck.h"
+
+#include "engine/core/TypeRules.h"
+#include "engine/scene/FieldValue.h"
+#include "engine/scene/JsonRead.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Engine {
+
+namespace {
+
+bool FitsInt32(const nlohmann::json& v) {
+    if (!v.is_number_integer()) return false;
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+    const int64_t i = v.get<int64_t>();
+    return i >= std::numeric_limits<int32_t>::min() && i <= std::numeric_limits<int32_t>::max();
+}
+
+bool FitsFloat(const nlohmann::json& v) {
+    return v.is_number() && std::fabs(v.get<double>()) <= static_cast<double>(std::numeric_limits<float>::max());
+}
+
+bool Floats(const nlohmann::json& v, size_t min, size_t max) {
+    if (!v.is_array() || v.size() < min || v.size() > max) return false;
+    for (const auto& e : v)
+        if (!FitsFloat(e)) return false;
+    return true;
+}
+
+bool Check(const ValueType& type, const nlohmann::json& v, std::string& error) {
+    bool ok = false;
+    switch (type.kind) {
+    case ValueKind::Bool: ok = v.is_boolean(); break;
+    case ValueKind::Int: ok = FitsInt32(v); break;
+    case ValueKind::Float: ok = FitsFloat(v); break;
+    case ValueKind::String: ok = v.is_string(); break;
+    case ValueKind::Vector2: ok = Floats(v, 2, 2); break;
+    case ValueKind::Vector3: ok = Floats(v, 3, 3); break;
+    case ValueKind::Color: ok = Floats(v, 3, 4); break;
+    case ValueKind::Enum:
+        if (v.is_string())
+            for (const auto& [name, value] : type.Enumerators()) ok = ok || name == v.get<std::string>();
+        break;
+    case ValueKind::ObjectRef:
+    case ValueKind::TransformRef:
+    case ValueKind::ComponentRef:
+    case ValueKind::AssetRef: ok = v.is_string() || v.is_null(); break;
+    case ValueKind::List:
+        if (!v.is_array()) break;
+        for (size_t i = 0; i < v.size(); ++i) {
+            std::string why;
+            if (!Check(*type.element, v[i], why)) {
+                error = "[" + std::to_string(i) + "]: " + why;
+                return false;
+            }
+        }
+        return true;
+    case ValueKind::SceneEvent:
+    case ValueKind::SceneEventFloat:
+    case ValueKind::SceneEventBool: ok = v.is_array(); break;
+    }
+    if (!ok) error = "expected " + type.Describe() + ", got " + Json::Excerpt(v);
+    return ok;
+}
+
+ValueType ArgumentType(ArgKind kind) {
+    ValueType t;
+    switch (kind) {
+    case ArgKind::Bool: t.kind = ValueKind::Bool; break;
+    case ArgKind::Int: t.kind = ValueKind::Int; break;
+    case ArgKind::Float: t.kind = ValueKind::Float; break;
+    case ArgKind::String: t.kind = ValueKind::String; break;
+    case ArgKind::None:
+    case ArgKind::Reference: t.kind = ValueKind::ObjectRef; break;
+    }
+    return t;
+}
+
+const TypeInfo* StepType(const nlohmann::json& step, std::string& error) {
+    const TypeInfo* type = TypeRegistry::Instance().Find(step["type"].get<std::string>(), &error);
+    if (type) return type;
+    error = "\"type\": " + error;
+    return nullptr;
+}
+
+} // namespace
+
+bool CheckCallStep(const nlohmann::json& step, std::string& error) {
+    const std::string name = step["method"].get<std::string>();
+    const nlohmann::json* argument = step.contains("argument") ? &step["argument"] : nullptr;
+    if (IsObjectTypeName(step["type"].get<std::string>())) {
+        if (name == "SetActive") return CheckArgument(SetActiveMethod(), argument, error);
+        error = "unknown method '" + Json::Cut(name) + "' of SceneObject (it has SetActive)";
+        return false;
+    }
+    const TypeInfo* type = StepType(step, error);
+    if (!type) return false;
+    const MethodInfo* method = FindCallable(*type, name);
+    if (!method) {
+        error = "unknown method '" + Json::Cut(name) + "' of " + type->name;
+        return false;
+    }
+    return CheckArgument(*method, argument, error);
+}
+
+bool CheckSetStep(const nlohmann::json& step, std::string& error) {
+    if (IsObjectTypeName(step["type"].get<std::string>())) return true; // the run says what to do instead
+    const TypeInfo* type = StepType(step, error);
+    if (!type) return false;
+    const std::string name = step["field"].get<std::string>();
+    const FieldInfo* field = type->FindField(name);
+    if (!field) {
+        error = "unknown field '" + Json::Cut(name) + "' of " + type->name;
+        return false;
+    }
+    return CheckFieldValue(*field, step["value"], error);
+}
+
+bool CheckFieldValue(const FieldInfo& field, const nlohmann::json& value, std::string& error) {
+    std::string why;
+    if (Check(*field.type, value, why)) return true;
+    error = field.name + (why.front() == '[' ? "" : ": ") + why;
+    return false;
+}
+
+bool CheckArgument(const MethodInfo& method, const nlohmann::json* value, std::string& error) {
+    if (method.arg == ArgKind::None) {
+        if (!value) return true;
+        error = "method '" + method.name + "' takes no argument";
+        return false;
+    }
+    if (!value) {
+        error = "method '" + method.name + "' takes " + WithArticle(ToString(method.arg)) + " \"argument\"";
+        return false;
+    }
+    std::string why;
+    if (Check(ArgumentType(method.arg), *value, why)) return true;
+    error = "method '" + method.name + "' takes " + WithArticle(ToString(method.arg)) + " argument, got " +
+            Json::Excerpt(*value);
+    return false;
+}
+
+} // namespace Engine

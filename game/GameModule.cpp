@@ -1,1 +1,0 @@
-// The game's components live in the subsystem folders beside this file.
