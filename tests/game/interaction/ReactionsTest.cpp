@@ -273,8 +273,7 @@ TEST(Reactions, ASceneReactionLoadsThroughTheSceneManagerAndSaysSoWithoutOne) {
           {"name": "Boot", "components": [{"type": "DDOL"},
             {"type": "SceneManager", "fields": {"m_startingScene": "Hall", "m_background": "Boot/Fade",
               "m_imageToChangecolor": "Boot/Fade", "m_transitionTime": 0.1}}],
-           "children": [{"name": "Fade", "active": false, "components": [{"type": "Engine::Image"}]}]},
-          {"name": "Ads", "components": [{"type": "AdMediation"}, {"type": "AdsManager", "fields": {"m_adMediation": "Ads"}}]}
+           "children": [{"name": "Fade", "active": false, "components": [{"type": "Engine::Image"}]}]}
         ]})", "Boot"));
         rig.Seconds(0.5f);
         ASSERT_NE(rig.world.FindScene("Hall"), nullptr);
