@@ -8,8 +8,8 @@
 - assets/scenes/MainMenu.json: a dark corner of the house under a failing
   bulb, the title, the buttons and the menu's panels.
 - the level set-up (death screen, escape, HUD settings button through the
-  HUD manager) spliced into assets/scenes/PlayerSandbox.json, and
-  assets/scenes/Interior-1.json, a stand-in level copied from the sandbox.
+  HUD manager) spliced into assets/scenes/PlayerSandbox.json, where the
+  level generator (tools/levels/gen_levels.py) takes it for Interior-1.
 - assets/texts/flow/*.json: every caption in English and Spanish.
 
 Run it again after changing anything here; it rewrites the same bytes.
@@ -481,40 +481,58 @@ HUD_CANVAS_WITH_MANAGER = ('"fields": { "referenceResolution": [1280, 720], "sca
 
 
 def splice_sandbox():
-    """Adds the level flow to the sandbox by text, so the rest of the file keeps its layout."""
+    """Adds the level flow to the sandbox by text, so the rest of the file keeps its layout.
+
+    The game manager goes first: the player's controller looks for it when
+    it comes to life, and a scene comes to life in the order of its objects.
+    """
     path = ASSETS / "scenes" / "PlayerSandbox.json"
     text = path.read_text(encoding="utf-8")
     text = text.replace(HUD_SETTINGS_OLD, HUD_SETTINGS_NEW)
     if "HudManager::HudManager" not in text:
         assert HUD_CANVAS_LINE in text, "the sandbox's Hud canvas moved: update the splice"
         text = text.replace(HUD_CANVAS_LINE, HUD_CANVAS_WITH_MANAGER, 1)
-    marker = '\n    {\n      "name": "LevelFlow"'
+    flow, hud = level_flow()
+    head = '{\n  "objects": [\n'
+    assert text.startswith(head), "the sandbox no longer starts with its object list"
+    first = "    " + dump(flow, 4) + ",\n"
+    if text.startswith(head + '    {\n      "name": "LevelFlow"'):
+        rest = text[len(head):]
+        text = head + rest[rest.index('\n    {\n      "name": "Systems"') + 1:]
+    text = head + first + text[len(head):]
+    marker = '\n    {\n      "name": "LevelHud"'
     if marker in text:
         text = text[: text.index(marker)] + "\n  ]\n}\n"
         text = text.replace("\n    },\n  ]\n}\n", "\n    }\n  ]\n}\n")
     assert text.endswith("\n    }\n  ]\n}\n"), "the sandbox no longer ends with its last root object"
-    added = ",\n".join("    " + dump(o, 4) for o in level_flow())
-    text = text[: -len("\n  ]\n}\n")] + ",\n" + added + "\n  ]\n}\n"
+    text = text[: -len("\n  ]\n}\n")] + ",\n    " + dump(hud, 4) + "\n  ]\n}\n"
     json.loads(text)
     path.write_text(text, encoding="utf-8")
     return json.loads(text)
 
 
 # ---- Writing -------------------------------------------------------------------
-def dump(value, indent=0, width=120):
-    """JSON with two-space indents, each value on one line when it fits."""
-    flat = json.dumps(value, ensure_ascii=False, separators=(", ", ": "))
+def one_line(value):
     if isinstance(value, dict) and value:
-        flat = "{ " + flat[1:-1] + " }"
-    if not isinstance(value, (dict, list)) or not value or indent + len(flat) <= width:
+        return "{ " + ", ".join(json.dumps(k, ensure_ascii=False) + ": " + one_line(v) for k, v in value.items()) + " }"
+    if isinstance(value, list):
+        return "[" + ", ".join(one_line(v) for v in value) + "]"
+    return json.dumps(value, ensure_ascii=False)
+
+
+def dump(value, indent=0, prefix=0, width=120):
+    """JSON with two-space indents, each value on one line when it fits
+    (`prefix` is what stands before it on its line beyond the indent)."""
+    flat = one_line(value)
+    if not isinstance(value, (dict, list)) or not value or indent + prefix + len(flat) + 1 <= width:
         return flat
     pad = " " * (indent + 2)
     if isinstance(value, list):
-        return "[\n" + ",\n".join(pad + dump(v, indent + 2, width) for v in value) + "\n" + " " * indent + "]"
+        return "[\n" + ",\n".join(pad + dump(v, indent + 2, 0, width) for v in value) + "\n" + " " * indent + "]"
     items = []
     for k, v in value.items():
         key = json.dumps(k, ensure_ascii=False) + ": "
-        items.append(pad + key + dump(v, indent + 2, width - len(key)))
+        items.append(pad + key + dump(v, indent + 2, len(key), width))
     return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
 
 
@@ -527,8 +545,8 @@ def main():
     sandbox = splice_sandbox()
     write_scene("Start", start_scene())
     write_scene("MainMenu", main_menu_scene(sandbox))
-    level = copy.deepcopy(sandbox)
-    write_scene("Interior-1", level)
+    # The level itself is written by tools/levels/gen_levels.py, which takes
+    # the level set-up spliced into the sandbox above.
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // The player's sandbox played end to end: the real nodreth binary runs the
 // scenarios in tests/scenarios/ on assets/scenes/PlayerSandbox.json, and the
 // trace shows what a player would see and hear.
+#include "tests/support/ScenarioRun.h"
 #include "tests/support/TempFolder.h"
 
 #include <nlohmann/json.hpp>
@@ -20,62 +21,9 @@
 namespace {
 
 using nlohmann::json;
-
-struct Outcome {
-    int code = -1;
-    std::vector<json> trace;
-    std::string stderrText;
-
-    std::vector<json> Of(const std::string& event) const {
-        std::vector<json> out;
-        for (const auto& line : trace)
-            if (line["event"] == event) out.push_back(line);
-        return out;
-    }
-    // Object probes of `object`, in time order.
-    std::vector<json> Probes(const std::string& object) const {
-        std::vector<json> out;
-        for (const auto& line : Of("probe"))
-            if (line["object"] == object && !line.contains("field")) out.push_back(line);
-        return out;
-    }
-    json FieldProbe(const std::string& object, const std::string& field) const {
-        for (const auto& line : Of("probe"))
-            if (line["object"] == object && line.value("field", "") == field) return line["value"];
-        return nullptr;
-    }
-    std::vector<std::string> Errors() const {
-        std::vector<std::string> out;
-        for (const auto& line : Of("log"))
-            if (line["level"] == "error") out.push_back(line["text"]);
-        return out;
-    }
-};
-
-// Runs a scenario headless, keeping the preference store in `dataDir` so a
-// test never reads or writes the store of whoever runs the tests.
-Outcome RunScenario(const std::string& scenario, const std::string& dataDir) {
-    const std::string trace = dataDir + "/trace.jsonl";
-    const std::string err = dataDir + "/stderr.txt";
-    const std::string command = std::string(NODRETH_BINARY) + " --headless --scenario '" + scenario + "' --data-dir '" +
-                                dataDir + "' --trace '" + trace + "' 2>'" + err + "'";
-    Outcome r;
-    const int status = std::system(command.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);) r.trace.push_back(json::parse(line));
-    std::stringstream s;
-    s << std::ifstream(err).rdbuf();
-    r.stderrText = s.str();
-    std::filesystem::remove(trace);
-    std::filesystem::remove(err);
-    return r;
-}
-
-json ReadJson(const std::string& path) {
-    std::ifstream in(path);
-    return json::parse(in);
-}
+using Testing::Outcome;
+using Testing::ReadJson;
+using Testing::RunScenario;
 
 // A copy of a committed scenario with another device language.
 std::string WithLanguage(const std::string& scenario, const std::string& language, const Testing::TempFolder& folder) {

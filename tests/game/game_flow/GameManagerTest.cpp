@@ -58,22 +58,23 @@ TEST_F(GameManagerTest, ADeathTakesControlAwayAndAContinueGivesItBackWhereThePla
 TEST_F(GameManagerTest, CodeSubscribersHearBeforeTheScenesWiring) {
     struct Case {
         const char* name;
-        void (GameManager::*call)();
-        Engine::Event<GameManager::GameEvents> GameManager::*event;
-        Engine::SceneEvent GameManager::*scene;
+        void (*call)(GameManager&);
+        Engine::Event<GameManager::GameEvents>& event;
+        Engine::SceneEvent& scene;
     };
     const Case cases[] = {
-        {"death", &GameManager::PlayerDead, &GameManager::OnGameOver, &GameManager::m_onDead},
-        {"continue", &GameManager::ShowRewardAd, &GameManager::OnContinue, &GameManager::m_onContinueSuccess},
+        {"death", [](GameManager& m) { m.PlayerDead(); }, manager->OnGameOver, manager->m_onDead},
+        {"continue", [](GameManager& m) { m.ShowRewardAd(); }, manager->OnContinue, manager->m_onContinueSuccess},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> heard;
-        (manager->*c.scene).AddListener([&] { heard.push_back("scene"); });
-        (manager->*c.event).Add([&] { heard.push_back("code"); });
-        (manager->*c.call)();
+        c.scene.AddListener([&] { heard.push_back("scene"); });
+        const auto code = c.event.Add([&] { heard.push_back("code"); });
+        c.call(*manager);
         EXPECT_EQ(heard, (std::vector<std::string>{"code", "scene"}));
-        (manager->*c.scene).RemoveAllListeners();
+        c.scene.RemoveAllListeners();
+        c.event.Remove(code);
     }
 }
 
