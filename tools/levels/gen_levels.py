@@ -116,7 +116,7 @@ def interior_1():
     systems = graft("PlayerSandbox", "Systems")
     for c in systems["components"]:
         if c["type"] == "Engine::RenderSettings":
-            c["fields"] = {"m_ambientLight": [0.016, 0.015, 0.018], "m_fog": True,
+            c["fields"] = {"m_ambientLight": [0.022, 0.02, 0.024], "m_fog": True,
                            "m_fogColor": [0.003, 0.003, 0.004], "m_fogDensity": 0.11}
     systems["components"].append(comp("Engine::NavigationSettings", m_agentRadius=0.35))
 
@@ -129,6 +129,8 @@ def interior_1():
     for c in lamp["components"]:
         if c["type"] == "Engine::Light":
             c["enabled"] = False   # dark until the lamp is equipped
+            # The house's main light: brighter and wider than the sandbox's torch.
+            c["fields"].update({"m_intensity": 4.0, "m_range": 14.0, "m_spotAngle": 62.0})
     lamp["components"].append(comp("Systems::Others::EquippableItem::EquipableItemInvoke", m_itemEquippable=items["lamp"],
                                    m_onEquipp=[call("Player/Camera/Lamp", "Engine::Light", "SetEnabled", True),
                                                call("Player/Camera/Lamp/Click", pieces.CLIP, "PlayAsSimplesound")],
@@ -282,7 +284,10 @@ def interior_1():
                                      obj("Bedroom", children=bedroom), obj("Cellar", children=cellar)])
     write_json("materials/KeyCold.json", {"type": "Engine::Material", "fields": {
         "m_color": [0.25, 0.2, 0.12, 1], "m_unlit": False}})
-    objects = [systems] + structure + [
+    # The level flow and the interaction HUD come to life before the player:
+    # the player controller and the lamp subscribe to their managers as they
+    # are enabled.
+    objects = [systems, level_flow(texts)] + structure + [
         obj("StairRamp", position=ramp_centre, rotation=ramp_rotation,
             components=[comp("Engine::BoxCollider", m_size=list(ramp_size)),
                         comp("Systems::Surface::SurfaceMaterial", m_scriptableSurfaceMaterial="surfaces/Wood.json")]),
@@ -298,7 +303,6 @@ def interior_1():
         pieces.interaction_hud(texts["close"], texts["use"], texts["equip"], texts["bag"], texts["opening"]),
         player,
         level_hud(),
-        level_flow(texts),
         graft("PlayerSandbox", "LevelHud"),
     ]
     return {"objects": objects}
@@ -444,7 +448,10 @@ def encounter_sandbox():
     systems["components"].append(comp("Engine::NavigationSettings", m_agentRadius=0.35))
     player = graft("PlayerSandbox", "Player")
     player["transform"]["position"] = [0, 1.1, 1.2]
-    objects = [systems] + structure + [
+    # The level flow and the interaction HUD come to life before the player:
+    # the player controller and the lamp subscribe to their managers as they
+    # are enabled.
+    objects = [systems, graft("PlayerSandbox", "LevelFlow")] + structure + [
         obj("Lights", children=[bulb("BulbA", (0, 2.7, 3)), bulb("BulbBend", (5, 2.7, 13), 0.5),
                                 bulb("BulbB", (13, 2.7, 13), 0.6)]),
         player,
@@ -452,7 +459,6 @@ def encounter_sandbox():
         trigger("WakeTrigger", (0, 1, 8), (2, 2, 0.5), [call("NodrethPost/Nodreth", "Systems::Nodreth::NodrethSpawner",
                                                                 "AwakeNodreth")]),
         graft("PlayerSandbox", "Hud"),
-        graft("PlayerSandbox", "LevelFlow"),
         graft("PlayerSandbox", "LevelHud"),
     ]
     return {"objects": objects}
