@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/navigation/NavigationWorld.h"
 #include "engine/scene/Platform.h"
 #include "engine/scene/Scenario.h"
 #include "engine/scene/SceneLoader.h"
@@ -32,6 +33,7 @@ int RunHeadless(const Options& options) {
         Engine::World world;
         auto& loader = world.Service<Engine::SceneLoader>();
         loader.SetDeterministic(true);
+        Engine::NavigationWorld::SetDeterministic(true);
         // The same first scene as a windowed run; the demo room is built in code.
         const std::string first = options.scene.empty() ? kStartScene : options.scene;
         if (first == kRenderDemoScene) {

@@ -8,8 +8,8 @@
 - assets/scenes/MainMenu.json: a dark corner of the house under a failing
   bulb, the title, the buttons and the menu's panels.
 - the level set-up (death screen, escape, HUD settings button through the
-  HUD manager) spliced into assets/scenes/PlayerSandbox.json, and
-  assets/scenes/Interior-1.json, a stand-in level copied from the sandbox.
+  HUD manager) spliced into assets/scenes/PlayerSandbox.json, where the
+  level generator (tools/levels/gen_levels.py) takes it for Interior-1.
 - assets/texts/flow/*.json: every caption in English and Spanish.
 
 Run it again after changing anything here; it rewrites the same bytes.
@@ -545,8 +545,8 @@ def main():
     sandbox = splice_sandbox()
     write_scene("Start", start_scene())
     write_scene("MainMenu", main_menu_scene(sandbox))
-    level = copy.deepcopy(sandbox)
-    write_scene("Interior-1", level)
+    # The level itself is written by tools/levels/gen_levels.py, which takes
+    # the level set-up spliced into the sandbox above.
 
 
 if __name__ == "__main__":

@@ -43,6 +43,8 @@ bool NavigationAgent::Replan() {
     return true;
 }
 
+void NavigationAgent::OnCreated() { GetWorld().Service<NavigationWorld>(); }
+
 void NavigationAgent::ResetPath() {
     m_corners.clear();
     m_next = 0;

@@ -44,6 +44,10 @@ public:
     bool Warp(Vector3 point);
     int ReplanCount() const { return m_replans; }
 
+    // Makes sure the world has its navigation layer before the scene finishes
+    // loading: agents sit disabled until gameplay wakes them, and a mesh is
+    // only built for a scene that the layer saw come in.
+    void OnCreated() override;
     void OnDisabled() override;
     void OnFrame() override;
 

@@ -14,6 +14,10 @@ public:
     float m_agentSlope = 45.0f;  // steepest walkable ground, degrees
     float m_cellSize = 0.15f;    // horizontal sampling, world units
     float m_cellHeight = 0.1f;   // vertical sampling, world units
+
+    // A scene that states its settings wants a mesh: the navigation layer
+    // must exist by the time the scene loader reports the scene built.
+    void OnCreated() override;
 };
 
 } // namespace Engine

@@ -179,6 +179,8 @@ struct NavigationWorld::Pending {
     std::string error;
 };
 
+void NavigationSettings::OnCreated() { GetWorld().Service<NavigationWorld>(); }
+
 NavigationWorld::NavigationWorld(World& world) : m_world(&world) {}
 
 // Waits for a background build: its thread must not outlive the world.
@@ -252,10 +254,24 @@ void NavigationWorld::WaitForBuild() {
     if (m_pending && m_pending->result.valid()) m_pending->result.wait();
 }
 
-void NavigationWorld::SceneLoaded(Scene& /*scene*/) { BuildInBackground(); }
+void NavigationWorld::SceneLoaded(Scene& /*scene*/) {
+    // A scene with nothing solid in it (a menu, the boot scene) is not meant
+    // to be walked: it leaves no mesh and no warning behind.
+    if (GatherGeometry().indices.empty()) {
+        WaitForBuild();
+        m_pending.reset();
+        if (m_mesh) {
+            m_mesh.reset();
+            ++m_version;
+        }
+        return;
+    }
+    BuildInBackground();
+}
 
 void NavigationWorld::InstallNavigationMesh() {
     if (!m_pending) return;
+    if (s_deterministic) WaitForBuild();
     if (m_pending->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
     std::unique_ptr<NavMeshData> mesh = m_pending->result.get();
     const std::string error = m_pending->error;

@@ -7,6 +7,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/navigation/NavigationWorld.h"
 #include "engine/scene/Platform.h"
 #include "engine/scene/SceneLoader.h"
 
@@ -40,6 +41,7 @@ int Run(World& world, const File& file, const std::string& fileName, const Frame
     Input::Reset();
     SceneLoader& loader = world.Service<SceneLoader>();
     loader.SetDeterministic(true);
+    NavigationWorld::SetDeterministic(true);
     const Detail::Registry& r = Detail::TheRegistry();
     for (const auto& [key, value] : file.device.items()) {
         std::string error;

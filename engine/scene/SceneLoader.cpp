@@ -1,5 +1,7 @@
 #include "engine/scene/SceneLoader.h"
 
+#include "engine/navigation/NavigationWorld.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/TypeRegistry.h"
@@ -117,6 +119,9 @@ void SceneLoader::Finish(Pending& p) {
     Scene& scene = m_world.AddScene(std::move(built));
     if (Trace::Enabled()) Trace::Emit("sceneLoaded", {{"scene", scene.Name()}});
     m_world.ResumeActivation(scene);
+    // Every level gets its navigation mesh, even when its objects come to life
+    // later than this (a load during a transition) or its agents all sleep.
+    m_world.Service<NavigationWorld>();
     m_world.NotifySceneLoaded(scene);
     p.op->m_progress = 1.0f;
     p.op->m_done = true;

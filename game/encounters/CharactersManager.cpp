@@ -105,6 +105,7 @@ NODRETH_COMPONENT(CharactersManager) {
     type.Field("m_deerMaterialGood", &CharactersManager::m_deerMaterialGood);
     type.Field("m_onHideAll", &CharactersManager::m_onHideAll);
     type.Field("m_transformToHeadLook", &CharactersManager::m_transformToHeadLook);
+    type.Field("distance", &CharactersManager::distance); // measured after every frame; scenarios read it
     type.Method("AnimationIdle", &CharactersManager::AnimationIdle);
     type.Method("AnimationWalk", &CharactersManager::AnimationWalk);
     type.Method("AnimationRunTwo", &CharactersManager::AnimationRunTwo);

@@ -88,8 +88,7 @@ TEST(GameFlow, TheFirstMenuOnAFreshDeviceOnlyWelcomesAndEveryLaterOneAsksForHelp
     EXPECT_FALSE(first.Probes("Menu/Improve").at(0)["activeSelf"].get<bool>());
     EXPECT_TRUE(second.Probes("Menu/Improve").at(0)["activeSelf"].get<bool>());
 
-    // The buttons: donors, settings, both links, and the character viewer
-    // (not in the game yet: the load is refused and the menu stays).
+    // The buttons: donors, settings, both links, and the character viewer.
     for (const Outcome* r : {&first, &second}) {
         EXPECT_TRUE(r->Probes("Menu/DonorsPanel").at(0)["activeSelf"].get<bool>());
         EXPECT_TRUE(r->Probes("Menu/Settings/Panel").at(0)["activeSelf"].get<bool>());
@@ -97,9 +96,9 @@ TEST(GameFlow, TheFirstMenuOnAFreshDeviceOnlyWelcomesAndEveryLaterOneAsksForHelp
         ASSERT_EQ(urls.size(), 2u);
         EXPECT_EQ(urls[0]["url"], "https://nodreth.example/");
         EXPECT_EQ(urls[1]["url"], "https://nodreth.example/feedback");
-        EXPECT_FALSE(r->Probes("SceneManager/Overlay").at(0)["activeSelf"].get<bool>()) << "uncovered after the refused load";
-        ASSERT_EQ(r->Errors().size(), 1u);
-        EXPECT_NE(r->Errors()[0].find("cannot load scene 'Characters'"), std::string::npos) << r->Errors()[0];
+        EXPECT_FALSE(r->Probes("SceneManager/Overlay").at(0)["activeSelf"].get<bool>()) << "uncovered after the load";
+        EXPECT_TRUE(r->Errors().empty()) << r->Errors().front();
+        EXPECT_NEAR(TimeOf(*r, "sceneLoaded", "scene", "Characters"), 8.1, 0.2);
     }
 }
 
@@ -129,7 +128,7 @@ TEST(GameFlow, ADeathDropsControlContinueRestoresItInPlaceTryAgainAndMainMenuLoa
     const auto z = [&](size_t i) { return player[i]["position"][2].get<double>(); };
     EXPECT_EQ(z(1), z(0)) << "dead: the stick held forwards moves nothing";
     EXPECT_GT(z(2) - z(1), 1.0) << "continued: walks on from where it fell";
-    EXPECT_EQ(z(3), 0.0) << "tried again: back at the start";
+    EXPECT_EQ(z(3), 1.6) << "tried again: back at the start";
     EXPECT_TRUE(r.Probes("LevelHud/DeathScreen").at(0)["activeSelf"].get<bool>());
     EXPECT_FALSE(r.Probes("LevelHud/DeathScreen").at(1)["activeSelf"].get<bool>()) << "a fresh level";
     EXPECT_TRUE(r.Probes("Menu/Improve").at(0)["activeSelf"].get<bool>()) << "the menu's second visit";

@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/navigation/NavigationWorld.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneLoader.h"
 #include "tests/support/TempFolder.h"
@@ -84,9 +85,11 @@ protected:
             << "]}";
         Engine::Assets::SetRoot(folder.Path());
         Engine::Input::Reset();
+        Engine::NavigationWorld::SetDeterministic(deterministicNavigation);
         return world.Service<Engine::SceneLoader>().LoadNow("Encounter");
     }
     void TearDown() override {
+        Engine::NavigationWorld::SetDeterministic(false);
         Engine::Assets::SetRoot("");
         Engine::Input::Reset();
     }
@@ -105,6 +108,7 @@ protected:
 
     TempFolder folder;
     Engine::World world;
+    bool deterministicNavigation = true; // the mesh comes in on the first frame after the load
     EventRecorder* recorder = nullptr;
 };
 

@@ -102,6 +102,24 @@ TEST_F(MonsterTest, WatchingStartsThePursuitOnTheFirstFrameSeenAndNeverAgainBySi
         world.StepFrames(2, kFrame);
     }
     EXPECT_EQ(recorder->Count("pursuit"), 1);
+
+    // The level's navigation mesh came with the scene, though the agent was
+    // switched off while it loaded: the monster closes in.
+    const float before = Engine::Math::Distance(TransformOf("Nodreth").Position(), TransformOf("Player").Position());
+    world.StepSeconds(2.0f, kFrame);
+    const float after = Engine::Math::Distance(TransformOf("Nodreth").Position(), TransformOf("Player").Position());
+    EXPECT_LT(after, before - 2.0f);
+}
+
+TEST_F(MonsterTest, ALevelWhoseOnlyAgentSleepsStillGetsItsNavigationMesh) {
+    // Nothing but the disabled agent asks for the navigation layer before the load ends.
+    deterministicNavigation = false;
+    Load(MonsterLevel(0.0f));
+    auto* nav = world.FindService<Engine::NavigationWorld>();
+    ASSERT_NE(nav, nullptr);
+    nav->WaitForBuild();
+    world.Step(kFrame);
+    EXPECT_TRUE(nav->HasMesh());
 }
 
 TEST_F(MonsterTest, ThePursuitEndsAfterItsTimeUnlessStoppedOrTheCatchCameFirst) {
