@@ -187,7 +187,12 @@ void BM_DrawThreeThousand(benchmark::State& state) {
         world.CreateObject("Settings").AddComponent<RenderSettings>();
         std::vector<std::shared_ptr<Mesh>> meshes;
         for (int m = 0; m < 40; ++m) {
-            auto mesh = std::make_shared<Mesh>(PrimitiveMesh(m % 2 ? PrimitiveShape::Box : PrimitiveShape::Cylinder));
+            const Mesh& shape = PrimitiveMesh(m % 2 ? PrimitiveShape::Box : PrimitiveShape::Cylinder);
+            auto mesh = std::make_shared<Mesh>();
+            mesh->vertices = shape.vertices;
+            mesh->indices = shape.indices;
+            mesh->normals = shape.normals;
+            mesh->uvs = shape.uvs;
             for (Vector3& v : mesh->vertices) v *= Vector3(0.3f + 0.01f * static_cast<float>(m), 0.5f, 0.3f);
             meshes.push_back(mesh);
         }

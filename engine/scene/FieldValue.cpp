@@ -164,6 +164,9 @@ bool Fits(const MethodInfo& m, const nlohmann::json* argument) {
     case ArgKind::Int: return v.is_number_integer();
     case ArgKind::Float: return v.is_number();
     case ArgKind::String: return v.is_string();
+    case ArgKind::Vector2:
+    case ArgKind::Vector3: return v.is_array() && v.size() == (m.arg == ArgKind::Vector2 ? 2u : 3u);
+    case ArgKind::Color: return v.is_array() || v.is_string();
     case ArgKind::List: return false;
     case ArgKind::Reference:
         if (v.is_null()) return true;
