@@ -21,7 +21,7 @@ constexpr double DefaultTolerance = 1e-4;
 
 const char* const ObjectKeys[] = {"active", "activeSelf", "position", "rotation"};
 
-// Numbers match within `tolerance`; lists and objects element by element.
+// Numbers match within `tolerance`; lists element by element.
 bool Matches(const nlohmann::json& expected, const nlohmann::json& observed, double tolerance) {
     if (expected.is_number() && observed.is_number())
         return std::fabs(expected.get<double>() - observed.get<double>()) <= tolerance;
@@ -31,8 +31,9 @@ bool Matches(const nlohmann::json& expected, const nlohmann::json& observed, dou
             if (!Matches(expected[i], observed[i], tolerance)) return false;
         return true;
     }
+    // An object need only hold the expected keys: an animator's parameters
+    // are checked a few at a time.
     if (expected.is_object() && observed.is_object()) {
-        if (expected.size() != observed.size()) return false;
         for (const auto& [key, value] : expected.items())
             if (!observed.contains(key) || !Matches(value, observed[key], tolerance)) return false;
         return true;

@@ -192,13 +192,18 @@ void RegisterBuiltInSteps(Registry& r) {
             const int id = step.value("id", 0);
             const Vector2 at = *point;
             Input::PushPointer({PointerSample::Phase::Down, id, at});
-            // The finger lifts a frame later, as a real tap does; later steps wait for it.
+            // The finger lifts a frame later, as a real tap does; later steps
+            // wait for the frame that sees the lift, so they meet its click.
             const int64_t downFrame = c.world.GetClock().frameCount;
             World* world = &c.world;
-            c.hold = [world, downFrame, id, at] {
-                if (world->GetClock().frameCount <= downFrame) return false;
-                Input::PushPointer({PointerSample::Phase::Up, id, at});
-                return true;
+            c.hold = [world, downFrame, id, at, upFrame = int64_t{-1}]() mutable {
+                const int64_t frame = world->GetClock().frameCount;
+                if (upFrame < 0) {
+                    if (frame <= downFrame) return false;
+                    Input::PushPointer({PointerSample::Phase::Up, id, at});
+                    upFrame = frame;
+                }
+                return frame > upFrame;
             };
             return true;
         },

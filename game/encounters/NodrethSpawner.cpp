@@ -91,6 +91,7 @@ NODRETH_COMPONENT(Systems::Nodreth::NodrethSpawner) {
     type.Method("StopNodreth", &S::StopNodreth);
     type.Method("PlayerDead", &S::PlayerDead);
     type.Method("Dissapear", &S::Dissapear);
+    type.State("m_isFollowing", &S::m_isFollowing);
     type.Required("m_meshRenderer");
     type.Required("m_agent");
     type.Required("m_animator");

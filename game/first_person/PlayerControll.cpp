@@ -190,6 +190,7 @@ NODRETH_COMPONENT(Systems::FirstPerson::Scripts::PlayerControll) {
     type.Field("m_screenInputToVectorCamera", &PlayerControll::m_screenInputToVectorCamera);
     type.Method("PlayerCanBeContolling", static_cast<void (PlayerControll::*)(bool)>(&PlayerControll::PlayerCanBeContolling));
     type.Method("FocusTarget", &PlayerControll::FocusTarget);
+    type.State("m_playerCanBeContolling", &PlayerControll::m_playerCanBeContolling);
     type.Needs<Engine::CharacterMover>();
     type.Needs<Engine::Animator>();
     type.Required("m_camera");
