@@ -7,8 +7,9 @@
 #   tools/soak.sh 10         ten hours of game time
 #
 # SOAK_BUILD_DIR picks the build (default build/); SOAK_SCENARIOS the files
-# (default: every headless scenario in tests/scenarios/). The loops' lines go
-# to SOAK_LOG (default build/soak.jsonl).
+# (default: the level's full-game autoplay routes, tests/scenarios/level_*.json
+# that play headless: the escape, the deaths, the song running out). The
+# loops' lines go to SOAK_LOG (default build/soak.jsonl).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 hours="${1:-0}"
@@ -17,11 +18,13 @@ log="${SOAK_LOG:-$dir/soak.jsonl}"
 if [ -n "${SOAK_SCENARIOS:-}" ]; then
     read -r -a scenarios <<<"$SOAK_SCENARIOS"
 else
-    # Window scenarios need a display; the rest play the game headless.
+    # The whole game, boot to menu to the level's every ending, is what a
+    # player repeats; window scenarios need a display and are left out.
     scenarios=()
-    for f in "$here"/tests/scenarios/*.json; do
+    for f in "$here"/tests/scenarios/level_*.json; do
         case "$(basename "$f")" in window_*) ;; *) scenarios+=("$f") ;; esac
     done
+    [ "${#scenarios[@]}" -gt 0 ] || { echo "soak: no level scenario in tests/scenarios/" >&2; exit 2; }
 fi
 [ -x "$dir/nodreth" ] || "$here/tools/build.sh" "$dir" >/dev/null
 data="$(mktemp -d)"
