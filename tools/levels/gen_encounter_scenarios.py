@@ -253,6 +253,7 @@ def scares():
     r.expect(trace=raised("m_onInvokeReact", STATUE), count=1)
     r.wait(0.6)
     r.step(step="probe", object=STATUE + "/HeadPivot")
+    r.step(step="probe", object="Player")
     r.level().go((0.3, 0, 3.2))
     r.step(step="probe", object=STATUE + "/HeadPivot")
     r.expect(trace=raised("m_onInvokeReact", STATUE), count=1)
