@@ -485,7 +485,7 @@ def encounter_sandbox():
         obj("RoomB", children=sandbox_room_b()),
         pieces.interaction_hud(texts["close"], texts["use"], texts["equip"], texts["bag"], opening),
         player,
-        graft("PlayerSandbox", "Hud"),
+        level_hud(),
         graft("PlayerSandbox", "LevelHud"),
     ]
     return {"objects": objects}
