@@ -143,4 +143,18 @@ TEST(InteractionSandbox, TheTriggerKnocksTheBoxOverOnceForThePlayerAndNeverForTh
     EXPECT_GT(player[0]["position"][2].get<double>(), 2.7); // past the volume again
 }
 
+// The game's own ad router, kept from the boot scene, takes the banner down
+// when the lamp is equipped and when the inventory asks; unequipping does not.
+TEST(InteractionSandbox, EquippingAndTheInventorysCallTakeTheGamesBannerDown) {
+    const auto r = Play("interaction_banner");
+    std::vector<std::string> banner;
+    for (const auto& line : r.Of("ad"))
+        if (line["kind"] == "banner") banner.push_back(line["notification"].get<std::string>());
+    EXPECT_EQ(banner, (std::vector<std::string>{"loaded", "destroyed", "destroyed", "loaded", "destroyed"}));
+    int marks = 0;
+    for (const auto& line : r.Of("log"))
+        if (line["text"] == "CALL DESTRROY BANNER") ++marks;
+    EXPECT_EQ(marks, 1); // the equip goes straight to the router
+}
+
 } // namespace
