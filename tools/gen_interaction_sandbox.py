@@ -134,16 +134,27 @@ write(ITEMS + "Matches.json", {"type": "Systems::Inventory::Scriptable::ItemColl
     "m_itemName": texts["matchesName"], "m_itemDescription": texts["matchesAbout"], "m_itemSprite": "textures/icons/matches.png",
     "m_numOfItem": 0}})
 
-# The hinge turns a quarter round while "IsOpen" holds.
+# The hinge swings the leaf a little past a quarter round, away from the side
+# the door is seen from, while "IsOpen" holds.
+SWING = -100
+DOOR_CLIPS = "animation/interaction/"
+
+
+def hinge_clip(name, length, start, end):
+    write(DOOR_CLIPS + name + ".json", {"type": "Engine::AnimationClip", "length": length, "channels": [
+        {"target": "Hinge", "path": "rotation", "times": [0, length], "values": [[0, start, 0], [0, end, 0]]}]})
+    return DOOR_CLIPS + name + ".json"
+
+
 write("animation/Door.json", {
     "type": "Engine::AnimatorController",
     "parameters": [{"name": "IsOpen", "type": "Bool", "default": False}],
     "defaultState": "Closed",
     "states": [
-        {"name": "Closed", "clip": "door_closed", "length": 1.0, "loop": True},
-        {"name": "Opening", "clip": "door_opening", "length": 0.8},
-        {"name": "Open", "clip": "door_open", "length": 1.0, "loop": True},
-        {"name": "Closing", "clip": "door_closing", "length": 0.8},
+        {"name": "Closed", "clip": hinge_clip("DoorClosed", 1.0, 0, 0), "length": 1.0, "loop": True},
+        {"name": "Opening", "clip": hinge_clip("DoorOpening", 0.8, 0, SWING), "length": 0.8},
+        {"name": "Open", "clip": hinge_clip("DoorOpen", 1.0, SWING, SWING), "length": 1.0, "loop": True},
+        {"name": "Closing", "clip": hinge_clip("DoorClosing", 0.8, SWING, 0), "length": 0.8},
     ],
     "transitions": [
         {"from": "Closed", "to": "Opening", "conditions": [{"parameter": "IsOpen", "mode": "If"}]},
@@ -167,20 +178,24 @@ def say(name, words, delay=0.0):
     return obj(name, components=[comp("Systems::Feedback::SendFeedback", m_languageText=words, m_delay=delay)])
 
 
-def door(name, x, z, leaf_interactable, open_sound="door_open.wav", extra_children=None):
+def door(name, x, z, interactable, open_sound="door_open.wav", extra_children=None, yaw=0):
     """A door in a wall along x: the frame object holds the animator and the
-    controller; its Hinge sits at the left jamb with the leaf under it."""
+    controller; its Hinge sits at the left jamb with the leaf under it, and
+    the leaf swings to the frame's far side (+z before `yaw`). The look ray
+    finds the door by a thin volume filling the doorway, which stays put
+    while the leaf swings, so the prompt stays up to close it again."""
     path = "Rooms/" + name
     return obj(name, [x, 0, z], [
         comp("Engine::Animator", controller="animation/Door.json"),
         comp("Systems::Others::Door::DoorController", m_aniamtorDoor=path,
              m_onDoorOpen=[call(path + "/Sounds/Open", "ReactionClip", "React")],
              m_onDoorClose=[call(path + "/Sounds/Close", "ReactionClip", "React")]),
-    ], children=[
+    ], rotation=[0, yaw, 0] if yaw else None, children=[
         obj("Hinge", [-0.6, 0, 0], children=[
-            obj("Leaf", [0.6, 1.05, 0], [comp("Engine::BoxCollider"), comp("Engine::MeshRenderer", m_material="materials/Wood.json"),
-                                         leaf_interactable], scale=[1.16, 2.1, 0.08]),
+            obj("Leaf", [0.6, 1.05, 0], [comp("Engine::BoxCollider"), comp("Engine::MeshRenderer", m_material="materials/Wood.json")],
+                scale=[1.16, 2.1, 0.08]),
         ]),
+        obj("Handle", [0, 1.05, 0], [comp("Engine::BoxCollider", m_isTrigger=True, m_size=[1.16, 2.1, 0.14]), interactable]),
         obj("Sounds", children=[clip("Open", open_sound), clip("Close", "door_close.wav", 0.6)]),
     ] + (extra_children or []))
 
@@ -323,11 +338,12 @@ rooms = obj("Rooms", children=[
     block("ClosetBack", [0, 1.5, -3.6], [3, 3, 0.2], "materials/Plaster.json"),
     door("Door", 0, 5.9, comp("Systems::Interaction::Interactables::InteractableNormal",
                               m_onInteract=[call("Rooms/Door", "DoorController", "DoorWasInteracted")])),
-    # Locked: the lock sits just in front of the leaf until the key turns it.
+    # Locked: the lock sits just in front of the doorway's volume until the key turns it.
+    # Turned round so that it swings into the closet, away from the player.
     door("ClosetDoor", 0, -1.5, comp("Systems::Interaction::Interactables::InteractableNormal",
                                      m_onInteract=[call("Rooms/ClosetDoor", "DoorController", "DoorWasInteracted")]),
-         extra_children=[
-             obj("Lock", [0, 1.05, 0.06], [
+         yaw=180, extra_children=[
+             obj("Lock", [0, 1.05, -0.09], [
                  comp("Engine::BoxCollider", m_size=[1.16, 2.1, 0.04]),
                  comp("Systems::Interaction::Interactables::InteractableRequiredItem", m_requireditem=ITEMS + "Key.json",
                       m_onInteract=[call("Rooms/ClosetDoor/Lock/Locked", "ReactionReactChildrens", "ReactChildrens")],
