@@ -252,7 +252,9 @@ hud["children"] += [
     # The prompt: just above the pace buttons, under the right thumb.
     button("Interact", rect([1, 0], [1, 0], [1, 0], [-30, 130], [190, 70]), [call("Systems/UiSounds/Message", "ReactionClip", "React")],
            texts["interact"], active=False, color=[0.35, 0.3, 0.18, 0.9]),
-    obj("Sign", components=[rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -90], [800, 40]),
+    # The words of the sign over the middle door, typed out once the player
+    # walks up to it (the HUD carries them: text lives on the screen).
+    obj("Sign", active=False, components=[rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -90], [800, 40]),
                             comp("Engine::Text", fontSize=22, color=[0.8, 0.78, 0.7, 1], alignment="MiddleCenter", raycastTarget=False),
                             comp("Systems::Typewritter::Typewritter", m_textBox="Hud/Sign", m_languageText=texts["sign"],
                                  m_timeBetweenCharacters=0.05,
@@ -384,6 +386,12 @@ rooms = obj("Rooms", children=[
     block("BoxTable", [3.2, 0.4, 2.4], [0.8, 0.8, 0.8], "materials/Wood.json"),
     obj("Box", [3.2, 1.0, 2.4], [comp("Engine::BoxCollider"), comp("Engine::MeshRenderer", m_material="materials/Wood.json"),
                                  comp("Engine::Rigidbody", m_mass=2.0)], scale=[0.4, 0.4, 0.4]),
+    # The sign over the middle door; crossing z = 3.6 on the way to it types its words out, once.
+    block("Sign", [0, 2.3, 5.69], [1.0, 0.3, 0.02], "materials/Wood.json"),
+    obj("SignTrigger", [0, 1.2, 3.6], [
+        comp("Engine::BoxCollider", m_isTrigger=True, m_size=[8, 2.4, 0.4]),
+        comp("Systems::Interaction::Interactables::InteractableOnTrigger", m_isLoopeable=False,
+             m_onTrigger=[call("Hud/Sign", "SceneObject", "SetActive", True)])], layer=2),
     obj("KnockTrigger", [0, 1.2, 2.4], [
         comp("Engine::BoxCollider", m_isTrigger=True, m_size=[8, 2.4, 0.6]),
         comp("Systems::Interaction::Interactables::InteractableOnTrigger", m_isLoopeable=False,
