@@ -349,7 +349,9 @@ rooms = obj("Rooms", children=[
                  comp("Engine::BoxCollider", m_size=[1.16, 2.1, 0.04]),
                  comp("Systems::Interaction::Interactables::InteractableRequiredItem", m_requireditem=ITEMS + "Key.json",
                       m_onInteract=[call("Rooms/ClosetDoor/Lock/Locked", "ReactionReactChildrens", "ReactChildrens")],
-                      m_onCorrectItem=[call("Rooms/ClosetDoor/Lock/Unlock", "ReactionReactChildrens", "ReactChildrens")],
+                      # The key turns: it leaves the bag, the door swings open and the lock goes.
+                      m_onCorrectItem=[call("Rooms/ClosetDoor/Lock/Unlock", "ReactionReactChildrens", "ReactChildrens"),
+                                       call("Rooms/ClosetDoor", "DoorController", "DoorWasInteracted")],
                       m_onWrongItem=[call("Rooms/ClosetDoor/Lock/Wrong", "SendFeedback", "React")])], children=[
                  obj("Locked", components=[comp("Systems::Interaction::Reactions::ReactionReactChildrens")], children=[
                      clip("Rattle", "door_locked.wav"), say("Say", texts["locked"])]),

@@ -101,7 +101,7 @@ TEST(InteractionSandbox, TheKeyOpensTheLockedDoorAndTheMessagesHideFiveSecondsAf
     ASSERT_EQ(panel.size(), 2u);
     EXPECT_TRUE(panel[0]["activeSelf"] && panel[1]["activeSelf"]);
 
-    // The key, used from the inventory on the lock, leaves the bag and the door opens to a tap.
+    // The key, used from the inventory on the lock, leaves the bag and opens the door; a tap closes it.
     EXPECT_EQ(Raised(r, "Rooms/ClosetDoor/Lock", "m_onCorrectItem").size(), 1u);
     std::vector<json> slots;
     for (const auto& line : r.Of("probe"))
@@ -111,7 +111,7 @@ TEST(InteractionSandbox, TheKeyOpensTheLockedDoorAndTheMessagesHideFiveSecondsAf
     EXPECT_EQ(slots[1], json::parse(R"([null, null, null, null])"));
     EXPECT_FALSE(r.Probes("Hud/Inventory/Screen").at(0)["activeSelf"]);
     EXPECT_FALSE(r.Probes("Rooms/ClosetDoor/Lock").at(0)["activeSelf"]);
-    EXPECT_EQ(States(r, "Rooms/ClosetDoor"), (std::vector<std::string>{"Closed", "Opening", "Open"}));
+    EXPECT_EQ(States(r, "Rooms/ClosetDoor"), (std::vector<std::string>{"Closed", "Opening", "Open", "Closing", "Closed"}));
 }
 
 TEST(InteractionSandbox, TheLampSwitchesThePlayersLightOnAndOff) {
