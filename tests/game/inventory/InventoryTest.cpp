@@ -213,7 +213,13 @@ TEST_F(InventoryTest, EquippingAnotherReplacesTheFirstWithoutAnUnequip) {
     TapSlot(0);
     EXPECT_EQ(EquipLabel(), "Equipp");
     EXPECT_FALSE(rig.Object("Ui/Screen/Info/Use").ActiveSelf());
-    Equip().Press();
+    {
+        // No ad router in this level: the equip says so in one line and goes on.
+        Engine::LogCapture log;
+        Equip().Press();
+        EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "No ads manager to take the banner down"));
+    }
     EXPECT_FALSE(rig.Object("Ui/Screen").ActiveSelf());
     EXPECT_EQ(rig.Raised("Lamp", "m_onEquipp").size(), 1u);
 
