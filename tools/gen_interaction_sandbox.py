@@ -17,6 +17,9 @@ ASSETS = os.path.join(ROOT, "assets")
 INK = [0.92, 0.92, 0.88, 1]
 PANEL = [0.03, 0.03, 0.035, 0.92]
 BUTTON = [0.12, 0.12, 0.13, 0.8]
+# Buttons on the inventory screen: opaque, lighter than the panel they sit on,
+# and covering the HUD button under them.
+SCREEN_BUTTON = [0.2, 0.19, 0.18, 1]
 
 
 def write(path, value):
@@ -273,28 +276,34 @@ hud["children"] += [
     ]),
     obj("Inventory", components=[fill()], children=[
         obj("Screen", active=False, components=[fill(), comp("Engine::Image", color=[0, 0, 0, 0.82])], children=[
+            # Faint frames behind the slots, so empty slots still read as places to fill.
+            obj("Frames", components=[rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 120], [4 * 150, 140])], children=[
+                obj("Frame%d" % i, components=[rect([0, 0.5], [0, 0.5], [0.5, 0.5], [75 + 150 * i, 0], [140, 140]),
+                                               comp("Engine::Image", color=[1, 1, 1, 0.07], raycastTarget=False)])
+                for i in range(4)]),
             obj("Slots", components=[rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 120], [4 * 150, 140])], children=[
                 obj("Slot%d" % i, components=[rect([0, 0.5], [0, 0.5], [0.5, 0.5], [75 + 150 * i, 0], [130, 130]),
                                               comp("Engine::Image", color=[1, 1, 1, 0], preserveAspect=True),
                                               comp("Engine::Button")]) for i in range(4)]),
             obj("Info", active=False, components=[rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -150], [700, 220]),
-                                                  comp("Engine::Image", color=PANEL)], children=[
+                                                  comp("Engine::Image", color=[0.1, 0.1, 0.11, 0.96])], children=[
                 obj("Picture", components=[rect([0, 0.5], [0, 0.5], [0, 0.5], [20, 0], [150, 150]),
                                            comp("Engine::Image", preserveAspect=True, raycastTarget=False)]),
                 obj("Name", components=[rect([0, 1], [1, 1], [0, 1], [190, -20], [-210, 36]),
                                         comp("Engine::Text", fontSize=26, color=INK, raycastTarget=False)]),
                 obj("Description", components=[rect([0, 1], [1, 1], [0, 1], [190, -64], [-210, 80]),
                                                comp("Engine::Text", fontSize=20, color=[0.75, 0.74, 0.7, 1], raycastTarget=False)]),
-                button("Use", rect([1, 0], [1, 0], [1, 0], [-20, 16], [170, 52]), [], texts["use"], active=False),
+                button("Use", rect([1, 0], [1, 0], [1, 0], [-20, 16], [170, 52]), [], texts["use"], active=False,
+                       color=SCREEN_BUTTON),
                 # Its label is set by the inventory ("Equipp" / "Unequipp").
                 obj("Equip", active=False, components=[rect([1, 0], [1, 0], [1, 0], [-20, 16], [170, 52]),
-                                                       comp("Engine::Image", color=BUTTON), comp("Engine::Button")], children=[
+                                                       comp("Engine::Image", color=SCREEN_BUTTON), comp("Engine::Button")], children=[
                     obj("Label", components=[fill(), comp("Engine::Text", fontSize=22, color=INK, alignment="MiddleCenter",
                                                           raycastTarget=False)])]),
             ]),
             button("Close", rect([1, 1], [1, 1], [1, 1], [-30, -30], [180, 56]),
                    [call("Hud/Inventory/Screen/Info", "SceneObject", "SetActive", False),
-                    call("Hud/Inventory/Screen", "SceneObject", "SetActive", False)], texts["close"]),
+                    call("Hud/Inventory/Screen", "SceneObject", "SetActive", False)], texts["close"], color=SCREEN_BUTTON),
         ]),
     ]),
 ]
