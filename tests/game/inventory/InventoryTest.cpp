@@ -241,6 +241,14 @@ TEST_F(InventoryTest, EquippingAnotherReplacesTheFirstWithoutAnUnequip) {
     EXPECT_EQ(rig.Raised("Torch", "m_onUnequipp").size(), 1u);
     EXPECT_FALSE(inventory->CurrentEquipableItem().IsValid());
     EXPECT_FALSE(rig.Object("Ui/Screen/Info").ActiveSelf());
+
+    // A lamp switched off in the scene stops listening: its equip does nothing there.
+    rig.Object("Lamp").SetActive(false);
+    inventory->OpenInventory();
+    TapSlot(0);
+    Equip().Press();
+    EXPECT_EQ(equipped, 3);
+    EXPECT_EQ(rig.Raised("Lamp", "m_onEquipp").size(), 1u);
 }
 
 } // namespace
