@@ -119,7 +119,9 @@ def interior_1():
         if c["type"] == "Engine::RenderSettings":
             c["fields"] = {"m_ambientLight": [0.022, 0.02, 0.024], "m_fog": True,
                            "m_fogColor": [0.003, 0.003, 0.004], "m_fogDensity": 0.11}
-    systems["components"].append(comp("Engine::NavigationSettings", m_agentRadius=0.35))
+    # Headroom a little under the monster's height, so that the 2.2 doorways
+    # stay well clear of the mesh builder's rounding and the rooms stay joined.
+    systems["components"].append(comp("Engine::NavigationSettings", m_agentRadius=0.35, m_agentHeight=1.8))
 
     player = graft("PlayerSandbox", "Player")
     player["transform"]["position"] = [0, 1.1, 1.6]
@@ -241,7 +243,7 @@ def interior_1():
         prop("Shelf", "Bookshelf", (6.7, 0, 9.5), -90),
         note_on("Note", None, (5.6, top_of("Table"), 12.5), 5, texts["note_study"], P + "/Study/Note",
                 extra=[call(P + "/Study/Statue", "Systems::Others::HeadStatueDisapearWall", "HasReadNote")]),
-        prop("Statue", "Statue", (3.5, 0, 13.2), 180, components=[
+        prop("Statue", "Statue", (3.5, 0, 13.2), 30, components=[
             comp("Systems::Others::HeadStatueDisapearWall", m_onReadNoteFirstTime=[
                 call(P + "/Study/Statue", "Systems::Others::HeadStatueController", "SetIsChecking", True)]),
             # The model's head turns under a pivot of ours that carries the collider the gaze must hit.
