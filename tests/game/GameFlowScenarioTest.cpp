@@ -102,6 +102,14 @@ TEST(GameFlow, TheFirstMenuOnAFreshDeviceOnlyWelcomesAndEveryLaterOneAsksForHelp
     }
 }
 
+TEST(GameFlow, TheMenuOpenedAgainInTheSameRunAsksForHelpToo) {
+    Testing::TempFolder device;
+    const Outcome r = RunScenario("tests/scenarios/flow_menu_return.json", device.Path());
+    EXPECT_EQ(r.code, 0) << r.stderrText; // its expect steps hold
+    EXPECT_EQ(Raised(r, "Systems::MainMenu::MainMenuManager"),
+              (std::vector<std::string>{"m_onLeaderContact", "m_onLeaderContact", "m_showImproveGameFromSecondTimeMainMenu"}));
+}
+
 TEST(GameFlow, ADeathDropsControlContinueRestoresItInPlaceTryAgainAndMainMenuLoad) {
     Testing::TempFolder device;
     const Outcome r = RunScenario("tests/scenarios/flow_death.json", device.Path());
@@ -132,6 +140,18 @@ TEST(GameFlow, ADeathDropsControlContinueRestoresItInPlaceTryAgainAndMainMenuLoa
     EXPECT_TRUE(r.Probes("LevelHud/DeathScreen").at(0)["activeSelf"].get<bool>());
     EXPECT_FALSE(r.Probes("LevelHud/DeathScreen").at(1)["activeSelf"].get<bool>()) << "a fresh level";
     EXPECT_TRUE(r.Probes("Menu/Improve").at(0)["activeSelf"].get<bool>()) << "the menu's second visit";
+}
+
+TEST(GameFlow, ARewardedVideoWatchedToItsRewardContinuesTheGameASkippedOneDoesNot) {
+    Testing::TempFolder device;
+    const Outcome r = RunScenario("tests/scenarios/flow_reward.json", device.Path());
+    ASSERT_EQ(r.code, 0) << r.stderrText; // its expect steps hold
+    EXPECT_TRUE(r.Errors().empty()) << r.Errors().front();
+    // The continue comes in the very frame the router hears of the reward.
+    double rewarded = -1.0;
+    for (const auto& e : r.Of("ad"))
+        if (e["notification"] == "rewarded") rewarded = e["t"].get<double>();
+    EXPECT_NEAR(TimeOf(r, "sceneEvent", "field", "m_onContinueSuccess"), rewarded, 1e-6);
 }
 
 TEST(GameFlow, TheEscapeIsTimedAgainstTheFinalSongAndTheFinishedGameIsKept) {
