@@ -102,12 +102,14 @@ TEST(GameFlow, TheFirstMenuOnAFreshDeviceOnlyWelcomesAndEveryLaterOneAsksForHelp
     }
 }
 
-TEST(GameFlow, TheMenuOpenedAgainInTheSameRunAsksForHelpToo) {
+TEST(GameFlow, TheMenuOpenedAgainInTheSameRunAsksForHelpTooAndQuitEndsTheGame) {
     Testing::TempFolder device;
     const Outcome r = RunScenario("tests/scenarios/flow_menu_return.json", device.Path());
     EXPECT_EQ(r.code, 0) << r.stderrText; // its expect steps hold
     EXPECT_EQ(Raised(r, "Systems::MainMenu::MainMenuManager"),
               (std::vector<std::string>{"m_onLeaderContact", "m_onLeaderContact", "m_showImproveGameFromSecondTimeMainMenu"}));
+    ASSERT_FALSE(r.trace.empty());
+    EXPECT_LT(r.trace.back()["t"].get<double>(), 9.5) << "Quit at 9.2 s ends the run";
 }
 
 TEST(GameFlow, ADeathDropsControlContinueRestoresItInPlaceTryAgainAndMainMenuLoad) {
