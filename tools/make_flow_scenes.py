@@ -367,16 +367,18 @@ def main_menu_scene(sandbox):
     title = label("Title", "Title", 84, [0.78, 0.74, 0.66, 1], "MiddleLeft", at([0, 1], [86, -110], [700, 110], pivot=[0, 0.5]))
     tagline = label("Tagline", "Tagline", 22, [0.55, 0.12, 0.1, 1], "MiddleLeft", at([0, 1], [92, -178], [700, 34], pivot=[0, 0.5]))
 
-    def card(name, title_key, body_key, place, extra=()):
+    def card(name, title_key, body_key, place, extra=(), body_lift=8):
         return panel(name, place, [
             label("Title", title_key, 30, BONE, "MiddleCenter", at([0.5, 1], [0, -22], [500, 44], pivot=[0.5, 1])),
-            label("Body", body_key, 20, DIM, "MiddleCenter", at([0.5, 0.5], [0, 8], [500, 90])),
+            label("Body", body_key, 20, DIM, "MiddleCenter", at([0.5, 0.5], [0, body_lift], [500, 90])),
             *extra,
             button("Close", "Close", at([0.5, 0], [0, 20], [180, 48], pivot=[0.5, 0]), [show(f"Menu/{name}", False)], font=22),
         ])
 
     welcome = card("Welcome", "WelcomeTitle", "WelcomeBody", at([0.5, 0.5], [120, 30], [560, 260]))
-    improve = card("Improve", "ImproveTitle", "ImproveBody", at([1, 0], [-30, 30], [440, 250], pivot=[1, 0]), extra=[
+    # Low in the corner, clear of the welcome card when both show; its text
+    # sits above its own link button.
+    improve = card("Improve", "ImproveTitle", "ImproveBody", at([1, 0], [-30, 16], [440, 240], pivot=[1, 0]), body_lift=30, extra=[
         button("Feedback", "Feedback", at([0.5, 0], [0, 78], [220, 44], pivot=[0.5, 0]),
                [call("Systems", "MainMenuManager", "OpenLink", FEEDBACK_URL)], font=20),
     ])
