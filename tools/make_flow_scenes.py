@@ -475,6 +475,42 @@ def level_flow():
     return [flow, hud]
 
 
+def trigger(name, position, size, on_enter, active=True):
+    """A one-shot volume the player walks into; the look ray passes it by."""
+    return {
+        "name": name,
+        "active": active,
+        "layer": 2,
+        "transform": {"position": position},
+        "components": [
+            {"type": "Engine::BoxCollider", "fields": {"m_size": size, "m_isTrigger": True}},
+            {"type": "Systems::Interaction::Interactables::InteractableOnTrigger",
+             "fields": {"m_onTrigger": on_enter, "m_isLoopeable": False}},
+        ],
+    }
+
+
+def sandbox_escape():
+    """The sandbox's own way through the escape (the level lays out its own,
+    and the level flow above goes into other scenes as it stands): the song
+    starts behind the player's start, off the way the walks go, and opens
+    the far wall as the way out. Reached before the escape has begun, it
+    ends the watch and the escape never begins."""
+    return {
+        "name": "EscapeWay",
+        "children": [
+            trigger("SongStart", [0, 1, -1.6], [8, 2, 0.5], [call("LevelFlow", "Systems::ExitManager::ExitManager", "StartEscape"),
+                                                            show("EscapeWay/WayOut")]),
+            trigger("WayOut", [0, 1, 10.3], [8, 2, 0.8], [
+                call("LevelFlow", "Systems::ExitManager::ExitManager", "HasScape"),
+                call("LevelFlow/ExitDoor", "SendPlayerPreferences", "SetPlayerPrefFinisGame"),
+                show("LevelHud/EscapeBanner", False),
+                show("LevelHud/Escaped"),
+            ], active=False),
+        ],
+    }
+
+
 HUD_SETTINGS_OLD = '{ "object": "Hud/Settings", "type": "PreferencesManager", "method": "OpenConfiguration" }'
 HUD_SETTINGS_NEW = '{ "object": "Hud", "type": "HudManager", "method": "OpenPreferences" }'
 HUD_CANVAS_LINE = '"fields": { "referenceResolution": [1280, 720], "scaleWithScreenSize": true, "matchWidthOrHeight": 0.5 }\n        }\n      ],'
@@ -502,12 +538,14 @@ def splice_sandbox():
         rest = text[len(head):]
         text = head + rest[rest.index('\n    {\n      "name": "Systems"') + 1:]
     text = head + first + text[len(head):]
-    marker = '\n    {\n      "name": "LevelHud"'
-    if marker in text:
-        text = text[: text.index(marker)] + "\n  ]\n}\n"
-        text = text.replace("\n    },\n  ]\n}\n", "\n    }\n  ]\n}\n")
+    for name in ("EscapeWay", "LevelHud"):
+        marker = '\n    {\n      "name": "%s"' % name
+        if marker in text:
+            text = text[: text.index(marker)] + "\n  ]\n}\n"
+            text = text.replace("\n    },\n  ]\n}\n", "\n    }\n  ]\n}\n")
+            break
     assert text.endswith("\n    }\n  ]\n}\n"), "the sandbox no longer ends with its last root object"
-    text = text[: -len("\n  ]\n}\n")] + ",\n    " + dump(hud, 4) + "\n  ]\n}\n"
+    text = text[: -len("\n  ]\n}\n")] + ",\n    " + dump(sandbox_escape(), 4) + ",\n    " + dump(hud, 4) + "\n  ]\n}\n"
     json.loads(text)
     path.write_text(text, encoding="utf-8")
     return json.loads(text)

@@ -185,4 +185,16 @@ TEST(GameFlow, TheEscapeIsTimedAgainstTheFinalSongAndTheFinishedGameIsKept) {
     EXPECT_TRUE(late.Probes("LevelHud/SongOver").at(0)["activeSelf"].get<bool>());
 }
 
+TEST(GameFlow, TheSandboxsEscapeWalkedThroughItsTriggersRecordsTheFinishedGame) {
+    Testing::TempFolder device;
+    const Outcome r = RunScenario("tests/scenarios/flow_escape_walk.json", device.Path());
+    ASSERT_EQ(r.code, 0) << r.stderrText; // its expect steps hold
+    EXPECT_TRUE(r.Errors().empty()) << r.Errors().front();
+    EXPECT_EQ(ReadJson(device.File("preferences.json")).value("HasFinishGame", 0), 1);
+    // Walked out after the escape began, well before the song's end.
+    const double out = TimeOf(r, "sceneEvent", "object", "EscapeWay/WayOut");
+    EXPECT_GT(out, TimeOf(r, "sceneEvent", "field", "m_onStartScape"));
+    EXPECT_LT(out, 20.0);
+}
+
 } // namespace
