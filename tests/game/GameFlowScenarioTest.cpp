@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,20 @@ TEST(GameFlow, TheScenesAndScenariosAreClean) {
                                 " tests/scenarios/flow_*.json >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run: " << command;
+}
+
+TEST(GameFlow, WithNoSceneNamedTheGameBootsIntoTheMenuBehindTheFade) {
+    Testing::TempFolder device;
+    const std::string command = std::string(NODRETH_BINARY) + " --headless --frames 70 --data-dir '" + device.Path() +
+                                "' --trace '" + device.File("trace.jsonl") + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Outcome r;
+    std::ifstream in(device.File("trace.jsonl"));
+    for (std::string line; std::getline(in, line);) r.trace.push_back(json::parse(line));
+    std::vector<std::string> loads;
+    for (const auto& e : r.Of("sceneLoaded")) loads.push_back(e["scene"]);
+    EXPECT_EQ(loads, (std::vector<std::string>{"Start", "MainMenu"}));
+    EXPECT_LT(TimeOf(r, "shown", "object", "SceneManager/Overlay"), TimeOf(r, "sceneLoaded", "scene", "MainMenu"));
 }
 
 TEST(GameFlow, TheBootCoversTheFirstSceneOverTwoSecondsAndFadesTheMenuIn) {
