@@ -127,6 +127,13 @@ TEST(GameFlow, TheMenuOpenedAgainInTheSameRunAsksForHelpTooAndQuitEndsTheGame) {
     EXPECT_LT(r.trace.back()["t"].get<double>(), 9.5) << "Quit at 9.2 s ends the run";
 }
 
+TEST(GameFlow, TheLevelHudsSettingsShowTheStoredValuesTheMenuShows) {
+    Testing::TempFolder device;
+    const Outcome r = RunScenario("tests/scenarios/flow_settings.json", device.Path());
+    EXPECT_EQ(r.code, 0) << r.stderrText; // its expect steps hold
+    EXPECT_TRUE(r.Errors().empty()) << r.Errors().front();
+}
+
 TEST(GameFlow, ADeathDropsControlContinueRestoresItInPlaceTryAgainAndMainMenuLoad) {
     Testing::TempFolder device;
     const Outcome r = RunScenario("tests/scenarios/flow_death.json", device.Path());
