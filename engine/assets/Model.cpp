@@ -29,12 +29,14 @@ namespace {
 // ---- Pictures ----------------------------------------------------------------------------------
 
 // glTF stores its pictures as PNG or JPEG; the library's decoder would take
-// any other format it knows from the bytes alone, some of them unsafely.
+// any other format it knows from the bytes alone, some of them unsafely, and
+// trusts a PNG's chunk lengths with its memory.
 bool LoadPicture(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int width, int height,
                  const unsigned char* bytes, int size, void* user) {
     const size_t n = size > 0 ? static_cast<size_t>(size) : 0;
-    if (!IsPngData(bytes, n) && !IsJpegData(bytes, n)) {
-        if (err) *err += "image " + std::to_string(index) + " is neither PNG nor JPEG";
+    std::string why;
+    if (!PictureFits(bytes, n, why)) {
+        if (err) *err += "image " + std::to_string(index) + ": " + why;
         return false;
     }
     return tinygltf::LoadImageData(image, index, err, warn, width, height, bytes, size, user);

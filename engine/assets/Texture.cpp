@@ -22,6 +22,67 @@ bool IsJpegData(const unsigned char* bytes, size_t size) {
     return size >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
 }
 
+namespace {
+
+uint32_t Be32(const unsigned char* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+bool SizeFits(int64_t w, int64_t h, std::string& why) {
+    if (w <= 0 || h <= 0 || w > MaxPictureSide || h > MaxPictureSide || w * h > MaxPicturePixels) {
+        why = "a picture of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is larger than the game decodes";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool PictureFits(const unsigned char* bytes, size_t size, std::string& why) {
+    if (IsPngData(bytes, size)) {
+        // Chunks: length, type, data, CRC; the first is the header with the size.
+        size_t at = 8;
+        bool first = true;
+        while (at < size) {
+            if (size - at < 12) {
+                why = "the PNG ends inside a chunk";
+                return false;
+            }
+            const uint32_t length = Be32(bytes + at);
+            if (length > size - at - 12) {
+                why = "a PNG chunk runs past the end of the file";
+                return false;
+            }
+            if (first) {
+                if (std::memcmp(bytes + at + 4, "IHDR", 4) != 0 || length < 8) {
+                    why = "the PNG does not start with its header";
+                    return false;
+                }
+                if (!SizeFits(Be32(bytes + at + 8), Be32(bytes + at + 12), why)) return false;
+                first = false;
+            }
+            if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) break;
+            at += size_t{length} + 12;
+        }
+        if (first) {
+            why = "the PNG has no header";
+            return false;
+        }
+        return true;
+    }
+    if (IsJpegData(bytes, size)) {
+        int w = 0, h = 0, channels = 0;
+        if (size > static_cast<size_t>(std::numeric_limits<int>::max()) ||
+            !stbi_info_from_memory(bytes, static_cast<int>(size), &w, &h, &channels)) {
+            why = "the JPEG has no readable size";
+            return false;
+        }
+        return SizeFits(w, h, why);
+    }
+    why = "neither PNG nor JPEG";
+    return false;
+}
+
 bool Texture::LoadFile(const std::string& absolutePath, std::string& error) {
     std::ifstream in(absolutePath, std::ios::binary);
     if (!in) {
@@ -33,8 +94,9 @@ bool Texture::LoadFile(const std::string& absolutePath, std::string& error) {
         error = "cannot read the picture: not a PNG file";
         return false;
     }
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        error = "cannot read the picture: the file is too large";
+    std::string why;
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()) || !PictureFits(bytes.data(), bytes.size(), why)) {
+        error = "cannot read the picture: " + (why.empty() ? std::string("the file is too large") : why);
         return false;
     }
     int w = 0, h = 0, channels = 0;

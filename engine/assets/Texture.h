@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Engine {
@@ -15,6 +16,16 @@ namespace Engine {
 // picture's bytes are checked to be what its asset says before they reach it.
 bool IsPngData(const unsigned char* bytes, size_t size);
 bool IsJpegData(const unsigned char* bytes, size_t size);
+
+// The largest picture the game decodes: a side, and all its pixels (64 MB of RGBA).
+inline constexpr int MaxPictureSide = 8192;
+inline constexpr int64_t MaxPicturePixels = int64_t{4096} * 4096;
+
+// Whether the decoder may be handed these PNG or JPEG bytes: a picture of a
+// size the game can hold, and for a PNG every chunk inside the file (the
+// decoder sets aside a chunk's declared length before it reads it, so a few
+// bytes claiming a 2 GB chunk would cost 2 GB). Says why not in `why`.
+bool PictureFits(const unsigned char* bytes, size_t size, std::string& why);
 
 class Texture : public Asset {
 public:

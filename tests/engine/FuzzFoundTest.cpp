@@ -39,7 +39,12 @@ TEST(FuzzFound, EveryFoundInputIsRefusedByItsReader) {
         // A 16-bit PNM picture in a .png file: the decoder, which goes by the bytes, wrote it past its buffer.
         {"png_pnm_16_bit_past_buffer.png", typeid(Engine::Texture), "not a PNG file"},
         // The same picture inline in a model, labelled image/png.
-        {"model_pnm_picture_past_buffer.gltf", typeid(Engine::Model), "image 0 is neither PNG nor JPEG"},
+        {"model_pnm_picture_past_buffer.gltf", typeid(Engine::Model), "image 0: neither PNG nor JPEG"},
+        // An 88-byte PNG, 3 x 12034 pixels, whose second data chunk claims 1.7 GB: the decoder set
+        // that much aside before reading it.
+        {"png_taller_than_the_game_decodes.png", typeid(Engine::Texture), "3 x 12034 pixels is larger than the game decodes"},
+        // The same file 34 pixels tall, so that the chunk is what it trips on.
+        {"png_chunk_longer_than_file.png", typeid(Engine::Texture), "a PNG chunk runs past the end of the file"},
     };
     for (const Found& found : cases) {
         SCOPED_TRACE(found.file);
