@@ -57,29 +57,35 @@ void PushPointer(const nlohmann::json& step, PointerSample::Phase phase) {
 
 void RegisterBuiltInSteps(Registry& r) {
     // ---- Device -------------------------------------------------------------
-    r.device["language"] = [](Context&, const nlohmann::json& v, std::string& error) {
-        if (!v.is_string() || !Platform::SetSystemLanguage(v.get<std::string>())) {
+    // Each key's check runs when the file is read; the run applies it.
+    r.device["language"] = {
+        [](Context&, const nlohmann::json& v, std::string&) { return Platform::SetSystemLanguage(v.get<std::string>()); },
+        [](const nlohmann::json& v, std::string& error) {
+            if (v.is_string() && Platform::IsSystemLanguage(v.get<std::string>())) return true;
             error = "expected a language code (\"es\") or name (\"Spanish\"), or \"\" for none";
             return false;
-        }
-        return true;
-    };
-    r.device["seed"] = [](Context&, const nlohmann::json& v, std::string& error) {
-        if (!v.is_number_integer()) {
+        }};
+    r.device["seed"] = {
+        [](Context&, const nlohmann::json& v, std::string&) {
+            Random::Seed(static_cast<uint64_t>(v.get<int64_t>()));
+            return true;
+        },
+        [](const nlohmann::json& v, std::string& error) {
+            if (v.is_number_integer()) return true;
             error = "expected a whole number";
             return false;
-        }
-        Random::Seed(static_cast<uint64_t>(v.get<int64_t>()));
-        return true;
-    };
-    r.device["frameTime"] = [](Context& c, const nlohmann::json& v, std::string& error) {
-        if (!v.is_number() || !(v.get<double>() >= MinFrameTime && v.get<double>() <= 1.0)) {
+        }};
+    r.device["frameTime"] = {
+        [](Context& c, const nlohmann::json& v, std::string&) {
+            c.frameTime = v.get<float>();
+            return true;
+        },
+        [](const nlohmann::json& v, std::string& error) {
+            // Shorter frames would make a run of an hour's steps endless.
+            if (v.is_number() && v.get<double>() >= MinFrameTime && v.get<double>() <= 1.0) return true;
             error = "expected seconds per frame, from 0.001 to 1";
             return false;
-        }
-        c.frameTime = v.get<float>();
-        return true;
-    };
+        }};
 
     // ---- Steps --------------------------------------------------------------
     r.steps["call"] = {
