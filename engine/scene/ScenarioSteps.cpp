@@ -13,6 +13,8 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/ValueCheck.h"
 
+#include <cmath>
+
 namespace Engine::Scenario::Detail {
 
 namespace {
@@ -234,7 +236,7 @@ void RegisterBuiltInSteps(Registry& r) {
                 error = "unknown axis '" + name + "' (Horizontal or Vertical)";
                 return false;
             }
-            if (!step.contains("value") || !step["value"].is_number()) {
+            if (!step.contains("value") || !step["value"].is_number() || !(std::abs(step["value"].get<double>()) <= 1.0)) {
                 error = "needs \"value\" (a number from -1 to 1)";
                 return false;
             }
