@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRules.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Assets.h"
@@ -13,6 +15,7 @@
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/ValueCheck.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine::Scenario::Detail {
@@ -46,6 +49,22 @@ public:
 private:
     const Context& m_context;
 };
+
+// What the rules of the object's components, and of its parents' (a rule
+// may look at its children), find wrong now.
+std::vector<std::string> RuleProblems(const SceneObject& object) {
+    std::vector<std::string> all;
+    for (const Transform* t = &object.GetTransform(); t; t = t->Parent()) {
+        for (const auto& component : t->Object().Components()) {
+            if (!component->Type()) continue;
+            RuleReport report;
+            CheckRules(*component->Type(), *component, report);
+            for (const auto& p : report.Problems())
+                all.push_back(component->Describe() + ": " + (p.field.empty() ? "" : p.field + ": ") + p.message);
+        }
+    }
+    return all;
+}
 
 void PushPointer(const nlohmann::json& step, PointerSample::Phase phase) {
     PointerSample s;
@@ -158,10 +177,23 @@ void RegisterBuiltInSteps(Registry& r) {
                 error = "unknown field '" + name + "' of " + type->name;
                 return false;
             }
+            // The load-time rules hold for a value set mid-run too: a joystick
+            // background set to no size would send the player to NaN.
+            const std::vector<std::string> before = RuleProblems(*object);
+            nlohmann::json old;
+            std::string ignored;
+            const bool restorable = ReadRegistered(*component, *type, name, old, ignored);
             RunContext refs(c);
             ErrorList errors;
             if (!ReadValue(step["value"], *f->type, f->address(*component), refs, "value", errors)) {
                 error = errors.Errors().front().Format();
+                return false;
+            }
+            for (const std::string& problem : RuleProblems(*object)) {
+                if (std::find(before.begin(), before.end(), problem) != before.end()) continue;
+                ErrorList unused;
+                if (restorable) ReadValue(old, *f->type, f->address(*component), refs, "value", unused);
+                error = "\"set\" " + name + " breaks a rule, so the value stays as it was: " + problem;
                 return false;
             }
             return true;

@@ -7,6 +7,7 @@
 #include "engine/scene/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Validate.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/engine/scene/SceneTestTypes.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,25 @@ TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
     SceneTests::AssetFolder folder;
     folder.Write("scenes/Good.json", Hud());
     EXPECT_EQ(Joined(Engine::ValidateFile((folder.Path() / "scenes/Good.json").string())), "") << "the unchanged HUD is fine";
+}
+
+// What a scene file may not hold, a scenario may not set mid-run either.
+TEST(HostileFiles, ASetThatBreaksARuleMidRunIsRefusedAndChangesNothing) {
+    SceneTests::AssetFolder folder;
+    folder.Write("scenes/Hud.json", Hud());
+    folder.Write("run.json", R"({"scene": "Hud", "steps": [{"frame": 1, "step": "set",
+        "object": "Hud/JoystickArea/Joystick/Background", "type": "Engine::RectTransform", "field": "sizeDelta", "value": [0, 0]}]})");
+    Engine::Scenario::File scenario;
+    Engine::ErrorList read;
+    ASSERT_TRUE(Engine::Scenario::Read((folder.Path() / "run.json").string(), scenario, read)) << Joined(read.Errors());
+    Engine::LogCapture log;
+    Engine::World world;
+    EXPECT_EQ(Engine::Scenario::Run(world, scenario, "run.json"), 1);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "\"set\" sizeDelta breaks a rule, so the value stays as it was: "
+                                                      "Hud/JoystickArea/Joystick/Background (VirtualJoystick): the joystick "
+                                                      "background has no size of its own"));
+    const auto background = world.FindByName("Hud")->GetTransform().Find("JoystickArea/Joystick/Background");
+    EXPECT_EQ(background->Object().GetComponent<Engine::RectTransform>()->sizeDelta, Engine::Vector2(200.0f, 200.0f));
 }
 
 } // namespace
