@@ -215,12 +215,15 @@ def interior_1():
         trigger("CrateFall", (-2.0, 1.0, 11.0), (0.6, 2.0, 1.6), [
             call(P + "/Kitchen/CrateFall/Push", "Systems::Interaction::Reactions::ReactionAddForceRb", "ReactWithDelay"),
             call(P + "/Kitchen/CrateFall/Thud", pieces.CLIP, "PlayAsSimplesound"),
-            call(P + "/Kitchen/Deer", "Systems::Others::Deer::DeerController", "StartLaughtAndMove")]),
+            call(P + "/Kitchen/Deer", "Systems::Others::Deer::DeerController", "StartLaughtAndMove"),
+            # The bulb dies while the deer laughs and comes back when it stops.
+            call("Lights/KitchenBulb", "Engine::Light", "SetEnabled", False)]),
         deer_body("Deer", (-5.4, 0, 8.8), yaw=30, extra=[
             comp("Systems::Others::Deer::DeerController", m_deerLaught=P + "/Kitchen/Deer/Laugh",
                  m_terrorclip=P + "/Kitchen/Deer/Sting", m_animator=P + "/Kitchen/Deer",
                  m_boneToFollow=DEER_HEAD % (P + "/Kitchen/Deer"), m_timeLaughting=8,
-                 m_unlitMaterial="materials/KeyCold.json", m_keyrenderer=kitchen_key + "/Look/Box")]),
+                 m_unlitMaterial="materials/KeyCold.json", m_keyrenderer=kitchen_key + "/Look/Box",
+                 m_onStopLaug=[call("Lights/KitchenBulb", "Engine::Light", "SetEnabled", True)])]),
     ]
     kitchen[-2]["children"] = [
         obj("Push", components=[comp("Systems::Interaction::Reactions::ReactionAddForceRb",
