@@ -421,7 +421,9 @@ struct GLRenderer::Gpu {
         return id;
     }
 
-    // Surfaces read colour pictures as sRGB; the HUD draws pixels as they are.
+    // Surfaces read colour pictures as sRGB; the HUD draws pixels as they
+    // are, and so does a normal map (directions, whatever file it came from:
+    // a picture read from a PNG is not marked linear).
     GLuint TextureFor(const Texture* texture, bool surface = false) {
         if (!texture || texture->width <= 0 || texture->height <= 0 ||
             texture->rgba.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4)
@@ -746,7 +748,7 @@ void GLRenderer::Render() {
             glUniform1i(gpu.mesh.hasNormalMap, normalMap ? 1 : 0);
             if (normalMap) {
                 glActiveTexture(GL_TEXTURE1);
-                glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.normalMap, true));
+                glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.normalMap, false));
                 glActiveTexture(GL_TEXTURE0);
             }
             glUniform1i(gpu.mesh.skinned, gpu.UploadJoints(*draw.renderer, mesh, gpu.mesh.joints) ? 1 : 0);

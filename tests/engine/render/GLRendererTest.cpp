@@ -1,7 +1,8 @@
 // What the renderer draws, read back from an offscreen GL context: the lamp
 // lights what it points at, fog swallows the far end, unlit and emissive
 // surfaces show in the dark, the HUD lies on top, the lamp and a bulb cast
-// shadows, pictures keep their colour and do not shimmer far away.
+// shadows, pictures keep their colour and do not shimmer far away, a normal
+// map turns a flat wall towards or away from a light.
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
@@ -220,4 +221,43 @@ TEST_F(DarkCorridor, PicturesKeepTheirColourAndFarDetailBlendsInsteadOfShimmerin
     EXPECT_GT(mean, 80.0);
     EXPECT_LT(mean, 230.0);
     EXPECT_LT(spread, 12.0) << "an even grey, not black and white speckle";
+}
+
+TEST_F(DarkCorridor, ANormalMapTurnsAFlatWallTowardsOrAwayFromTheLight) {
+    lamp->SetEnabled(false);
+    settings->m_fog = false;
+    wall->SetEnabled(false);
+    // A quad facing the eye 3 units ahead, its tangent along +x.
+    auto quad = std::make_shared<Mesh>();
+    quad->vertices = {{-3, -2, 0}, {3, -2, 0}, {3, 2, 0}, {-3, 2, 0}};
+    quad->normals.assign(4, {0, 0, -1});
+    quad->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    quad->tangents.assign(4, {1, 0, 0, 1});
+    quad->indices = {0, 1, 2, 0, 2, 3};
+    SceneObject& panel = world.CreateObject("Panel");
+    panel.GetTransform().SetPosition({0, 1.5f, 3});
+    auto& renderer = panel.AddComponent<MeshRenderer>();
+    renderer.m_mesh = Ref<Mesh>(quad.get());
+    SceneObject& bulb = world.CreateObject("Bulb");
+    auto& light = bulb.AddComponent<Light>();
+    light.m_intensity = 4.0f;
+    light.m_shadows = false;
+
+    // Read from a PNG as any picture is (not marked linear): a normal map
+    // holds directions, never colours, whatever the file says.
+    auto flat = Texture::Solid(2, 2, 128, 128, 255);
+    auto leaning = Texture::Solid(2, 2, 218, 128, 218); // (0.71, 0, 0.71): leans to +x
+    Material material;
+    renderer.SetMaterial(Ref<Material>(&material));
+    auto centre = [&](Texture& map, float lightX) {
+        material.m_normalMap = Ref<Texture>(&map);
+        bulb.GetTransform().SetPosition({lightX, 1.5f, 2.0f});
+        return gl.Brightness(Frame(), 0.45f, 0.4f, 0.55f, 0.6f);
+    };
+    const double flatRight = centre(*flat, 2.0f), flatLeft = centre(*flat, -2.0f);
+    const double leaningRight = centre(*leaning, 2.0f), leaningLeft = centre(*leaning, -2.0f);
+    EXPECT_GT(flatRight, 40.0) << "a flat map lights as the mesh's own normals do";
+    EXPECT_NEAR(flatRight, flatLeft, 4.0) << "a flat map lights alike from either side";
+    EXPECT_GT(leaningRight, flatRight * 1.2) << "leaning towards the light catches more of it";
+    EXPECT_LT(leaningLeft, flatLeft * 0.5) << "leaning away from the light leaves it dark";
 }
