@@ -312,6 +312,7 @@ struct GLRenderer::Gpu {
     // One per pass (the view, each shadow map): a pass's instances stay
     // untouched until its draws are done with them.
     GLuint instanceBuffers[3] = {0, 0, 0};
+    std::vector<const Light*> lights;   // this frame's, nearest the eye first
     std::vector<Matrix4> jointMatrices; // kept: no allocation per frame
     std::vector<Vector4> jointRows;
     GLint hudScreen = -1, hudTexture = -1;
@@ -640,7 +641,8 @@ void GLRenderer::Render() {
         const RenderSettings& s = settings ? *settings : defaults;
 
         // The lights nearest the eye that can reach into the view.
-        std::vector<const Light*> lights;
+        std::vector<const Light*>& lights = gpu.lights;
+        lights.clear();
         for (const Light* light : scene.Lights()) {
             const Vector3 p = light->GetTransform().Position();
             const float r = std::max(light->m_range, 0.0f);
