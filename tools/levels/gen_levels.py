@@ -203,18 +203,27 @@ def interior_1():
         pickup("Matches", "Box", (-6.6, top_of("KitchenCounter"), 9.6), 0, items["matches"], P + "/Kitchen/Matches",
                scale=(0.25, 0.12, 0.35)),
         # The crate on the counter tips off when the player walks in.
+        # Once down, the crate scrapes whenever the player walks into it.
         obj("Crate", position=(-6.5, top_of("KitchenCounter") + 0.26, 12.6), components=[
             comp("Engine::BoxCollider", m_size=[0.5, 0.5, 0.5]),
-            comp("Engine::Rigidbody", m_mass=4.0)], children=[prop("Look", "Box", (0, -0.25, 0), 0, solid=False)]),
+            comp("Engine::Rigidbody", m_mass=4.0),
+            comp("Engine::AudioSource", clip="audio/sfx/box_thud.wav", volume=0.5),
+            comp("Systems::Interaction::Reactions::ReactionAudiosource", m_audioSource=P + "/Kitchen/Crate"),
+            comp("Systems::Interaction::Interactables::InteractableOnCollision", m_onCollision=[
+                call(P + "/Kitchen/Crate", "Systems::Interaction::Reactions::ReactionAudiosource", "ReactWithDelay")])],
+            children=[prop("Look", "Box", (0, -0.25, 0), 0, solid=False)]),
         trigger("CrateFall", (-2.0, 1.0, 11.0), (0.6, 2.0, 1.6), [
             call(P + "/Kitchen/CrateFall/Push", "Systems::Interaction::Reactions::ReactionAddForceRb", "ReactWithDelay"),
             call(P + "/Kitchen/CrateFall/Thud", pieces.CLIP, "PlayAsSimplesound"),
-            call(P + "/Kitchen/Deer", "Systems::Others::Deer::DeerController", "StartLaughtAndMove")]),
+            call(P + "/Kitchen/Deer", "Systems::Others::Deer::DeerController", "StartLaughtAndMove"),
+            # The bulb dies while the deer laughs and comes back when it stops.
+            call("Lights/KitchenBulb", "Engine::Light", "SetEnabled", False)]),
         deer_body("Deer", (-5.4, 0, 8.8), yaw=30, extra=[
             comp("Systems::Others::Deer::DeerController", m_deerLaught=P + "/Kitchen/Deer/Laugh",
                  m_terrorclip=P + "/Kitchen/Deer/Sting", m_animator=P + "/Kitchen/Deer",
                  m_boneToFollow=DEER_HEAD % (P + "/Kitchen/Deer"), m_timeLaughting=8,
-                 m_unlitMaterial="materials/KeyCold.json", m_keyrenderer=kitchen_key + "/Look/Box")]),
+                 m_unlitMaterial="materials/KeyCold.json", m_keyrenderer=kitchen_key + "/Look/Box",
+                 m_onStopLaug=[call("Lights/KitchenBulb", "Engine::Light", "SetEnabled", True)])]),
     ]
     kitchen[-2]["children"] = [
         obj("Push", components=[comp("Systems::Interaction::Reactions::ReactionAddForceRb",
@@ -424,8 +433,10 @@ def nodreth(name, post, offset, disappear=8.0, extra_children=None):
              m_animator=post + "/" + name, m_timeToDisappear=disappear,
              m_endNodrethAwake=[call(post + "/" + name, spawner, "StartWaching")],
              m_onNodrethDisappears=[show(post + "/" + name, False)])],
+        # The catch volume stays upright and unturned whatever the body does.
         parent_children=[obj("Catch", position=(0, 1.0, 0), layer=2, components=[
             comp("Engine::SphereCollider", m_radius=0.7, m_isTrigger=True),
+            comp("Characters::LookAt"),
             comp("Systems::Interaction::Interactables::InteractableOnTrigger",
                  m_onTrigger=[call(post + "/" + name, spawner, "PlayerDead")])])] + (extra_children or []))
     return monster
