@@ -9,6 +9,7 @@
 #include "engine/scene/Validate.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/engine/scene/SceneTestTypes.h"
+#include "tests/support/GltfFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,17 @@ struct Row {
     const char* message;
 };
 
+// The test figure with its body's indices running past its four vertices.
+std::string FigureWithAStrayIndex() {
+    Testing::GltfFixture g = Testing::GltfFixture::Figure();
+    g.doc["meshes"][0]["primitives"][0]["indices"] = g.Accessor({0, 1, 9}, "SCALAR", 5123);
+    const auto bytes = g.Glb();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string strayIndex = FigureWithAStrayIndex();
     const Row rows[] = {
         {"a number past the double range", "scenes/Bad.json", Hud(R"("radiusFactor": 2)", R"("radiusFactor": 1e309)"),
          "scenes/Bad.json: line 14, column 60: the number 1e309 is beyond the range of a number"},
@@ -115,6 +125,11 @@ TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
         {"a scenario setting an animator to a runaway speed", "run.json",
          R"({"scene": "Start", "steps": [{"step": "set", "object": "Hud", "type": "Engine::Animator", "field": "speed", "value": 1e38}]})",
          "run.json: steps[0]: \"set\" speed: must be from 0 to 100, is 1e+38"},
+        {"a model whose indices run past its vertices", "models/Bad.glb", strayIndex,
+         "models/Bad.glb: /accessors/11: index 9 is past the 4 vertices of /meshes/0/primitives/0"},
+        {"a model whose buffer file is missing", "models/Bad.gltf",
+         R"({"asset": {"version": "2.0"}, "buffers": [{"uri": "door.bin", "byteLength": 4}]})",
+         "models/Bad.gltf: /buffers/0: its file 'door.bin' is missing"},
         {"a scenario setting a field to a value of the wrong kind", "run.json",
          R"({"scene": "Start", "steps": [{"step": "set", "object": "Hud", "type": "Engine::Animator", "field": "speed", "value": "fast"}]})",
          "run.json: steps[0]: \"set\" speed: expected float, got \"fast\""},
@@ -152,6 +167,20 @@ TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
             EXPECT_EQ(Engine::Assets::Load(file, typeid(Engine::Asset), error), nullptr);
             EXPECT_NE(error.find(row.message), std::string::npos) << error;
         }
+    }
+    {
+        SCOPED_TRACE("a scene object naming a bad model");
+        SceneTests::AssetFolder folder;
+        folder.Write("models/Bad.glb", strayIndex);
+        folder.Write("scenes/Bad.json", R"({"objects": [{"name": "Monster", "model": "models/Bad.glb"}]})");
+        const char* message =
+            "scenes/Bad.json: objects[0].model: asset 'models/Bad.glb' has errors: models/Bad.glb: /accessors/11: index 9 is past the 4 vertices";
+        const std::string validated = Joined(Engine::ValidateFile((folder.Path() / "scenes/Bad.json").string()));
+        EXPECT_NE(validated.find(message), std::string::npos) << validated;
+        Engine::LogCapture log;
+        Engine::World world;
+        EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Bad"));
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, message)) << (log.Lines().empty() ? "" : log.Lines()[0].text);
     }
     SceneTests::AssetFolder folder;
     folder.Write("scenes/Good.json", Hud());
