@@ -425,8 +425,13 @@ bool Service::TapBanner(AdPosition position, std::string& error) {
     for (auto it = m_banners.rbegin(); it != m_banners.rend(); ++it) {
         auto banner = it->lock();
         if (!banner || banner->Destroyed() || banner->Position() != position) continue;
+        // A banner's tap opens its advert outside the game and comes back:
+        // the browser it goes to is not ours to watch, so as far as the
+        // service knows the player is back at once.
+        Notify(banner, "opening", [](Ad& a) { a.OnAdOpening.Raise(); });
         Notify(banner, "leftApplication", [](Ad& a) { a.OnAdLeavingApplication.Raise(); });
         OpenClick(*banner);
+        Notify(banner, "closed", [](Ad& a) { a.OnAdClosed.Raise(); });
         return true;
     }
     error = std::string("no banner is displayed at the ") + (position == AdPosition::Top ? "top" : "bottom");

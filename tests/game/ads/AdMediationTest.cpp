@@ -155,10 +155,11 @@ TEST_F(AdMediationTest, NotificationsLogTheirLinesAsWritten) {
     Start();
     log.Clear();
     std::string error;
-    // A banner: loaded only says it loaded; a tap leaves the application.
+    // A banner: loaded only says it loaded; a tap opens it, leaves the application and comes back.
     router->ShowBannetAtBotton();
     Settle();
     ASSERT_TRUE(ads().TapBanner(AdPosition::Bottom, error)) << error;
+    Settle();
     // An interstitial: opening, a tap, closed (and the next one loads).
     router->ShowInterstitial();
     Settle();
@@ -169,14 +170,27 @@ TEST_F(AdMediationTest, NotificationsLogTheirLinesAsWritten) {
     Units(1, 1, 0);
     router->ShowBannetAtTop();
     Settle();
+    // A rewarded video tapped while it plays, then skipped (and the next one loads).
+    router->ShowRewardedAd();
+    Settle();
+    ASSERT_TRUE(ads().TapFullscreen(error)) << error;
+    ASSERT_TRUE(ads().SkipRewarded(error)) << error;
+    Settle();
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            "HandleAdLoaded event received.",
+                           "HandleAdOpened event received",
                            "HandleAdLeftApplication event received",
+                           "HandleAdClosed event received",
                            "HandleInterstitialOpened event received",
                            "HandleInterstitialLeftApplication event received",
                            "HandleInterstitialClosed event received",
                            "HandleInterstitialLoaded event received.",
                            "HandleFailedToReceiveAd event received with message: No fill",
+                           "HandleRewardBasedVideoOpened event received",
+                           "HandleRewardBasedVideoStarted event received",
+                           "HandleRewardBasedVideoLeftApplication event received",
+                           "HandleRewardBasedVideoClosed event received",
+                           "HandleRewardBasedVideoLoaded event received.",
                        }));
 }
 
@@ -257,6 +271,47 @@ TEST_F(AdMediationTest, EveryNotificationIsATraceLine) {
     EXPECT_EQ(lines[0]["kind"], "interstitial");
     EXPECT_EQ(lines[0]["notification"], "loaded");
     EXPECT_EQ(lines[1]["unit"], "house-test-rewarded");
+}
+
+TEST_F(AdMediationTest, TappedCreativeOpensOnlyAnHttpOrHttpsAddress) {
+    const struct {
+        const char* click;
+        bool opened;
+    } cases[] = {{"https://nodreth.example/donors", true}, {"http://127.0.0.1:8765/", true},
+                 {"javascript:alert(1)", false},          {"file:///etc/passwd", false},
+                 {"", false},                             {"HTTPS://nodreth.example/", false}};
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.click);
+        UnitConfig banner = Unit(AdKind::Banner, 1);
+        banner.creatives = {{"ads/banner_donors.png", c.click}};
+        ads().SetUnit("house-test-banner", banner);
+        router->ShowBannetAtBotton();
+        Settle();
+        Engine::Trace::Capture trace;
+        log.Clear();
+        std::string error;
+        ASSERT_TRUE(ads().TapBanner(AdPosition::Bottom, error)) << error;
+        Settle();
+        EXPECT_EQ(trace.Of("urlOpened").size(), c.opened ? 1u : 0u);
+        EXPECT_EQ(Logged("Ads: the creative's click address is not http or https; nothing is opened"), !c.opened);
+    }
+}
+
+TEST_F(AdMediationTest, RewardWithNoRouterIsReportedAndTheGameGoesOn) {
+    auto& o = world.CreateObject("MediationOnly");
+    mediation = &o.AddComponent<AdMediation>();
+    world.Step(kFrame);
+    Settle();
+    mediation->ShowRewardBasedVideo();
+    Settle();
+    world.StepSeconds(1.2f, kFrame);
+    std::string error;
+    ASSERT_TRUE(ads().CloseFullscreen(error)) << error;
+    Settle();
+    EXPECT_TRUE(Logged("El USUARIO FUE BONIFICADO!"));
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1) << "the missing router, once";
+    EXPECT_TRUE(mediation->rewardBasedVideo->IsLoaded()) << "closed and asked for again as usual";
 }
 
 // ---- Tiered interstitials -------------------------------------------------

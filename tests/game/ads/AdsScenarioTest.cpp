@@ -43,7 +43,8 @@ TEST(AdsScenario, MenuShowsTheDonorsAndAdvertsAreClosedSkippedAndTapped) {
     notes.resize(notes.size() - 2);
     EXPECT_EQ(notes, (std::vector<std::string>{
                          "interstitial loaded", "rewardedVideo loaded",                        // at start
-                         "banner loaded", "banner leftApplication", "banner destroyed",        // the banner
+                         "banner loaded", "banner opening", "banner leftApplication", "banner closed", // the banner, tapped
+                         "banner destroyed",
                          "rewardedVideo opening", "rewardedVideo started", "rewardedVideo closed", // skipped
                          "rewardedVideo loaded",
                          "rewardedVideo opening", "rewardedVideo started", "rewardedVideo rewarded", "rewardedVideo closed",
