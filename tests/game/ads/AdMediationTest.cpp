@@ -311,6 +311,7 @@ TEST_F(AdMediationTest, RewardWithNoRouterIsReportedAndTheGameGoesOn) {
     Settle();
     EXPECT_TRUE(Logged("El USUARIO FUE BONIFICADO!"));
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1) << "the missing router, once";
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "MediationOnly (AdMediation) failed: missing reference"));
     EXPECT_TRUE(mediation->rewardBasedVideo->IsLoaded()) << "closed and asked for again as usual";
 }
 
