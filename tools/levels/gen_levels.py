@@ -203,9 +203,15 @@ def interior_1():
         pickup("Matches", "Box", (-6.6, top_of("KitchenCounter"), 9.6), 0, items["matches"], P + "/Kitchen/Matches",
                scale=(0.25, 0.12, 0.35)),
         # The crate on the counter tips off when the player walks in.
+        # Once down, the crate scrapes whenever the player walks into it.
         obj("Crate", position=(-6.5, top_of("KitchenCounter") + 0.26, 12.6), components=[
             comp("Engine::BoxCollider", m_size=[0.5, 0.5, 0.5]),
-            comp("Engine::Rigidbody", m_mass=4.0)], children=[prop("Look", "Box", (0, -0.25, 0), 0, solid=False)]),
+            comp("Engine::Rigidbody", m_mass=4.0),
+            comp("Engine::AudioSource", clip="audio/sfx/box_thud.wav", volume=0.5),
+            comp("Systems::Interaction::Reactions::ReactionAudiosource", m_audioSource=P + "/Kitchen/Crate"),
+            comp("Systems::Interaction::Interactables::InteractableOnCollision", m_onCollision=[
+                call(P + "/Kitchen/Crate", "Systems::Interaction::Reactions::ReactionAudiosource", "ReactWithDelay")])],
+            children=[prop("Look", "Box", (0, -0.25, 0), 0, solid=False)]),
         trigger("CrateFall", (-2.0, 1.0, 11.0), (0.6, 2.0, 1.6), [
             call(P + "/Kitchen/CrateFall/Push", "Systems::Interaction::Reactions::ReactionAddForceRb", "ReactWithDelay"),
             call(P + "/Kitchen/CrateFall/Thud", pieces.CLIP, "PlayAsSimplesound"),
@@ -424,8 +430,10 @@ def nodreth(name, post, offset, disappear=8.0, extra_children=None):
              m_animator=post + "/" + name, m_timeToDisappear=disappear,
              m_endNodrethAwake=[call(post + "/" + name, spawner, "StartWaching")],
              m_onNodrethDisappears=[show(post + "/" + name, False)])],
+        # The catch volume stays upright and unturned whatever the body does.
         parent_children=[obj("Catch", position=(0, 1.0, 0), layer=2, components=[
             comp("Engine::SphereCollider", m_radius=0.7, m_isTrigger=True),
+            comp("Characters::LookAt"),
             comp("Systems::Interaction::Interactables::InteractableOnTrigger",
                  m_onTrigger=[call(post + "/" + name, spawner, "PlayerDead")])])] + (extra_children or []))
     return monster

@@ -1,0 +1,92 @@
+// Interior-1 as the player meets it: one frame headless with Nodreth
+// pursuing over the house's navigation mesh (engine and game code, target
+// under 0.5 ms), and one frame drawn at 1280x720 with the lamp on (Xvfb and
+// Mesa's software renderer on a test machine; target under 33 ms of wall
+// time). Loading the level behind the fade is in game_flow.cpp.
+#include "bench/BenchWindow.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/render/Light.h"
+#include "engine/scene/Platform.h"
+#include "engine/scene/SceneLoader.h"
+#include "game/encounters/NodrethSpawner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace Engine;
+constexpr float kFrame = 1.0f / 30.0f;
+constexpr const char* kNodreth = "House/Bedroom/NodrethPost/Nodreth";
+
+SceneObject* Find(World& world, std::string_view path) {
+    const size_t slash = path.find('/');
+    for (Scene* scene : world.Scenes())
+        for (SceneObject* root : scene->RootObjects()) {
+            if (root->Name() != path.substr(0, slash)) continue;
+            if (slash == std::string_view::npos) return root;
+            if (Ref<Transform> t = root->GetTransform().Find(path.substr(slash + 1))) return &t->Object();
+        }
+    return nullptr;
+}
+
+// Wakes the monster straight into its hunt, for longer than any run lasts.
+bool StartPursuit(World& world) {
+    SceneObject* nodreth = Find(world, kNodreth);
+    Ref<Systems::Nodreth::NodrethSpawner> spawner;
+    if (nodreth) spawner = nodreth->GetComponent<Systems::Nodreth::NodrethSpawner>();
+    if (!spawner) return false;
+    *static_cast<float*>(spawner->Type()->FindField("m_timeToDisappear")->address(*spawner)) = 1e6f;
+    spawner->StartFollowPlayer();
+    return true;
+}
+
+void BM_LevelFramePursuing(benchmark::State& state) {
+    LogCapture quiet;
+    Platform::SetHeadless(true);
+    {
+        World world;
+        if (!world.Service<SceneLoader>().LoadNow("Interior-1")) return state.SkipWithError("no Interior-1 (run from the repository root)");
+        for (int i = 0; i < 10; ++i) world.Step(kFrame);
+        if (!StartPursuit(world)) return state.SkipWithError("no Nodreth in Interior-1");
+        for (auto _ : state) world.Step(kFrame);
+    }
+    Platform::SetHeadless(false);
+}
+// Eight seconds of game time: the monster crosses the bedroom and the
+// corridor towards the player standing in the hall.
+BENCHMARK(BM_LevelFramePursuing)->Unit(benchmark::kMicrosecond)->Iterations(240);
+
+void BM_LevelFrameDrawn(benchmark::State& state) {
+    BenchWindow window;
+    if (!window.Why().empty()) return state.SkipWithError(window.Why().c_str());
+    LogCapture quiet;
+    {
+        World world;
+        Input::SetScreenSize({1280, 720});
+        if (!world.Service<SceneLoader>().LoadNow("Interior-1")) return state.SkipWithError("no Interior-1 (run from the repository root)");
+        GLRenderer& renderer = world.Service<GLRenderer>();
+        if (SceneObject* lamp = Find(world, "Player/Camera/Lamp"))
+            if (Ref<Light> light = lamp->GetComponent<Light>()) light->SetEnabled(true);
+        if (state.range(0) != 0 && !StartPursuit(world)) return state.SkipWithError("no Nodreth in Interior-1");
+        for (int i = 0; i < 10; ++i) world.Step(kFrame); // uploads, the fade's first frames
+        double cpu = 0.0;
+        for (auto _ : state) {
+            world.Step(kFrame);
+            cpu += renderer.LastRenderMilliseconds();
+            glFinish();
+            window.Present();
+        }
+        state.counters["render_cpu_ms"] = cpu / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    }
+}
+BENCHMARK(BM_LevelFrameDrawn)->ArgName("pursuing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+
+} // namespace
+
+BENCHMARK_MAIN();
