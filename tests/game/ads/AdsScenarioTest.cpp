@@ -102,4 +102,11 @@ TEST(AdsScenario, LevelTakesBannersDownAndAWatchedRewardContinuesTheGame) {
     EXPECT_EQ(continued, rewarded);
 }
 
+// No list from the remote settings: the menu's panel says so, each time it is asked.
+TEST(AdsScenario, DonorsPanelSaysTheListIsUnavailableOnDefaults) {
+    Testing::TempFolder device;
+    const Testing::Outcome r = Testing::RunScenario("tests/scenarios/ads_donors_unavailable.json", device.Path());
+    EXPECT_EQ(r.code, 0) << r.stderrText; // every expect step of the file held
+}
+
 } // namespace
