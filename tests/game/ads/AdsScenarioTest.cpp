@@ -102,11 +102,22 @@ TEST(AdsScenario, LevelTakesBannersDownAndAWatchedRewardContinuesTheGame) {
     EXPECT_EQ(continued, rewarded);
 }
 
-// No list from the remote settings: the menu's panel says so, each time it is asked.
-TEST(AdsScenario, DonorsPanelSaysTheListIsUnavailableOnDefaults) {
-    Testing::TempFolder device;
-    const Testing::Outcome r = Testing::RunScenario("tests/scenarios/ads_donors_unavailable.json", device.Path());
-    EXPECT_EQ(r.code, 0) << r.stderrText; // every expect step of the file held
+// Scenarios that check themselves with expect steps, one behaviour each.
+TEST(AdsScenario, SelfCheckingScenariosHoldEveryExpectation) {
+    const struct {
+        const char* file;
+        const char* what;
+    } runs[] = {
+        {"tests/scenarios/ads_donors_unavailable.json", "no list on defaults: the panel says so, each time"},
+        {"tests/scenarios/ads_timed.json", "remote bounds of one minute: due at 65 s, then 60 s later, across a scene load"},
+        {"tests/scenarios/ads_timed_no_bounds.json", "bounds of 0 and 0: not every frame, but within 5 to 10 minutes"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        Testing::TempFolder device;
+        const Testing::Outcome r = Testing::RunScenario(run.file, device.Path());
+        EXPECT_EQ(r.code, 0) << r.stderrText;
+    }
 }
 
 } // namespace
