@@ -3,6 +3,7 @@
 #include "game/ads/CallAd.h"
 #include "game/game_flow/GameManager.h"
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Trace.h"
@@ -315,6 +316,37 @@ TEST_F(AdMediationTest, RewardWithNoRouterIsReportedAndTheGameGoesOn) {
     EXPECT_TRUE(mediation->rewardBasedVideo->IsLoaded()) << "closed and asked for again as usual";
 }
 
+TEST_F(AdMediationTest, GameStandsStillUnderAFullScreenAdvertAndGoesOnAfter) {
+    Start();
+    auto& mixer = world.Service<Engine::AudioMixer>();
+    world.GetClock().timeScale = 0.5f; // a slowed game gets its own scale back
+    router->ShowInterstitial();
+    Settle();
+    ASSERT_NE(ads().Fullscreen(), nullptr);
+    const double frozen = world.GetClock().time;
+    world.StepSeconds(3, kFrame);
+    EXPECT_EQ(world.GetClock().time, frozen) << "game time waits";
+    EXPECT_TRUE(mixer.paused) << "and so does sound";
+    std::string error;
+    ASSERT_TRUE(ads().CloseFullscreen(error)) << error;
+    EXPECT_FALSE(mixer.paused);
+    EXPECT_EQ(world.GetClock().timeScale, 0.5f);
+    world.StepSeconds(1, kFrame);
+    EXPECT_NEAR(world.GetClock().time - frozen, 0.5, 2 * kFrame);
+
+    // The rewarded video's countdown runs on the advert's own clock meanwhile.
+    world.GetClock().timeScale = 1.0f;
+    int rewarded = 0;
+    auto h = AdsManager::OnAdsRewarded.Add([&] { ++rewarded; });
+    router->ShowRewardedAd();
+    Settle();
+    EXPECT_TRUE(Testing::PumpUntil(world, [&] { return rewarded == 1; }));
+    AdsManager::OnAdsRewarded.Remove(h);
+    EXPECT_EQ(world.GetClock().timeScale, 0.0f) << "until it is closed";
+    ASSERT_TRUE(ads().CloseFullscreen(error)) << error;
+    EXPECT_EQ(world.GetClock().timeScale, 1.0f);
+}
+
 // ---- Tiered interstitials -------------------------------------------------
 
 // A world with tiered interstitials on six units of the given fill rates.
@@ -364,6 +396,11 @@ TEST(CallAdTest, ShowsTheBestLoadedTierAndWritesItsLabel) {
         inner.world.StepSeconds(30, kFrame);
         EXPECT_EQ(inner.text->GetText(), c.label);
         EXPECT_EQ(inner.ads().Fullscreen() != nullptr, std::string(c.label) != "No ads");
+        // The game stands still under the advert: the player closes it first.
+        std::string error;
+        if (inner.ads().Fullscreen()) {
+            ASSERT_TRUE(inner.ads().CloseFullscreen(error)) << error;
+        }
         // Ten seconds after the attempt, every tier is asked for again.
         const int before = tiers.interstitialAny->Loads();
         const auto any = tiers.interstitialAny;
