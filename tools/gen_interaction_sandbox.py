@@ -17,6 +17,9 @@ ASSETS = os.path.join(ROOT, "assets")
 INK = [0.92, 0.92, 0.88, 1]
 PANEL = [0.03, 0.03, 0.035, 0.92]
 BUTTON = [0.12, 0.12, 0.13, 0.8]
+# Buttons on the inventory screen: opaque, lighter than the panel they sit on,
+# and covering the HUD button under them.
+SCREEN_BUTTON = [0.2, 0.19, 0.18, 1]
 
 
 def write(path, value):
@@ -134,16 +137,27 @@ write(ITEMS + "Matches.json", {"type": "Systems::Inventory::Scriptable::ItemColl
     "m_itemName": texts["matchesName"], "m_itemDescription": texts["matchesAbout"], "m_itemSprite": "textures/icons/matches.png",
     "m_numOfItem": 0}})
 
-# The hinge turns a quarter round while "IsOpen" holds.
+# The hinge swings the leaf a little past a quarter round, away from the side
+# the door is seen from, while "IsOpen" holds.
+SWING = -100
+DOOR_CLIPS = "animation/interaction/"
+
+
+def hinge_clip(name, length, start, end):
+    write(DOOR_CLIPS + name + ".json", {"type": "Engine::AnimationClip", "length": length, "channels": [
+        {"target": "Hinge", "path": "rotation", "times": [0, length], "values": [[0, start, 0], [0, end, 0]]}]})
+    return DOOR_CLIPS + name + ".json"
+
+
 write("animation/Door.json", {
     "type": "Engine::AnimatorController",
     "parameters": [{"name": "IsOpen", "type": "Bool", "default": False}],
     "defaultState": "Closed",
     "states": [
-        {"name": "Closed", "clip": "door_closed", "length": 1.0, "loop": True},
-        {"name": "Opening", "clip": "door_opening", "length": 0.8},
-        {"name": "Open", "clip": "door_open", "length": 1.0, "loop": True},
-        {"name": "Closing", "clip": "door_closing", "length": 0.8},
+        {"name": "Closed", "clip": hinge_clip("DoorClosed", 1.0, 0, 0), "length": 1.0, "loop": True},
+        {"name": "Opening", "clip": hinge_clip("DoorOpening", 0.8, 0, SWING), "length": 0.8},
+        {"name": "Open", "clip": hinge_clip("DoorOpen", 1.0, SWING, SWING), "length": 1.0, "loop": True},
+        {"name": "Closing", "clip": hinge_clip("DoorClosing", 0.8, SWING, 0), "length": 0.8},
     ],
     "transitions": [
         {"from": "Closed", "to": "Opening", "conditions": [{"parameter": "IsOpen", "mode": "If"}]},
@@ -167,20 +181,24 @@ def say(name, words, delay=0.0):
     return obj(name, components=[comp("Systems::Feedback::SendFeedback", m_languageText=words, m_delay=delay)])
 
 
-def door(name, x, z, leaf_interactable, open_sound="door_open.wav", extra_children=None):
+def door(name, x, z, interactable, open_sound="door_open.wav", extra_children=None, yaw=0):
     """A door in a wall along x: the frame object holds the animator and the
-    controller; its Hinge sits at the left jamb with the leaf under it."""
+    controller; its Hinge sits at the left jamb with the leaf under it, and
+    the leaf swings to the frame's far side (+z before `yaw`). The look ray
+    finds the door by a thin volume filling the doorway, which stays put
+    while the leaf swings, so the prompt stays up to close it again."""
     path = "Rooms/" + name
     return obj(name, [x, 0, z], [
         comp("Engine::Animator", controller="animation/Door.json"),
         comp("Systems::Others::Door::DoorController", m_aniamtorDoor=path,
              m_onDoorOpen=[call(path + "/Sounds/Open", "ReactionClip", "React")],
              m_onDoorClose=[call(path + "/Sounds/Close", "ReactionClip", "React")]),
-    ], children=[
+    ], rotation=[0, yaw, 0] if yaw else None, children=[
         obj("Hinge", [-0.6, 0, 0], children=[
-            obj("Leaf", [0.6, 1.05, 0], [comp("Engine::BoxCollider"), comp("Engine::MeshRenderer", m_material="materials/Wood.json"),
-                                         leaf_interactable], scale=[1.16, 2.1, 0.08]),
+            obj("Leaf", [0.6, 1.05, 0], [comp("Engine::BoxCollider"), comp("Engine::MeshRenderer", m_material="materials/Wood.json")],
+                scale=[1.16, 2.1, 0.08]),
         ]),
+        obj("Handle", [0, 1.05, 0], [comp("Engine::BoxCollider", m_isTrigger=True, m_size=[1.16, 2.1, 0.14]), interactable]),
         obj("Sounds", children=[clip("Open", open_sound), clip("Close", "door_close.wav", 0.6)]),
     ] + (extra_children or []))
 
@@ -237,7 +255,9 @@ hud["children"] += [
     # The prompt: just above the pace buttons, under the right thumb.
     button("Interact", rect([1, 0], [1, 0], [1, 0], [-30, 130], [190, 70]), [call("Systems/UiSounds/Message", "ReactionClip", "React")],
            texts["interact"], active=False, color=[0.35, 0.3, 0.18, 0.9]),
-    obj("Sign", components=[rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -90], [800, 40]),
+    # The words of the sign over the middle door, typed out once the player
+    # walks up to it (the HUD carries them: text lives on the screen).
+    obj("Sign", active=False, components=[rect([0.5, 1], [0.5, 1], [0.5, 1], [0, -90], [800, 40]),
                             comp("Engine::Text", fontSize=22, color=[0.8, 0.78, 0.7, 1], alignment="MiddleCenter", raycastTarget=False),
                             comp("Systems::Typewritter::Typewritter", m_textBox="Hud/Sign", m_languageText=texts["sign"],
                                  m_timeBetweenCharacters=0.05,
@@ -256,28 +276,34 @@ hud["children"] += [
     ]),
     obj("Inventory", components=[fill()], children=[
         obj("Screen", active=False, components=[fill(), comp("Engine::Image", color=[0, 0, 0, 0.82])], children=[
+            # Faint frames behind the slots, so empty slots still read as places to fill.
+            obj("Frames", components=[rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 120], [4 * 150, 140])], children=[
+                obj("Frame%d" % i, components=[rect([0, 0.5], [0, 0.5], [0.5, 0.5], [75 + 150 * i, 0], [140, 140]),
+                                               comp("Engine::Image", color=[1, 1, 1, 0.07], raycastTarget=False)])
+                for i in range(4)]),
             obj("Slots", components=[rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, 120], [4 * 150, 140])], children=[
                 obj("Slot%d" % i, components=[rect([0, 0.5], [0, 0.5], [0.5, 0.5], [75 + 150 * i, 0], [130, 130]),
                                               comp("Engine::Image", color=[1, 1, 1, 0], preserveAspect=True),
                                               comp("Engine::Button")]) for i in range(4)]),
             obj("Info", active=False, components=[rect([0.5, 0.5], [0.5, 0.5], [0.5, 0.5], [0, -150], [700, 220]),
-                                                  comp("Engine::Image", color=PANEL)], children=[
+                                                  comp("Engine::Image", color=[0.1, 0.1, 0.11, 0.96])], children=[
                 obj("Picture", components=[rect([0, 0.5], [0, 0.5], [0, 0.5], [20, 0], [150, 150]),
                                            comp("Engine::Image", preserveAspect=True, raycastTarget=False)]),
                 obj("Name", components=[rect([0, 1], [1, 1], [0, 1], [190, -20], [-210, 36]),
                                         comp("Engine::Text", fontSize=26, color=INK, raycastTarget=False)]),
                 obj("Description", components=[rect([0, 1], [1, 1], [0, 1], [190, -64], [-210, 80]),
                                                comp("Engine::Text", fontSize=20, color=[0.75, 0.74, 0.7, 1], raycastTarget=False)]),
-                button("Use", rect([1, 0], [1, 0], [1, 0], [-20, 16], [170, 52]), [], texts["use"], active=False),
+                button("Use", rect([1, 0], [1, 0], [1, 0], [-20, 16], [170, 52]), [], texts["use"], active=False,
+                       color=SCREEN_BUTTON),
                 # Its label is set by the inventory ("Equipp" / "Unequipp").
                 obj("Equip", active=False, components=[rect([1, 0], [1, 0], [1, 0], [-20, 16], [170, 52]),
-                                                       comp("Engine::Image", color=BUTTON), comp("Engine::Button")], children=[
+                                                       comp("Engine::Image", color=SCREEN_BUTTON), comp("Engine::Button")], children=[
                     obj("Label", components=[fill(), comp("Engine::Text", fontSize=22, color=INK, alignment="MiddleCenter",
                                                           raycastTarget=False)])]),
             ]),
             button("Close", rect([1, 1], [1, 1], [1, 1], [-30, -30], [180, 56]),
                    [call("Hud/Inventory/Screen/Info", "SceneObject", "SetActive", False),
-                    call("Hud/Inventory/Screen", "SceneObject", "SetActive", False)], texts["close"]),
+                    call("Hud/Inventory/Screen", "SceneObject", "SetActive", False)], texts["close"], color=SCREEN_BUTTON),
         ]),
     ]),
 ]
@@ -323,15 +349,18 @@ rooms = obj("Rooms", children=[
     block("ClosetBack", [0, 1.5, -3.6], [3, 3, 0.2], "materials/Plaster.json"),
     door("Door", 0, 5.9, comp("Systems::Interaction::Interactables::InteractableNormal",
                               m_onInteract=[call("Rooms/Door", "DoorController", "DoorWasInteracted")])),
-    # Locked: the lock sits just in front of the leaf until the key turns it.
+    # Locked: the lock sits just in front of the doorway's volume until the key turns it.
+    # Turned round so that it swings into the closet, away from the player.
     door("ClosetDoor", 0, -1.5, comp("Systems::Interaction::Interactables::InteractableNormal",
                                      m_onInteract=[call("Rooms/ClosetDoor", "DoorController", "DoorWasInteracted")]),
-         extra_children=[
-             obj("Lock", [0, 1.05, 0.06], [
+         yaw=180, extra_children=[
+             obj("Lock", [0, 1.05, -0.09], [
                  comp("Engine::BoxCollider", m_size=[1.16, 2.1, 0.04]),
                  comp("Systems::Interaction::Interactables::InteractableRequiredItem", m_requireditem=ITEMS + "Key.json",
                       m_onInteract=[call("Rooms/ClosetDoor/Lock/Locked", "ReactionReactChildrens", "ReactChildrens")],
-                      m_onCorrectItem=[call("Rooms/ClosetDoor/Lock/Unlock", "ReactionReactChildrens", "ReactChildrens")],
+                      # The key turns: it leaves the bag, the door swings open and the lock goes.
+                      m_onCorrectItem=[call("Rooms/ClosetDoor/Lock/Unlock", "ReactionReactChildrens", "ReactChildrens"),
+                                       call("Rooms/ClosetDoor", "DoorController", "DoorWasInteracted")],
                       m_onWrongItem=[call("Rooms/ClosetDoor/Lock/Wrong", "SendFeedback", "React")])], children=[
                  obj("Locked", components=[comp("Systems::Interaction::Reactions::ReactionReactChildrens")], children=[
                      clip("Rattle", "door_locked.wav"), say("Say", texts["locked"])]),
@@ -368,6 +397,12 @@ rooms = obj("Rooms", children=[
     block("BoxTable", [3.2, 0.4, 2.4], [0.8, 0.8, 0.8], "materials/Wood.json"),
     obj("Box", [3.2, 1.0, 2.4], [comp("Engine::BoxCollider"), comp("Engine::MeshRenderer", m_material="materials/Wood.json"),
                                  comp("Engine::Rigidbody", m_mass=2.0)], scale=[0.4, 0.4, 0.4]),
+    # The sign over the middle door; crossing z = 3.6 on the way to it types its words out, once.
+    block("Sign", [0, 2.3, 5.69], [1.0, 0.3, 0.02], "materials/Wood.json"),
+    obj("SignTrigger", [0, 1.2, 3.6], [
+        comp("Engine::BoxCollider", m_isTrigger=True, m_size=[8, 2.4, 0.4]),
+        comp("Systems::Interaction::Interactables::InteractableOnTrigger", m_isLoopeable=False,
+             m_onTrigger=[call("Hud/Sign", "SceneObject", "SetActive", True)])], layer=2),
     obj("KnockTrigger", [0, 1.2, 2.4], [
         comp("Engine::BoxCollider", m_isTrigger=True, m_size=[8, 2.4, 0.6]),
         comp("Systems::Interaction::Interactables::InteractableOnTrigger", m_isLoopeable=False,

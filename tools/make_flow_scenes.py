@@ -367,16 +367,18 @@ def main_menu_scene(sandbox):
     title = label("Title", "Title", 84, [0.78, 0.74, 0.66, 1], "MiddleLeft", at([0, 1], [86, -110], [700, 110], pivot=[0, 0.5]))
     tagline = label("Tagline", "Tagline", 22, [0.55, 0.12, 0.1, 1], "MiddleLeft", at([0, 1], [92, -178], [700, 34], pivot=[0, 0.5]))
 
-    def card(name, title_key, body_key, place, extra=()):
+    def card(name, title_key, body_key, place, extra=(), body_lift=8):
         return panel(name, place, [
             label("Title", title_key, 30, BONE, "MiddleCenter", at([0.5, 1], [0, -22], [500, 44], pivot=[0.5, 1])),
-            label("Body", body_key, 20, DIM, "MiddleCenter", at([0.5, 0.5], [0, 8], [500, 90])),
+            label("Body", body_key, 20, DIM, "MiddleCenter", at([0.5, 0.5], [0, body_lift], [500, 90])),
             *extra,
             button("Close", "Close", at([0.5, 0], [0, 20], [180, 48], pivot=[0.5, 0]), [show(f"Menu/{name}", False)], font=22),
         ])
 
     welcome = card("Welcome", "WelcomeTitle", "WelcomeBody", at([0.5, 0.5], [120, 30], [560, 260]))
-    improve = card("Improve", "ImproveTitle", "ImproveBody", at([1, 0], [-30, 30], [440, 250], pivot=[1, 0]), extra=[
+    # Low in the corner, clear of the welcome card when both show; its text
+    # sits above its own link button.
+    improve = card("Improve", "ImproveTitle", "ImproveBody", at([1, 0], [-30, 16], [440, 240], pivot=[1, 0]), body_lift=30, extra=[
         button("Feedback", "Feedback", at([0.5, 0], [0, 78], [220, 44], pivot=[0.5, 0]),
                [call("Systems", "MainMenuManager", "OpenLink", FEEDBACK_URL)], font=20),
     ])
@@ -475,6 +477,42 @@ def level_flow():
     return [flow, hud]
 
 
+def trigger(name, position, size, on_enter, active=True):
+    """A one-shot volume the player walks into; the look ray passes it by."""
+    return {
+        "name": name,
+        "active": active,
+        "layer": 2,
+        "transform": {"position": position},
+        "components": [
+            {"type": "Engine::BoxCollider", "fields": {"m_size": size, "m_isTrigger": True}},
+            {"type": "Systems::Interaction::Interactables::InteractableOnTrigger",
+             "fields": {"m_onTrigger": on_enter, "m_isLoopeable": False}},
+        ],
+    }
+
+
+def sandbox_escape():
+    """The sandbox's own way through the escape (the level lays out its own,
+    and the level flow above goes into other scenes as it stands): the song
+    starts behind the player's start, off the way the walks go, and opens
+    the far wall as the way out. Reached before the escape has begun, it
+    ends the watch and the escape never begins."""
+    return {
+        "name": "EscapeWay",
+        "children": [
+            trigger("SongStart", [0, 1, -1.6], [8, 2, 0.5], [call("LevelFlow", "Systems::ExitManager::ExitManager", "StartEscape"),
+                                                            show("EscapeWay/WayOut")]),
+            trigger("WayOut", [0, 1, 10.3], [8, 2, 0.8], [
+                call("LevelFlow", "Systems::ExitManager::ExitManager", "HasScape"),
+                call("LevelFlow/ExitDoor", "SendPlayerPreferences", "SetPlayerPrefFinisGame"),
+                show("LevelHud/EscapeBanner", False),
+                show("LevelHud/Escaped"),
+            ], active=False),
+        ],
+    }
+
+
 HUD_SETTINGS_OLD = '{ "object": "Hud/Settings", "type": "PreferencesManager", "method": "OpenConfiguration" }'
 HUD_SETTINGS_NEW = '{ "object": "Hud", "type": "HudManager", "method": "OpenPreferences" }'
 HUD_CANVAS_LINE = '"fields": { "referenceResolution": [1280, 720], "scaleWithScreenSize": true, "matchWidthOrHeight": 0.5 }\n        }\n      ],'
@@ -502,12 +540,14 @@ def splice_sandbox():
         rest = text[len(head):]
         text = head + rest[rest.index('\n    {\n      "name": "Systems"') + 1:]
     text = head + first + text[len(head):]
-    marker = '\n    {\n      "name": "LevelHud"'
-    if marker in text:
-        text = text[: text.index(marker)] + "\n  ]\n}\n"
-        text = text.replace("\n    },\n  ]\n}\n", "\n    }\n  ]\n}\n")
+    for name in ("EscapeWay", "LevelHud"):
+        marker = '\n    {\n      "name": "%s"' % name
+        if marker in text:
+            text = text[: text.index(marker)] + "\n  ]\n}\n"
+            text = text.replace("\n    },\n  ]\n}\n", "\n    }\n  ]\n}\n")
+            break
     assert text.endswith("\n    }\n  ]\n}\n"), "the sandbox no longer ends with its last root object"
-    text = text[: -len("\n  ]\n}\n")] + ",\n    " + dump(hud, 4) + "\n  ]\n}\n"
+    text = text[: -len("\n  ]\n}\n")] + ",\n    " + dump(sandbox_escape(), 4) + ",\n    " + dump(hud, 4) + "\n  ]\n}\n"
     json.loads(text)
     path.write_text(text, encoding="utf-8")
     return json.loads(text)

@@ -13,6 +13,8 @@ NODRETH_COMPONENT(Engine::Renderer) {
     type.Field("m_unlit", &Engine::Renderer::m_unlit);
     type.Field("m_emission", &Engine::Renderer::m_emission);
     type.Method("SetMaterial", &Engine::Renderer::SetMaterial);
+    // What the last visibility pass found: scenarios check what reacts to sight against it.
+    type.State("isVisible", &Engine::Renderer::IsVisible);
 }
 
 namespace Engine {

@@ -155,24 +155,39 @@ const MethodInfo* FindOverload(const TypeInfo& type, std::string_view name, size
             if (const MethodInfo* m = FindOverload(*base, name, count)) return m;
     return nullptr;
 }
+bool FitsParam(ArgKind kind, std::type_index refCpp, const nlohmann::json& v);
 bool Fits(const MethodInfo& m, const nlohmann::json* argument) {
     if (!argument) return m.arg == ArgKind::None;
     const nlohmann::json& v = *argument;
-    switch (m.arg) {
+    if (m.arg != ArgKind::List) return FitsParam(m.arg, m.refCpp, v);
+    // One element per parameter, each fitting its own.
+    if (!v.is_array() || v.size() != m.params.size()) return false;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (!FitsParam(m.params[i].kind, m.params[i].refCpp, v[i])) return false;
+    return true;
+}
+bool TakesReference(const MethodInfo& m) {
+    if (m.arg == ArgKind::Reference) return true;
+    for (const ParamInfo& p : m.params)
+        if (p.kind == ArgKind::Reference) return true;
+    return false;
+}
+bool FitsParam(ArgKind kind, std::type_index refCpp, const nlohmann::json& v) {
+    switch (kind) {
     case ArgKind::None: return false;
     case ArgKind::Bool: return v.is_boolean();
     case ArgKind::Int: return v.is_number_integer();
     case ArgKind::Float: return v.is_number();
     case ArgKind::String: return v.is_string();
     case ArgKind::Vector2:
-    case ArgKind::Vector3: return v.is_array() && v.size() == (m.arg == ArgKind::Vector2 ? 2u : 3u);
+    case ArgKind::Vector3: return v.is_array() && v.size() == (kind == ArgKind::Vector2 ? 2u : 3u);
     case ArgKind::Color: return v.is_array() || v.is_string();
     case ArgKind::List: return false;
     case ArgKind::Reference:
         if (v.is_null()) return true;
         if (!v.is_string()) return false;
         // Beside a string overload, only an asset file's path picks the asset one.
-        return RefKindOf(m.refCpp) != ValueKind::AssetRef || v.get<std::string>().ends_with(".json");
+        return RefKindOf(refCpp) != ValueKind::AssetRef || v.get<std::string>().ends_with(".json");
     }
     return false;
 }
@@ -196,7 +211,7 @@ const MethodInfo* FindCallable(const TypeInfo& type, std::string_view name, cons
     if (overloads.size() > 1) {
         // A string that could be either goes to the asset overload only when it names a .json file.
         for (const MethodInfo* m : overloads)
-            if (m->arg == ArgKind::Reference && Fits(*m, argument)) return m;
+            if (TakesReference(*m) && Fits(*m, argument)) return m;
         for (const MethodInfo* m : overloads)
             if (Fits(*m, argument)) return m;
     }

@@ -61,6 +61,7 @@ NODRETH_COMPONENT(Systems::Others::HeadStatueController) {
     type.Field("m_onInvokeReact", &H::m_onInvokeReact);
     type.Method("SetIsChecking", &H::SetIsChecking);
     type.Method("LookAtPlayerMethod", &H::LookAtPlayerMethod);
+    type.State("m_currentTimeSeing", &H::m_currentTimeSeing);
     type.State("m_alreadyReact", &H::m_alreadyReact);
     type.Required("m_head");
     type.Range("m_timeToReact", 0, 3600);

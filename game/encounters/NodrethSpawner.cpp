@@ -91,6 +91,8 @@ NODRETH_COMPONENT(Systems::Nodreth::NodrethSpawner) {
     type.Method("StopNodreth", &S::StopNodreth);
     type.Method("PlayerDead", &S::PlayerDead);
     type.Method("Dissapear", &S::Dissapear);
+    type.State("m_isWaching", &S::m_isWaching);
+    type.State("m_alreadyStartfollow", &S::m_alreadyStartfollow);
     type.State("m_isFollowing", &S::m_isFollowing);
     type.Required("m_meshRenderer");
     type.Required("m_agent");

@@ -38,9 +38,12 @@ NODRETH_COMPONENT(Systems::Feedback::FeedbackManager) {
     type.Field("m_backgoundText", &F::m_backgoundText);
     type.Field("m_message", &F::m_message);
     type.Field("m_onShowMessage", &F::m_onShowMessage);
-    // Overloads by argument: a wired call with a text asset takes the localised one.
+    // Overloads by argument: a wired call with a text asset takes the localised
+    // one, and a list of the words and false shows them without the sound.
     type.Method("ShowMessage", static_cast<void (F::*)(std::string)>(&F::ShowMessage));
     type.Method("ShowMessage", static_cast<void (F::*)(Text)>(&F::ShowMessage));
+    type.Method("ShowMessage", static_cast<void (F::*)(std::string, bool)>(&F::ShowMessage));
+    type.Method("ShowMessage", static_cast<void (F::*)(Text, bool)>(&F::ShowMessage));
     type.Required("m_backgoundText");
     type.Required("m_message");
 }

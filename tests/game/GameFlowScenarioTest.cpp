@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,20 @@ TEST(GameFlow, TheScenesAndScenariosAreClean) {
                                 " tests/scenarios/flow_*.json >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run: " << command;
+}
+
+TEST(GameFlow, WithNoSceneNamedTheGameBootsIntoTheMenuBehindTheFade) {
+    Testing::TempFolder device;
+    const std::string command = std::string(NODRETH_BINARY) + " --headless --frames 70 --data-dir '" + device.Path() +
+                                "' --trace '" + device.File("trace.jsonl") + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Outcome r;
+    std::ifstream in(device.File("trace.jsonl"));
+    for (std::string line; std::getline(in, line);) r.trace.push_back(json::parse(line));
+    std::vector<std::string> loads;
+    for (const auto& e : r.Of("sceneLoaded")) loads.push_back(e["scene"]);
+    EXPECT_EQ(loads, (std::vector<std::string>{"Start", "MainMenu"}));
+    EXPECT_LT(TimeOf(r, "shown", "object", "SceneManager/Overlay"), TimeOf(r, "sceneLoaded", "scene", "MainMenu"));
 }
 
 TEST(GameFlow, TheBootCoversTheFirstSceneOverTwoSecondsAndFadesTheMenuIn) {
@@ -102,6 +117,23 @@ TEST(GameFlow, TheFirstMenuOnAFreshDeviceOnlyWelcomesAndEveryLaterOneAsksForHelp
     }
 }
 
+TEST(GameFlow, TheMenuOpenedAgainInTheSameRunAsksForHelpTooAndQuitEndsTheGame) {
+    Testing::TempFolder device;
+    const Outcome r = RunScenario("tests/scenarios/flow_menu_return.json", device.Path());
+    EXPECT_EQ(r.code, 0) << r.stderrText; // its expect steps hold
+    EXPECT_EQ(Raised(r, "Systems::MainMenu::MainMenuManager"),
+              (std::vector<std::string>{"m_onLeaderContact", "m_onLeaderContact", "m_showImproveGameFromSecondTimeMainMenu"}));
+    ASSERT_FALSE(r.trace.empty());
+    EXPECT_LT(r.trace.back()["t"].get<double>(), 9.5) << "Quit at 9.2 s ends the run";
+}
+
+TEST(GameFlow, TheLevelHudsSettingsShowTheStoredValuesTheMenuShows) {
+    Testing::TempFolder device;
+    const Outcome r = RunScenario("tests/scenarios/flow_settings.json", device.Path());
+    EXPECT_EQ(r.code, 0) << r.stderrText; // its expect steps hold
+    EXPECT_TRUE(r.Errors().empty()) << r.Errors().front();
+}
+
 TEST(GameFlow, ADeathDropsControlContinueRestoresItInPlaceTryAgainAndMainMenuLoad) {
     Testing::TempFolder device;
     const Outcome r = RunScenario("tests/scenarios/flow_death.json", device.Path());
@@ -134,6 +166,18 @@ TEST(GameFlow, ADeathDropsControlContinueRestoresItInPlaceTryAgainAndMainMenuLoa
     EXPECT_TRUE(r.Probes("Menu/Improve").at(0)["activeSelf"].get<bool>()) << "the menu's second visit";
 }
 
+TEST(GameFlow, ARewardedVideoWatchedToItsRewardContinuesTheGameASkippedOneDoesNot) {
+    Testing::TempFolder device;
+    const Outcome r = RunScenario("tests/scenarios/flow_reward.json", device.Path());
+    ASSERT_EQ(r.code, 0) << r.stderrText; // its expect steps hold
+    EXPECT_TRUE(r.Errors().empty()) << r.Errors().front();
+    // The continue comes in the very frame the router hears of the reward.
+    double rewarded = -1.0;
+    for (const auto& e : r.Of("ad"))
+        if (e["notification"] == "rewarded") rewarded = e["t"].get<double>();
+    EXPECT_NEAR(TimeOf(r, "sceneEvent", "field", "m_onContinueSuccess"), rewarded, 1e-6);
+}
+
 TEST(GameFlow, TheEscapeIsTimedAgainstTheFinalSongAndTheFinishedGameIsKept) {
     Testing::TempFolder device;
     const std::string exit = "Systems::ExitManager::ExitManager";
@@ -161,6 +205,18 @@ TEST(GameFlow, TheEscapeIsTimedAgainstTheFinalSongAndTheFinishedGameIsKept) {
     EXPECT_LE(over, 90.0 + 0.04);
     EXPECT_NEAR(TimeOf(late, "log", "text", "Song end: game over!"), over, 1e-6);
     EXPECT_TRUE(late.Probes("LevelHud/SongOver").at(0)["activeSelf"].get<bool>());
+}
+
+TEST(GameFlow, TheSandboxsEscapeWalkedThroughItsTriggersRecordsTheFinishedGame) {
+    Testing::TempFolder device;
+    const Outcome r = RunScenario("tests/scenarios/flow_escape_walk.json", device.Path());
+    ASSERT_EQ(r.code, 0) << r.stderrText; // its expect steps hold
+    EXPECT_TRUE(r.Errors().empty()) << r.Errors().front();
+    EXPECT_EQ(ReadJson(device.File("preferences.json")).value("HasFinishGame", 0), 1);
+    // Walked out after the escape began, well before the song's end.
+    const double out = TimeOf(r, "sceneEvent", "object", "EscapeWay/WayOut");
+    EXPECT_GT(out, TimeOf(r, "sceneEvent", "field", "m_onStartScape"));
+    EXPECT_LT(out, 20.0);
 }
 
 } // namespace

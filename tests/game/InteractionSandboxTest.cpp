@@ -101,7 +101,7 @@ TEST(InteractionSandbox, TheKeyOpensTheLockedDoorAndTheMessagesHideFiveSecondsAf
     ASSERT_EQ(panel.size(), 2u);
     EXPECT_TRUE(panel[0]["activeSelf"] && panel[1]["activeSelf"]);
 
-    // The key, used from the inventory on the lock, leaves the bag and the door opens to a tap.
+    // The key, used from the inventory on the lock, leaves the bag and opens the door; a tap closes it.
     EXPECT_EQ(Raised(r, "Rooms/ClosetDoor/Lock", "m_onCorrectItem").size(), 1u);
     std::vector<json> slots;
     for (const auto& line : r.Of("probe"))
@@ -111,7 +111,7 @@ TEST(InteractionSandbox, TheKeyOpensTheLockedDoorAndTheMessagesHideFiveSecondsAf
     EXPECT_EQ(slots[1], json::parse(R"([null, null, null, null])"));
     EXPECT_FALSE(r.Probes("Hud/Inventory/Screen").at(0)["activeSelf"]);
     EXPECT_FALSE(r.Probes("Rooms/ClosetDoor/Lock").at(0)["activeSelf"]);
-    EXPECT_EQ(States(r, "Rooms/ClosetDoor"), (std::vector<std::string>{"Closed", "Opening", "Open"}));
+    EXPECT_EQ(States(r, "Rooms/ClosetDoor"), (std::vector<std::string>{"Closed", "Opening", "Open", "Closing", "Closed"}));
 }
 
 TEST(InteractionSandbox, TheLampSwitchesThePlayersLightOnAndOff) {
@@ -141,6 +141,20 @@ TEST(InteractionSandbox, TheTriggerKnocksTheBoxOverOnceForThePlayerAndNeverForTh
     const auto player = r.Probes("Player");
     ASSERT_EQ(player.size(), 1u);
     EXPECT_GT(player[0]["position"][2].get<double>(), 2.7); // past the volume again
+}
+
+// The game's own ad router, kept from the boot scene, takes the banner down
+// when the lamp is equipped and when the inventory asks; unequipping does not.
+TEST(InteractionSandbox, EquippingAndTheInventorysCallTakeTheGamesBannerDown) {
+    const auto r = Play("interaction_banner");
+    std::vector<std::string> banner;
+    for (const auto& line : r.Of("ad"))
+        if (line["kind"] == "banner") banner.push_back(line["notification"].get<std::string>());
+    EXPECT_EQ(banner, (std::vector<std::string>{"loaded", "destroyed", "destroyed", "loaded", "destroyed"}));
+    int marks = 0;
+    for (const auto& line : r.Of("log"))
+        if (line["text"] == "CALL DESTRROY BANNER") ++marks;
+    EXPECT_EQ(marks, 1); // the equip goes straight to the router
 }
 
 } // namespace

@@ -67,6 +67,7 @@ def to_the_statue(r, everything=True):
         r.expect(object="House/Hall/HallDoor", type="Animator", field="parameters", value={"IsOpen": False})
     r.go((-3.5, 0, 11.0))
     r.expect(object="House/Kitchen/Deer", type="Animator", field="parameters", value={"laught": True})
+    r.expect(object="Lights/KitchenBulb", type="Light", enabled=False)
     take(r, KEY)
     key_slot = "Play/Inventory/Slots/Slot1"
     if everything:

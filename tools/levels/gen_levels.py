@@ -15,6 +15,7 @@ import subprocess
 import sys
 
 import interior
+import pieces
 import ui
 from creatures import DEER_BODY, DEER_HEAD, NODRETH_BODY, NODRETH_HEAD, deer_body, monster_body
 from scenekit import ASSETS, call, comp, graft, obj, show, write_json
@@ -118,7 +119,9 @@ def interior_1():
         if c["type"] == "Engine::RenderSettings":
             c["fields"] = {"m_ambientLight": [0.022, 0.02, 0.024], "m_fog": True,
                            "m_fogColor": [0.003, 0.003, 0.004], "m_fogDensity": 0.11}
-    systems["components"].append(comp("Engine::NavigationSettings", m_agentRadius=0.35))
+    # Headroom a little under the monster's height, so that the 2.2 doorways
+    # stay well clear of the mesh builder's rounding and the rooms stay joined.
+    systems["components"].append(comp("Engine::NavigationSettings", m_agentRadius=0.35, m_agentHeight=1.8))
 
     player = graft("PlayerSandbox", "Player")
     player["transform"]["position"] = [0, 1.1, 1.6]
@@ -215,12 +218,15 @@ def interior_1():
         trigger("CrateFall", (-2.0, 1.0, 11.0), (0.6, 2.0, 1.6), [
             call(P + "/Kitchen/CrateFall/Push", "Systems::Interaction::Reactions::ReactionAddForceRb", "ReactWithDelay"),
             call(P + "/Kitchen/CrateFall/Thud", pieces.CLIP, "PlayAsSimplesound"),
-            call(P + "/Kitchen/Deer", "Systems::Others::Deer::DeerController", "StartLaughtAndMove")]),
+            call(P + "/Kitchen/Deer", "Systems::Others::Deer::DeerController", "StartLaughtAndMove"),
+            # The bulb dies while the deer laughs and comes back when it stops.
+            call("Lights/KitchenBulb", "Engine::Light", "SetEnabled", False)]),
         deer_body("Deer", (-5.4, 0, 8.8), yaw=30, extra=[
             comp("Systems::Others::Deer::DeerController", m_deerLaught=P + "/Kitchen/Deer/Laugh",
                  m_terrorclip=P + "/Kitchen/Deer/Sting", m_animator=P + "/Kitchen/Deer",
                  m_boneToFollow=DEER_HEAD % (P + "/Kitchen/Deer"), m_timeLaughting=8,
-                 m_unlitMaterial="materials/KeyCold.json", m_keyrenderer=kitchen_key + "/Look/Box")]),
+                 m_unlitMaterial="materials/KeyCold.json", m_keyrenderer=kitchen_key + "/Look/Box",
+                 m_onStopLaug=[call("Lights/KitchenBulb", "Engine::Light", "SetEnabled", True)])]),
     ]
     kitchen[-2]["children"] = [
         obj("Push", components=[comp("Systems::Interaction::Reactions::ReactionAddForceRb",
@@ -237,7 +243,7 @@ def interior_1():
         prop("Shelf", "Bookshelf", (6.7, 0, 9.5), -90),
         note_on("Note", None, (5.6, top_of("Table"), 12.5), 5, texts["note_study"], P + "/Study/Note",
                 extra=[call(P + "/Study/Statue", "Systems::Others::HeadStatueDisapearWall", "HasReadNote")]),
-        prop("Statue", "Statue", (3.5, 0, 13.2), 180, components=[
+        prop("Statue", "Statue", (3.5, 0, 13.2), 30, components=[
             comp("Systems::Others::HeadStatueDisapearWall", m_onReadNoteFirstTime=[
                 call(P + "/Study/Statue", "Systems::Others::HeadStatueController", "SetIsChecking", True)]),
             # The model's head turns under a pivot of ours that carries the collider the gaze must hit.
@@ -442,12 +448,15 @@ def nodreth(name, post, offset, disappear=8.0, extra_children=None):
 def encounter_sandbox():
     """A room, a corridor that turns a corner and a second room: the monster and the scares."""
     from house import House, Room
-    a = Room("RoomA", -3, 0, 3, 6, floor="Floorboards", wall="Wallpaper").opening("n", 0.0)
-    corridor = Room("Corridor", -1, 6, 1, 14, floor="Floorboards", wall="Plaster").opening("s", 0.0)
-    corridor.opening("e", 13.0, width=1.76)
+    # Doorways 2.4 high: the navigation mesh is voxelised conservatively, and
+    # a lintel only 0.2 above the agent's 2.0 cuts the rooms apart.
+    door = {"height": 2.4}
+    a = Room("RoomA", -3, 0, 3, 6, floor="Floorboards", wall="Wallpaper").opening("n", 0.0, width=1.4, **door)
+    corridor = Room("Corridor", -1, 6, 1, 14, floor="Floorboards", wall="Plaster").opening("s", 0.0, width=1.4, **door)
+    corridor.opening("e", 13.0, width=1.76, **door)
     bend = Room("Bend", 1, 12, 10, 14, floor="Floorboards", wall="Plaster", walls="nse")
-    bend.opening("e", 13.0, width=1.76)
-    b = Room("RoomB", 10, 8, 16, 18, floor="Tiles", wall="Wallpaper").opening("w", 13.0, width=1.76)
+    bend.opening("e", 13.0, width=1.76, **door)
+    b = Room("RoomB", 10, 8, 16, 18, floor="Tiles", wall="Wallpaper").opening("w", 13.0, width=1.76, **door)
     house = House(interior.LOOKS)
     for room in (a, corridor, bend, b):
         house.add_room(room)
@@ -456,20 +465,93 @@ def encounter_sandbox():
     systems["components"].append(comp("Engine::NavigationSettings", m_agentRadius=0.35))
     player = graft("PlayerSandbox", "Player")
     player["transform"]["position"] = [0, 1.1, 1.2]
+    camera = player["children"][0]
+    camera["components"].append(comp("Systems::Interaction::RayToInteract", m_distanceTointeract=2.0,
+                                     m_rayOrigin="Player/Camera"))
+    texts = level_texts()
+    note = ui.text_asset("texts/encounter/StatueNote.json",
+                         "The head in the corner watches whoever stares at it. Don't.",
+                         "La cabeza del rincón vigila a quien la mira fijamente. No lo hagas.")
+    opening = ui.text_asset("texts/encounter/Opening.json", "Something sleeps past the corridor.",
+                            "Algo duerme más allá del pasillo.")
     # The level flow and the interaction HUD come to life before the player:
     # the player controller and the lamp subscribe to their managers as they
     # are enabled.
     objects = [systems, graft("PlayerSandbox", "LevelFlow")] + structure + [
         obj("Lights", children=[bulb("BulbA", (0, 2.7, 3)), bulb("BulbBend", (5, 2.7, 13), 0.5),
                                 bulb("BulbB", (13, 2.7, 13), 0.6)]),
-        player,
         obj("NodrethPost", position=(7.0, 0, 13.0), children=[nodreth("Nodreth", "NodrethPost", (1.2, 0, 0))]),
         trigger("WakeTrigger", (0, 1, 8), (2, 2, 0.5), [call("NodrethPost/Nodreth", "Systems::Nodreth::NodrethSpawner",
                                                                 "AwakeNodreth")]),
-        graft("PlayerSandbox", "Hud"),
+        obj("RoomA", children=sandbox_room_a(note)),
+        obj("RoomB", children=sandbox_room_b()),
+        pieces.interaction_hud(texts["close"], texts["use"], texts["equip"], texts["bag"], opening),
+        player,
+        level_hud(),
         graft("PlayerSandbox", "LevelHud"),
     ]
     return {"objects": objects}
+
+
+def sandbox_room_a(note_text):
+    """The first room's scares: the deer and its key on the west side, laughing
+    when the player steps near; the statue head on the east side, armed by the
+    note on the table before it."""
+    from props import prop, top_of
+    deer_path, key_path, statue = "RoomA/Deer", "RoomA/Table/Key", "RoomA/Statue"
+    deer = deer_body("Deer", (-2.3, 0, 4.7), yaw=150, extra=[
+        comp("Systems::Others::Deer::DeerController", m_deerLaught=deer_path + "/Laugh",
+             m_terrorclip=deer_path + "/Sting", m_animator=deer_path, m_boneToFollow=DEER_HEAD % deer_path,
+             m_timeLaughting=8, m_unlitMaterial="materials/KeyCold.json", m_keyrenderer=key_path)])
+    deer.setdefault("children", []).extend([
+        obj("Laugh", components=[comp("Engine::AudioSource", clip="audio/sfx/deer_laugh.wav", loop=True, volume=0.9)]),
+        obj("Sting", components=[comp("Engine::AudioSource", clip="audio/sfx/scare_sting.wav", volume=0.8)])])
+    # The key glows warm on the table until the deer falls silent.
+    key = obj("Key", position=(0.1, top_of("Table") + 0.02, 0), rotation=(0, 20, 0), scale=(0.18, 0.04, 0.07),
+              components=[comp("Engine::MeshRenderer", m_color=[0.85, 0.62, 0.2, 1], m_emission=[0.3, 0.2, 0.05, 1])])
+    table = prop("Table", "Table", (-2.3, 0, 2.2), 90, children=[key])
+    return [
+        deer, table,
+        trigger("DeerTrigger", (-1.6, 1.0, 3.0), (1.0, 2.0, 1.6), [
+            call(deer_path, "Systems::Others::Deer::DeerController", "StartLaughtAndMove")]),
+        prop("NoteTable", "Table", (2.3, 0, 1.6), 90),
+        pieces.note_on("Note", None, (2.3, top_of("Table"), 1.6), -10, note_text, "RoomA/Note",
+                       extra=[call(statue, "Systems::Others::HeadStatueDisapearWall", "HasReadNote")]),
+        # Its turn is the look at the player times the head's starting turn times
+        # 30 degrees back: set 30 degrees round, the head ends facing the player.
+        prop("Statue", "Statue", (2.3, 0, 4.4), 30, components=[
+            comp("Systems::Others::HeadStatueDisapearWall", m_onReadNoteFirstTime=[
+                call(statue, "Systems::Others::HeadStatueController", "SetIsChecking", True)]),
+            # The model's head turns under a pivot of ours that carries the collider the gaze must hit.
+            comp("Systems::Others::ParentChanger", m_target=statue + "/Head", m_fathe=statue + "/HeadPivot",
+                 m_changeAtStart=True),
+            comp("Systems::Others::HeadStatueController", m_head=statue + "/HeadPivot", m_timeToReact=4.0,
+                 m_onInvokeReact=[call(statue + "/Sting", pieces.CLIP, "PlayAsSimplesound")])],
+            children=[pieces.clip_player("Sting", "audio/sfx/scare_sting.wav"),
+                      obj("HeadPivot", position=(0, 1.62, 0), components=[comp("Engine::SphereCollider", m_radius=0.25)])]),
+    ]
+
+
+def sandbox_room_b():
+    """The far room: a cupboard door standing open that slams once the player
+    has seen it and looked away, and a picture hung on its leaf (moved under
+    the hinge when the scene starts, so it swings with the door)."""
+    from props import prop
+    door_path = "RoomB/SlamDoor"
+    return [
+        pieces.door("SlamDoor", (15.85, 0, 15.0), -90, door_path, starts_open=True),
+        prop("Picture", "PictureFrame", (15.72, 1.3, 15.0), -90, solid=False),
+        obj("Hanger", components=[comp("Systems::Others::ParentChanger", m_target="RoomB/Picture",
+                                       m_fathe=door_path + "/Hinge", m_changeAtStart=True)]),
+        trigger("ArmSlam", (11.0, 1.0, 13.0), (0.6, 2.0, 1.7), [show("RoomB/DoorWatcher")]),
+        obj("DoorWatcher", active=False, position=(15.9, 2.4, 15.0), scale=(0.05, 0.1, 0.1), components=[
+            comp("Engine::MeshRenderer", m_material="materials/Wallpaper.json"),
+            comp("Systems::Others::InvokeOnOutOfSight", m_onBecameInvisible=[show("RoomB/SlamTimer")])]),
+        obj("SlamTimer", active=False, components=[comp("Engine::SceneTimer", m_delay=0.8, m_onElapsed=[
+            call(door_path, pieces.DOOR, "DoorWasInteracted"),
+            call("RoomB/SlamTimer/Slam", pieces.CLIP, "PlayAsSimplesound")])],
+            children=[pieces.clip_player("Slam", "audio/sfx/door_slam.wav")]),
+    ]
 
 
 def main():

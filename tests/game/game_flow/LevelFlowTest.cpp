@@ -31,8 +31,9 @@ struct EscapeRun {
 };
 
 // A song of `songSeconds` (none for 0), the escape started, `HasScape`
-// after `scapeAfter` seconds (never when negative), run for `runFor` seconds.
-EscapeRun RunEscape(float songSeconds, float delay, float scapeAfter, float runFor) {
+// after `scapeAfter` seconds (never when negative), run for `runFor` seconds;
+// started a second time after `againAfter` seconds when that is positive.
+EscapeRun RunEscape(float songSeconds, float delay, float scapeAfter, float runFor, float againAfter = -1.0f) {
     Engine::LogCapture log;
     Engine::World world;
     auto& object = world.CreateObject("Exit");
@@ -50,11 +51,15 @@ EscapeRun RunEscape(float songSeconds, float delay, float scapeAfter, float runF
     exit.m_onStartScape.AddListener([&] { ++run.startScapes; if (!run.startScape) run.startScape = world.GetClock().time - start; });
     exit.m_onGameOver.AddListener([&] { ++run.gameOvers; if (!run.gameOver) run.gameOver = world.GetClock().time - start; });
     exit.StartEscape();
-    bool scaped = false;
+    bool scaped = false, again = false;
     while (world.GetClock().time - start < runFor) {
         if (!scaped && scapeAfter >= 0.0f && world.GetClock().time - start >= scapeAfter) {
             exit.HasScape();
             scaped = true;
+        }
+        if (!again && againAfter > 0.0f && world.GetClock().time - start >= againAfter) {
+            exit.StartEscape();
+            again = true;
         }
         world.Step(kFrame);
     }
@@ -84,10 +89,20 @@ TEST(ExitManager, TheEscapeIsTimedAgainstTheSong) {
     EXPECT_LE(*late.gameOver, 5.5 + kFrame);
     EXPECT_TRUE(late.loggedGameOver);
 
-    // No song at all: game over in the very frame of StartEscape.
-    const EscapeRun silent = RunEscape(0.0f, 2.0f, -1.0f, 1.0f);
+    // No song at all: game over in the very frame of StartEscape; the
+    // escape start already scheduled still comes when its time does.
+    const EscapeRun silent = RunEscape(0.0f, 2.0f, -1.0f, 3.0f);
     ASSERT_EQ(silent.gameOvers, 1);
     EXPECT_EQ(*silent.gameOver, 0.0);
+    EXPECT_EQ(silent.startScapes, 1);
+
+    // Started again 3 s in: the song starts over and each start is its own
+    // watch, so two escape starts and, when the song ends, two game overs.
+    const EscapeRun twice = RunEscape(4.5f, 2.0f, -1.0f, 10.0f, 3.0f);
+    EXPECT_EQ(twice.startScapes, 2);
+    ASSERT_EQ(twice.gameOvers, 2);
+    EXPECT_GE(*twice.gameOver, 3.0 + 4.5); // the restarted song ran its full length
+    EXPECT_LE(*twice.gameOver, 3.0 + 5.5 + kFrame);
 }
 
 TEST(SecondsCounter, CountsScaledTimeAndReadsWholeSecondsHalvesToEven) {

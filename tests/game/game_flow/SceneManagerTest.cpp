@@ -149,5 +149,21 @@ TEST_F(SceneManagerTest, TwoChangesAskedTogetherLoadInTheOrderAskedAndEndUncover
     EXPECT_EQ(manager->RunningRoutines(), 0);
 }
 
+TEST_F(SceneManagerTest, ASceneTheLoaderRefusesLeavesTheCurrentOneUncoveredAgain) {
+    RunTransition();
+    folder.Write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "NoSuchType"}]}]})");
+    Engine::LogCapture log;
+    for (const char* name : {"NoSuchScene", "Broken"}) {
+        SCOPED_TRACE(name);
+        seen.clear();
+        manager->LoadLevelAsync(name);
+        RunTransition();
+        EXPECT_FALSE(seen.back().covered) << "never left black";
+        EXPECT_TRUE(seen.back().menu) << "the scene that was there stays";
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, std::string("cannot load scene '") + name + "'"));
+        EXPECT_EQ(manager->RunningRoutines(), 0);
+    }
+}
+
 } // namespace
 } // namespace GameFlowTest

@@ -28,7 +28,10 @@ std::string Panels(const std::string& language) {
       {"name": "Tell", "components": [{"type": "SendFeedback", "fields": {"m_languageText": "texts/Locked.json", "m_sounded": false}}]},
       {"name": "Wiring", "components": [{"type": "Engine::Button", "fields": {"onClick": [
          {"object": "Feedback", "type": "FeedbackManager", "method": "ShowMessage", "argument": "plain words"},
-         {"object": "Feedback", "type": "FeedbackManager", "method": "ShowMessage", "argument": "texts/Locked.json"}]}}]}
+         {"object": "Feedback", "type": "FeedbackManager", "method": "ShowMessage", "argument": "texts/Locked.json"}]}}]},
+      {"name": "Quiet", "components": [{"type": "Engine::Button", "fields": {"onClick": [
+         {"object": "Feedback", "type": "FeedbackManager", "method": "ShowMessage", "argument": ["quiet words", false]},
+         {"object": "Feedback", "type": "FeedbackManager", "method": "ShowMessage", "argument": ["texts/Locked.json", false]}]}}]}
     ]})";
 }
 
@@ -86,6 +89,15 @@ TEST_F(MessagesTest, OverloadsTakePlainWordsOrTheLocalisedTextUnsoundedOrNot) {
     rig.Frames(1);
     EXPECT_EQ(shows, 4);
     EXPECT_EQ(rig.Raised("Feedback", "m_onShowMessage").size(), 2u); // unsounded
+
+    // The two-argument overloads, wired with a list: words or text, without the sound.
+    rig.Get<Engine::Button>("Quiet").Press();
+    texts.clear();
+    for (const auto& line : rig.trace.Of("text"))
+        if (line["object"] == "Feedback/Panel/Text") texts.push_back(line["text"]);
+    EXPECT_EQ(texts, (std::vector<std::string>{"plain", "plain words", "Está cerrada", "Está cerrada", "quiet words", "Está cerrada"}));
+    EXPECT_EQ(shows, 6);
+    EXPECT_EQ(rig.Raised("Feedback", "m_onShowMessage").size(), 2u);
 }
 
 TEST_F(MessagesTest, ANoteOpensItsPanelAndANewOneReplacesTheText) {

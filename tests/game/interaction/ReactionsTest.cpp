@@ -50,7 +50,7 @@ TEST(Reactions, AGroupsDelayAddsToEachMembersOwnInChildOrder) {
     ASSERT_TRUE(rig.Load(std::string(R"({"objects": [)") + kPool + R"(,
       {"name": "Group", "components": [{"type": "ReactionReactChildrens", "fields": {"m_delay": 1}}],
        "children": [
-         {"name": "Knock", "components": [{"type": "ReactionClip", "fields": {"m_clip": "audio/knock.wav", "m_delay": 2}}]},
+         {"name": "Knock", "components": [{"type": "ReactionClip", "fields": {"m_clip": "audio/knock.wav", "m_delay": 2, "m_targetVolume": 0.4}}]},
          {"name": "Say", "components": [{"type": "SendFeedback", "fields": {"m_languageText": "texts/Hello.json"}}]},
          {"name": "Give", "components": [{"type": "ReactionItemAdd", "fields": {"m_abstractItem": "items/Key.json"}}],
           "children": [{"name": "Grandchild", "components": [{"type": "ReactionClip", "fields": {"m_clip": "audio/knock.wav"}}]}]}]}
@@ -69,6 +69,7 @@ TEST(Reactions, AGroupsDelayAddsToEachMembersOwnInChildOrder) {
     // Each of the two deferred steps lands on the first frame at or past its time.
     EXPECT_GE(knocks[0] - start, 3.0 - 1e-6);
     EXPECT_LE(knocks[0] - start, 3.0 + 2 * Testing::SceneRig::kFrame + 1e-6);
+    EXPECT_FLOAT_EQ(rig.Get<Engine::AudioSource>("Systems/Source").volume, 0.4f); // through the shared player
     // The message step ran before the item step (no managers here: each is
     // a missing reference, logged in the order the steps ran).
     std::vector<std::string> failures;

@@ -34,14 +34,29 @@ TEST(InteractionRules, BadWiringIsRefusedWithWhatIsWrong) {
     }
 }
 
-TEST(InteractionRules, AnInventoryNeedsAWidgetWithAPictureAndAButtonForEverySlot) {
-    Testing::SceneRig rig;
-    std::string bag = Testing::SceneRig::InventoryObject("Bag", 2);
-    // Three slots for the two widgets.
-    bag.replace(bag.find("[null, null]"), 12, "[null, null, null]");
-    Engine::LogCapture log;
-    EXPECT_FALSE(rig.Load(R"({"objects": [)" + bag + "]}"));
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "has 2 slot widgets for 3 slots"));
+TEST(InteractionRules, AnInventoryNeedsAWidgetWithAPictureAndAButtonForEverySlotAndALabelOnItsEquipButton) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"[null, null]", "[null, null, null]", "has 2 slot widgets for 3 slots"},
+        {R"("name": "S1", "components": [{"type": "Engine::Image"}, {"type": "Engine::Button"}])",
+         R"("name": "S1", "components": [{"type": "Engine::Image"}])", "slot widget 'S1' needs an Image and a Button"},
+        {R"("children": [{"name": "Label", "components": [{"type": "Engine::Text"}]}])", R"("children": [])",
+         "has no text, on itself or below, for its label"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        Testing::SceneRig rig;
+        std::string bag = Testing::SceneRig::InventoryObject("Bag", 2);
+        ASSERT_NE(bag.find(c.from), std::string::npos);
+        bag.replace(bag.find(c.from), std::string(c.from).size(), c.to);
+        Engine::LogCapture log;
+        EXPECT_FALSE(rig.Load(R"({"objects": [)" + bag + "]}"));
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, c.says));
+    }
 }
 
 } // namespace

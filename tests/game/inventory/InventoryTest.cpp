@@ -19,10 +19,14 @@ using Systems::Inventory::Inventory;
 using Systems::Inventory::Abstract::AbstractItem;
 using Systems::Inventory::Scriptable::ItemCollectable;
 
-// Three slots, the panel, a camera looking down +z, and a door that wants the key `targetAt` ahead.
+// Three slots, the panel, a camera looking down +z with the look ray (reach 2)
+// and its prompt, and a door that wants the key `targetAt` ahead.
 std::string Bag(float targetAt = 2.5f, int slots = 3) {
     return R"({"objects": [
-      {"name": "Camera", "tag": "MainCamera", "transform": {"position": [0, 1, 0]}, "components": [{"type": "Engine::Camera"}]},
+      {"name": "Camera", "tag": "MainCamera", "transform": {"position": [0, 1, 0]},
+       "components": [{"type": "Engine::Camera"}, {"type": "RayToInteract", "fields": {"m_rayOrigin": "Camera"}}]},
+      {"name": "Hud", "components": [{"type": "InteractableHud", "fields": {"m_interactionButton": "Hud/Prompt"}}],
+       "children": [{"name": "Prompt", "active": false, "components": [{"type": "Engine::Button"}]}]},
       {"name": "Door", "transform": {"position": [0, 1, )" + std::to_string(targetAt) + R"(]},
        "components": [{"type": "Engine::BoxCollider", "fields": {"m_size": [1, 2, 0.1]}},
                       {"type": "InteractableRequiredItem", "fields": {"m_requireditem": "items/Key.json"}}]},
@@ -171,20 +175,25 @@ TEST_F(InventoryTest, UsingAnItemReachesThreeUnitsFromTheCamera) {
         const char* raised; // the event of the Door, or of the bag
         bool closes;
     };
-    for (const Case& c : {Case{2.5f, "Key", "m_onCorrectItem", true}, Case{2.5f, "Other", "m_onWrongItem", true},
+    for (const Case& c : {Case{1.5f, "Key", "m_onCorrectItem", true}, Case{2.5f, "Key", "m_onCorrectItem", true},
+                          Case{2.5f, "Other", "m_onWrongItem", true},
                           Case{3.5f, "Key", "m_onNothingRayToInteract", false}}) {
         SCOPED_TRACE(std::string(c.item) + " at " + std::to_string(c.doorAt));
         // Each case in a level of its own: the last one goes with the load.
         ASSERT_NO_FATAL_FAILURE(Open(c.doorAt, 3, std::string("Case") + c.item + std::to_string(c.doorAt)));
+        // The look ray's reach is 2: beyond it the prompt stays hidden, and the use reaches 3 all the same.
+        rig.Seconds(1.2f);
+        EXPECT_EQ(rig.Object("Hud/Prompt").ActiveSelf(), c.doorAt <= 2.0f);
         Engine::LogCapture log;
         inventory->AddItem(Item(c.item));
         inventory->OpenInventory();
         TapSlot(0);
         ASSERT_TRUE(rig.Object("Ui/Screen/Info/Use").ActiveSelf());
         EXPECT_FALSE(rig.Object("Ui/Screen/Info/Equip").ActiveSelf());
-        Use().Press();
         const bool onDoor = std::string(c.raised) != "m_onNothingRayToInteract";
-        EXPECT_EQ(rig.Raised(onDoor ? "Door" : "Ui", c.raised).size(), 1u);
+        const size_t before = rig.Raised(onDoor ? "Door" : "Ui", c.raised).size(); // earlier cases' levels too
+        Use().Press();
+        EXPECT_EQ(rig.Raised(onDoor ? "Door" : "Ui", c.raised).size(), before + 1);
         EXPECT_EQ(rig.Object("Ui/Screen").ActiveSelf(), !c.closes);
         EXPECT_EQ(rig.Object("Ui/Screen/Info").ActiveSelf(), !c.closes);
         EXPECT_EQ(log.Contains(Engine::LogLevel::Info, "CALL DESTRROY BANNER"), c.closes);
@@ -204,7 +213,13 @@ TEST_F(InventoryTest, EquippingAnotherReplacesTheFirstWithoutAnUnequip) {
     TapSlot(0);
     EXPECT_EQ(EquipLabel(), "Equipp");
     EXPECT_FALSE(rig.Object("Ui/Screen/Info/Use").ActiveSelf());
-    Equip().Press();
+    {
+        // No ad router in this level: the equip says so in one line and goes on.
+        Engine::LogCapture log;
+        Equip().Press();
+        EXPECT_EQ(log.Lines().size(), 1u);
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "No ads manager to take the banner down"));
+    }
     EXPECT_FALSE(rig.Object("Ui/Screen").ActiveSelf());
     EXPECT_EQ(rig.Raised("Lamp", "m_onEquipp").size(), 1u);
 
@@ -226,6 +241,14 @@ TEST_F(InventoryTest, EquippingAnotherReplacesTheFirstWithoutAnUnequip) {
     EXPECT_EQ(rig.Raised("Torch", "m_onUnequipp").size(), 1u);
     EXPECT_FALSE(inventory->CurrentEquipableItem().IsValid());
     EXPECT_FALSE(rig.Object("Ui/Screen/Info").ActiveSelf());
+
+    // A lamp switched off in the scene stops listening: its equip does nothing there.
+    rig.Object("Lamp").SetActive(false);
+    inventory->OpenInventory();
+    TapSlot(0);
+    Equip().Press();
+    EXPECT_EQ(equipped, 3);
+    EXPECT_EQ(rig.Raised("Lamp", "m_onEquipp").size(), 1u);
 }
 
 } // namespace
