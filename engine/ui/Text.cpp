@@ -25,5 +25,7 @@ NODRETH_COMPONENT(Engine::Text) {
     type.Field("color", &Engine::Text::color);
     type.Field("alignment", &Engine::Text::alignment);
     type.Field("raycastTarget", &Engine::Text::raycastTarget);
+    type.Field("bestFit", &Engine::Text::bestFit);
+    type.Field("minFontSize", &Engine::Text::minFontSize);
     type.Method("SetText", &Engine::Text::SetText);
 }
