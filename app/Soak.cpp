@@ -54,8 +54,14 @@ int RunSoak(const Options& options) {
         // Between worlds nothing of a scene should be left: what stays is the process's own.
         Engine::World empty;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
-        std::printf("%s], \"gameSeconds\": %.1f, \"wallSeconds\": %.1f, \"rssKb\": %lld, \"between\": %s}\n", line.c_str(),
-                    gameSeconds, wall, static_cast<long long>(Engine::ResidentKilobytes()),
+        const long long rss = Engine::ResidentKilobytes();
+        // The same after the allocator hands its freed pages back: what the
+        // program itself still holds, without the arenas' spare pages.
+        Engine::TrimHeap();
+        const long long trimmed = Engine::ResidentKilobytes();
+        std::printf("%s], \"gameSeconds\": %.1f, \"wallSeconds\": %.1f, \"rssKb\": %lld, \"rssTrimmedKb\": %lld, "
+                    "\"heapKb\": %lld, \"between\": %s}\n",
+                    line.c_str(), gameSeconds, wall, rss, trimmed, static_cast<long long>(Engine::HeapInUseKilobytes()),
                     Engine::ToJson(Engine::CountEverything(empty)).c_str());
         std::fflush(stdout);
     }

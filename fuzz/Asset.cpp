@@ -12,6 +12,7 @@
 #include "engine/services/HouseAds.h"
 #include "game/first_person/ClipCollectionWithSurfaceMaterial.h"
 #include "game/first_person/PlayerConfiguration.h"
+#include "game/inventory/AbstractItem.h"
 #include "game/first_person/ScriptableSurfaceMaterial.h"
 #include "game/shared/ClipCollection.h"
 #include "game/shared/LanguageText.h"
@@ -38,6 +39,7 @@ const Kind kinds[] = {
     {"surface_material", ".json", typeid(Systems::Surface::ScriptableSurfaceMaterial)},
     {"player_configuration", ".json", typeid(Systems::FirstPerson::Scripts::PlayerConfiguration)},
     {"mediation", ".json", typeid(Engine::HouseAds::MediationConfig)},
+    {"item", ".json", typeid(Systems::Inventory::Abstract::AbstractItem)},
     {"wav", ".wav", typeid(Engine::AudioClip)},
     {"mesh", ".json", typeid(Engine::Mesh)},
     {"png", ".png", typeid(Engine::Texture)},

@@ -32,6 +32,7 @@ seeds() {
         asset_surface_material) echo "assets/surfaces/*.json" ;;
         asset_player_configuration) echo "assets/player/*.json assets/Configuration/*.json" ;;
         asset_mediation) echo "assets/ads/*.json" ;;
+        asset_item) echo "assets/items/*.json" ;;
         asset_mesh) echo "assets/levels/*/*.json" ;;
         asset_wav) echo "assets/audio/*/*.wav" ;;
         asset_png) echo "assets/textures/icons/*.png assets/ads/*.png" ;;

@@ -1,5 +1,6 @@
 #include "engine/assets/Model.h"
 
+#include "engine/assets/Texture.h"
 #include "engine/core/Reflect.h"
 #include "engine/scene/JsonRead.h"
 
@@ -24,6 +25,20 @@ namespace Engine {
 namespace fs = std::filesystem;
 
 namespace {
+
+// ---- Pictures ----------------------------------------------------------------------------------
+
+// glTF stores its pictures as PNG or JPEG; the library's decoder would take
+// any other format it knows from the bytes alone, some of them unsafely.
+bool LoadPicture(tinygltf::Image* image, const int index, std::string* err, std::string* warn, int width, int height,
+                 const unsigned char* bytes, int size, void* user) {
+    const size_t n = size > 0 ? static_cast<size_t>(size) : 0;
+    if (!IsPngData(bytes, n) && !IsJpegData(bytes, n)) {
+        if (err) *err += "image " + std::to_string(index) + " is neither PNG nor JPEG";
+        return false;
+    }
+    return tinygltf::LoadImageData(image, index, err, warn, width, height, bytes, size, user);
+}
 
 // ---- Reading outside the model's folder is never allowed -----------------------------------
 
@@ -325,6 +340,7 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
     Folder where{folder};
     tinygltf::TinyGLTF loader;
     loader.SetFsCallbacks({&FileExistsInside, &KeepPath, &ReadInside, &WriteNothing, &where});
+    loader.SetImageLoader(&LoadPicture, nullptr);
     tinygltf::Model m;
     std::string err, warn;
     const bool ok = binary ? loader.LoadBinaryFromMemory(&m, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()), folder)

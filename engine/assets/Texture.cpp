@@ -4,13 +4,42 @@
 
 #include <stb_image.h>
 
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
 NODRETH_ASSET(Engine::Texture) { type.Extensions({".png"}); }
 
 namespace Engine {
 
+bool IsPngData(const unsigned char* bytes, size_t size) {
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return size >= sizeof signature && std::memcmp(bytes, signature, sizeof signature) == 0;
+}
+
+bool IsJpegData(const unsigned char* bytes, size_t size) {
+    return size >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8 && bytes[2] == 0xff;
+}
+
 bool Texture::LoadFile(const std::string& absolutePath, std::string& error) {
+    std::ifstream in(absolutePath, std::ios::binary);
+    if (!in) {
+        error = "cannot read the picture file";
+        return false;
+    }
+    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!IsPngData(bytes.data(), bytes.size())) {
+        error = "cannot read the picture: not a PNG file";
+        return false;
+    }
+    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        error = "cannot read the picture: the file is too large";
+        return false;
+    }
     int w = 0, h = 0, channels = 0;
-    unsigned char* pixels = stbi_load(absolutePath.c_str(), &w, &h, &channels, 4);
+    unsigned char* pixels =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
     if (!pixels) {
         error = std::string("cannot read the picture: ") + (stbi_failure_reason() ? stbi_failure_reason() : "unknown reason");
         return false;

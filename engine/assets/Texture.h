@@ -4,10 +4,17 @@
 
 #include "engine/core/Asset.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace Engine {
+
+// The picture decoder takes any format it knows from the bytes alone, and
+// some of its rarer decoders read past their own buffers on a bad file: a
+// picture's bytes are checked to be what its asset says before they reach it.
+bool IsPngData(const unsigned char* bytes, size_t size);
+bool IsJpegData(const unsigned char* bytes, size_t size);
 
 class Texture : public Asset {
 public:

@@ -165,6 +165,14 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<TypeRule> rules; // own rules; a base's rules hold for it too
+    // Own Range rules again, for checks with no instance at hand (a
+    // scenario's `set` step, read before its run).
+    struct FieldRange {
+        std::string field;
+        double min = 0.0;
+        double max = 0.0;
+    };
+    std::vector<FieldRange> ranges;
     std::vector<StateInfo> states;
     std::vector<std::shared_ptr<const EventTraceName>> classEvents; // named for the trace
 
@@ -380,6 +388,7 @@ public:
     // A float or int32_t field (or a list of them) lies within [min, max].
     TypeBuilder& Range(const char* field, double min, double max) {
         m_info.rules.push_back(RangeRule(m_info, field, min, max));
+        m_info.ranges.push_back({field, min, max});
         return *this;
     }
     // A reference field (or every element of a list of them) names something.

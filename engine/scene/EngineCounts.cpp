@@ -9,6 +9,10 @@
 
 #include <unistd.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace Engine {
 
 EngineCounts CountEverything(World& world) {
@@ -36,6 +40,22 @@ int64_t ResidentKilobytes() {
     int64_t size = 0, resident = 0;
     if (!(statm >> size >> resident)) return 0;
     return resident * (static_cast<int64_t>(::sysconf(_SC_PAGESIZE)) / 1024);
+}
+
+int64_t HeapInUseKilobytes() {
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+    const struct mallinfo2 m = ::mallinfo2();
+    // Chunks handed out from the arenas plus the large ones mapped on their own.
+    return static_cast<int64_t>((m.uordblks + m.hblkhd) / 1024);
+#else
+    return -1;
+#endif
+}
+
+void TrimHeap() {
+#if defined(__GLIBC__)
+    ::malloc_trim(0);
+#endif
 }
 
 } // namespace Engine

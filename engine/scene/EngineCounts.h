@@ -25,4 +25,12 @@ std::string ToJson(const EngineCounts& counts);
 // The process's resident memory in kilobytes (0 where it cannot be read).
 int64_t ResidentKilobytes();
 
+// What the program has allocated and not freed, in kilobytes, over every
+// allocator arena (-1 where the C library cannot tell). Resident memory also
+// holds the arenas' freed but kept pages, which rise and fall with which
+// thread last allocated; this figure is the one a leak moves.
+int64_t HeapInUseKilobytes();
+// Hands the allocator's free pages back to the system (nothing where it cannot).
+void TrimHeap();
+
 } // namespace Engine

@@ -6,6 +6,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/scene/Platform.h"
+#include "engine/core/TypeRules.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/ads/AdsManager.h"
 
@@ -67,4 +69,8 @@ NODRETH_COMPONENT(Systems::SceneManager::SceneManager) {
     type.Field("m_solidColor", &S::m_solidColor);
     type.Field("m_transitionTime", &S::m_transitionTime);
     type.Method("LoadLevelAsync", &S::LoadLevelAsync);
+    type.Rule([](const S& self, Engine::RuleReport& report) {
+        std::string why;
+        if (!Engine::SceneFileExists(self.m_startingScene, why)) report.Field("m_startingScene", why);
+    });
 }

@@ -3,6 +3,7 @@
 // each is refused with its reason, and under the sanitizers reads nothing
 // it should not.
 #include "engine/assets/Model.h"
+#include "engine/assets/Texture.h"
 #include "engine/scene/Assets.h"
 #include "tests/engine/scene/SceneTestTypes.h"
 
@@ -35,6 +36,10 @@ TEST(FuzzFound, EveryFoundInputIsRefusedByItsReader) {
     const Found cases[] = {
         // A picture's buffer view running 40 bytes past its buffer: the picture decoder read past it.
         {"model_image_view_past_buffer.glb", typeid(Engine::Model), "/images/0: its picture's buffer view /bufferViews/8"},
+        // A 16-bit PNM picture in a .png file: the decoder, which goes by the bytes, wrote it past its buffer.
+        {"png_pnm_16_bit_past_buffer.png", typeid(Engine::Texture), "not a PNG file"},
+        // The same picture inline in a model, labelled image/png.
+        {"model_pnm_picture_past_buffer.gltf", typeid(Engine::Model), "image 0 is neither PNG nor JPEG"},
     };
     for (const Found& found : cases) {
         SCOPED_TRACE(found.file);

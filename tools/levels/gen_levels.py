@@ -435,9 +435,11 @@ def nodreth(name, post, offset, disappear=8.0, extra_children=None):
         comp(spawner, m_meshRenderer=NODRETH_BODY % (post + "/" + name), m_agent=post + "/" + name,
              m_animator=post + "/" + name, m_timeToDisappear=disappear,
              m_endNodrethAwake=[call(post + "/" + name, spawner, "StartWaching")],
+             m_onStartFollowPlayer=[show(post + "/" + name + "/Catch")],
              m_onNodrethDisappears=[show(post + "/" + name, False)])],
-        # The catch volume stays upright and unturned whatever the body does.
-        parent_children=[obj("Catch", position=(0, 1.0, 0), layer=2, components=[
+        # The catch volume stays upright and unturned whatever the body does;
+        # it wakes with the hunt, so brushing past the sleeping monster is safe.
+        parent_children=[obj("Catch", position=(0, 1.0, 0), layer=2, active=False, components=[
             comp("Engine::SphereCollider", m_radius=0.7, m_isTrigger=True),
             comp("Characters::LookAt"),
             comp("Systems::Interaction::Interactables::InteractableOnTrigger",
