@@ -36,9 +36,11 @@ def write_materials():
         write_json("materials/%s.json" % name, {"type": "Engine::Material", "fields": fields})
 
 
-def bulb(name, position, intensity=0.7, colour=(1.0, 0.78, 0.5, 1), reach=5.5):
-    return obj(name, position=position, components=[
-        comp("Engine::Light", m_type="Point", m_color=list(colour), m_intensity=intensity, m_range=reach)])
+def bulb(name, position, intensity=0.7, colour=(1.0, 0.78, 0.5, 1), reach=5.5, lit=True):
+    light = comp("Engine::Light", m_type="Point", m_color=list(colour), m_intensity=intensity, m_range=reach)
+    if not lit:
+        light["enabled"] = False
+    return obj(name, position=position, components=[light])
 
 
 def furniture(name, position, size, look="materials/WoodDark.json", yaw=0.0):
@@ -269,6 +271,14 @@ def interior_1():
             nodreth("Nodreth", P + "/Bedroom/NodrethPost", (0, 0, 1.2), disappear=12.0)]),
     ]
     cellar = [
+        # The cellar stays dark until its switch, beside the way in, is used.
+        obj("LightSwitch", position=(-12.2, cy + 1.3, 12.2), rotation=(0, 90, 0), components=[
+            comp("Engine::BoxCollider", m_size=[0.4, 0.45, 0.1]),  # a touch-sized target
+            comp(INTERACT, m_onInteract=[call("Lights/CellarBulb", "Engine::Light", "SetEnabled", True),
+                                         call(P + "/Cellar/LightSwitch/Click", pieces.CLIP, "PlayAsSimplesound")])],
+            children=[obj("Plate", scale=(0.1, 0.16, 0.03), components=[
+                comp("Engine::MeshRenderer", m_color=[0.55, 0.5, 0.42, 1])]),
+                clip_player("Click", "audio/sfx/lamp_click.wav")]),
         prop("Crate1", "Box", (-14.0, cy, 14.5), 10),
         prop("Crate2", "Box", (-14.6, cy, 14.2), 40),
         prop("Crate3", "Box", (-17.5, cy, 9.0), 0),
@@ -308,7 +318,7 @@ def interior_1():
             bulb("KitchenBulb", (-4, 2.6, 11), 0.3, (0.75, 0.85, 1.0, 1)),
             bulb("StudyLamp", (5.8, 1.2, 12.9), 0.5, (1.0, 0.6, 0.3, 1), 4.0),
             bulb("BedroomBulb", (0, 2.6, 21), 0.25),
-            bulb("CellarBulb", (-18.5, 2.2 + cy, 6.5), 0.8, (0.6, 0.9, 0.6, 1), 6.0),
+            bulb("CellarBulb", (-18.5, 2.2 + cy, 6.5), 0.8, (0.6, 0.9, 0.6, 1), 6.0, lit=False),
         ]),
         house_objects,
         # Before the player: the lamp's equip hook listens to this inventory when it is enabled.
