@@ -69,6 +69,8 @@ def to_the_statue(r, everything=True):
     r.go((-3.5, 0, 11.0))
     r.expect(object="House/Kitchen/Deer", type="Animator", field="parameters", value={"laught": True})
     r.expect(object="Lights/KitchenBulb", type="Light", enabled=False)
+    if everything:
+        r.expect(trace={"event": "sound", "clip": "monster_growl"}, count=1)
     take(r, KEY)
     key_slot = "Play/Inventory/Slots/Slot1"
     if everything:

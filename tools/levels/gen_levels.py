@@ -200,6 +200,13 @@ def interior_1():
     ]
     kitchen_key = P + "/Kitchen/Key"
     kitchen = [
+        # Once in the kitchen, the first look towards the cellar door brings a
+        # growl up the stairs (walking in wakes the watcher).
+        obj("CellarWatcher", active=False, position=(-9.8, -0.3, 11.0), scale=(0.05, 0.05, 0.05), components=[
+            comp("Engine::MeshRenderer", m_material="materials/Wallpaper.json"),
+            comp("Systems::Others::InvokeOnOutOfSight", m_onBecameVisible=[
+                call(P + "/Kitchen/CellarWatcher/Growl", pieces.CLIP, "PlayAsSimplesound")])],
+            children=[clip_player("Growl", "audio/sfx/monster_growl.wav", 0.5, delay=0.6)]),
         prop("Counter", "KitchenCounter", (-6.6, 0, 10.0), 90),
         prop("Counter2", "KitchenCounter", (-6.6, 0, 12.6), 90),
         prop("Table", "Table", (-3.6, 0, 12.2), 0),
@@ -222,7 +229,8 @@ def interior_1():
             call(P + "/Kitchen/CrateFall/Thud", pieces.CLIP, "PlayAsSimplesound"),
             call(P + "/Kitchen/Deer", "Systems::Others::Deer::DeerController", "StartLaughtAndMove"),
             # The bulb dies while the deer laughs and comes back when it stops.
-            call("Lights/KitchenBulb", "Engine::Light", "SetEnabled", False)]),
+            call("Lights/KitchenBulb", "Engine::Light", "SetEnabled", False),
+            show(P + "/Kitchen/CellarWatcher")]),
         deer_body("Deer", (-5.4, 0, 8.8), yaw=30, extra=[
             comp("Systems::Others::Deer::DeerController", m_deerLaught=P + "/Kitchen/Deer/Laugh",
                  m_terrorclip=P + "/Kitchen/Deer/Sting", m_animator=P + "/Kitchen/Deer",
