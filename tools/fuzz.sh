@@ -7,7 +7,8 @@
 #   tools/fuzz.sh all 15          every target, 15 s each
 #   tools/fuzz.sh list            the target names
 #
-# FUZZ_JOBS targets run side by side (default: the number of cores, at most 4).
+# FUZZ_JOBS targets run side by side (default: the number of cores, at most 4);
+# BUILD_JOBS caps the build.
 # Each target's corpus grows in build-fuzz/corpus/TARGET, seeded from the
 # repository's own files of its kind and fuzz/seeds/KIND (the target's name without "asset_"). A crash leaves
 # its input in build-fuzz/crashes/TARGET and makes this script fail; add that
@@ -52,10 +53,10 @@ configure() {
 configure
 targets=()
 if [ "$what" = "all" ] || [ "$what" = "list" ]; then
-    cmake --build "$dir" --target fuzz_targets
+    cmake --build "$dir" ${BUILD_JOBS:+-j "$BUILD_JOBS"} --target fuzz_targets
     for exe in "$dir"/fuzz_*; do [ -x "$exe" ] && targets+=("${exe##*/fuzz_}"); done
 else
-    cmake --build "$dir" --target "fuzz_$what"
+    cmake --build "$dir" ${BUILD_JOBS:+-j "$BUILD_JOBS"} --target "fuzz_$what"
     targets=("$what")
 fi
 if [ "$what" = "list" ]; then

@@ -111,6 +111,7 @@ TEST(AdsScenario, SelfCheckingScenariosHoldEveryExpectation) {
         {"tests/scenarios/ads_donors_unavailable.json", "no list on defaults: the panel says so, each time"},
         {"tests/scenarios/ads_timed.json", "remote bounds of one minute: due at 65 s, then 60 s later, across a scene load"},
         {"tests/scenarios/ads_timed_no_bounds.json", "bounds of 0 and 0: not every frame, but within 5 to 10 minutes"},
+        {"tests/scenarios/ads_use_item.json", "an item used on its target takes the banner down through the kept router"},
     };
     for (const auto& run : runs) {
         SCOPED_TRACE(run.what);
