@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <cassert>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <map>
@@ -76,6 +77,10 @@ struct MethodInfo {
     // A List method given anything but one element per parameter throws
     // std::invalid_argument (readers check arguments long before).
     std::function<void(Referable& self, const Argument& arg)> invoke;
+    // A load-time rule on the fixed argument as the file writes it (a scene
+    // name that must have a file): false with `why` refuses the wiring or
+    // the scenario step. Empty: any argument of the right kind will do.
+    std::function<bool(const nlohmann::json& argument, std::string& why)> checkArgument;
 };
 
 // ---- Field values -----------------------------------------------------------
@@ -449,6 +454,21 @@ public:
         auto traceName = std::make_shared<const EventTraceName>(EventTraceName{m_info.name, name});
         event->SetTraceName(traceName.get());
         m_info.classEvents.push_back(std::move(traceName));
+        return *this;
+    }
+
+    // A rule on the fixed argument of every overload of `method` that takes
+    // one, checked where wiring and scenario steps are read.
+    template <class Check>
+    TypeBuilder& ArgumentRule(const char* method, Check check) {
+        bool found = false;
+        for (MethodInfo& m : m_info.methods) {
+            if (m.name != method || m.arg == ArgKind::None) continue;
+            m.checkArgument = check;
+            found = true;
+        }
+        assert(found && "ArgumentRule before its Method?");
+        (void)found;
         return *this;
     }
 

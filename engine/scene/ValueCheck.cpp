@@ -122,13 +122,19 @@ bool CheckCallStep(const nlohmann::json& step, std::string& error) {
         if (list)
             if (const MethodInfo* overload = FindCallable(*type, name, list->size())) method = overload;
     }
-    if (!list) return CheckArgument(*method, step.contains("argument") ? &step["argument"] : nullptr, error);
+    if (!list) {
+        const nlohmann::json* argument = step.contains("argument") ? &step["argument"] : nullptr;
+        if (!CheckArgument(*method, argument, error)) return false;
+        return !argument || !method->checkArgument || method->checkArgument(*argument, error);
+    }
     if (method->params.size() != list->size()) {
         error = "method '" + method->name + "' takes " + std::to_string(method->params.size()) + " argument" +
                 (method->params.size() == 1 ? "" : "s") + ", got " + std::to_string(list->size());
         return false;
     }
-    if (method->arg != ArgKind::List) return list->empty() || CheckArgument(*method, &(*list)[0], error);
+    if (method->arg != ArgKind::List)
+        return list->empty() || (CheckArgument(*method, &(*list)[0], error) &&
+                                 (!method->checkArgument || method->checkArgument((*list)[0], error)));
     return CheckArgument(*method, list, error);
 }
 

@@ -58,6 +58,12 @@ Engine::Routine SceneManager::LoadSceneAsyncNumerator(std::string _name) {
     m_background->SetActive(false);
 }
 
+bool SceneNameRule(const nlohmann::json& scene, std::string& why) {
+    if (scene.is_string() && Engine::SceneFileExists(scene.get<std::string>(), why)) return true;
+    if (!scene.is_string()) why = "expected a scene name";
+    return false;
+}
+
 } // namespace Systems::SceneManager
 
 NODRETH_COMPONENT(Systems::SceneManager::SceneManager) {
@@ -73,4 +79,5 @@ NODRETH_COMPONENT(Systems::SceneManager::SceneManager) {
         std::string why;
         if (!Engine::SceneFileExists(self.m_startingScene, why)) report.Field("m_startingScene", why);
     });
+    type.ArgumentRule("LoadLevelAsync", Systems::SceneManager::SceneNameRule);
 }
