@@ -1,6 +1,7 @@
 // Models in motion: loading the monster, sampling and cross-fading its
-// clips beside a floor written here (a plain loop of glm interpolation over
-// the same keys), 20 characters sampled, and 20 drawn with their skinning.
+// clips (and those of a 40-joint figure made here) beside a floor written
+// here (a plain loop of glm interpolation over the same keys), 20
+// characters sampled, and 20 drawn with their skinning.
 // The drawing benchmark needs a GL context (see BenchWindow.h).
 #include "bench/BenchWindow.h"
 
@@ -16,11 +17,13 @@
 #include "engine/render/RenderWorld.h"
 #include "engine/scene/ModelInstance.h"
 #include "engine/scene/SceneLoader.h"
+#include "tests/support/GltfFixture.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace Engine;
 
@@ -32,6 +35,43 @@ std::shared_ptr<Model> LoadMonster() {
     auto model = std::make_shared<Model>();
     std::string error;
     if (!model->LoadFile(kMonster, error)) return nullptr;
+    return model;
+}
+
+// Forty joints in a tree four to six deep, and "walk" and "run" clips that
+// turn every joint (31 keys a second) and carry the root forward.
+std::shared_ptr<Model> FortyJointFigure() {
+    Testing::GltfFixture g;
+    constexpr int kJoints = 40;
+    for (int j = 0; j < kJoints; ++j) {
+        g.Node("Joint" + std::to_string(j), {{"translation", {0.0, j == 0 ? 1.0 : 0.2, 0.0}}});
+        if (j == 0) g.Root(0);
+        else g.Child((j - 1) / 2, j);
+    }
+    for (const char* name : {"walk", "run"}) {
+        const float rate = std::string(name) == "walk" ? 1.0f : 2.0f;
+        std::vector<float> times;
+        for (int k = 0; k <= 30; ++k) times.push_back(static_cast<float>(k) / 30.0f);
+        const int input = g.Accessor(times, "SCALAR");
+        nlohmann::json samplers = nlohmann::json::array(), channels = nlohmann::json::array();
+        for (int j = 0; j < kJoints; ++j) {
+            std::vector<float> rotations;
+            for (float t : times) {
+                const float half = 0.3f * std::sin(6.2831853f * rate * t + static_cast<float>(j)) * 0.5f;
+                rotations.insert(rotations.end(), {std::sin(half), 0.0f, 0.0f, std::cos(half)});
+            }
+            samplers.push_back({{"input", input}, {"output", g.Accessor(rotations, "VEC4")}, {"interpolation", "LINEAR"}});
+            channels.push_back({{"sampler", j}, {"target", {{"node", j}, {"path", "rotation"}}}});
+        }
+        std::vector<float> positions;
+        for (float t : times) positions.insert(positions.end(), {0.0f, 1.0f, t * rate});
+        samplers.push_back({{"input", input}, {"output", g.Accessor(positions, "VEC3")}, {"interpolation", "LINEAR"}});
+        channels.push_back({{"sampler", kJoints}, {"target", {{"node", 0}, {"path", "translation"}}}});
+        g.doc["animations"].push_back({{"name", name}, {"samplers", samplers}, {"channels", channels}});
+    }
+    auto model = std::make_shared<Model>();
+    std::string error;
+    if (!model->LoadMemory(g.Glb(), true, "", error)) return nullptr;
     return model;
 }
 
@@ -48,11 +88,11 @@ const char* kController = R"({"parameters": [{"name": "run", "type": "Bool"}],
 
 struct Characters {
     World world;
-    std::shared_ptr<Model> model = LoadMonster();
+    std::shared_ptr<Model> model;
     std::shared_ptr<AnimatorController> controller = std::make_shared<AnimatorController>();
     std::vector<Animator*> animators;
 
-    explicit Characters(int count) {
+    explicit Characters(int count, std::shared_ptr<Model> figure = LoadMonster()) : model(std::move(figure)) {
         std::string error;
         controller->Read(nlohmann::json::parse(kController), error);
         for (int i = 0; i < count && model; ++i) {
@@ -85,11 +125,21 @@ void BM_SampleAndFadeOneCharacter(benchmark::State& state) {
 }
 BENCHMARK(BM_SampleAndFadeOneCharacter)->Unit(benchmark::kMicrosecond);
 
+void BM_SampleAndFadeFortyJoints(benchmark::State& state) {
+    Characters c(1, FortyJointFigure());
+    if (!c.model) return state.SkipWithError("the 40-joint figure did not load");
+    int frame = 0;
+    for (auto _ : state) c.Step(1.0f / 30.0f, frame++);
+    state.counters["joints"] = static_cast<double>(c.model->nodes.size());
+}
+BENCHMARK(BM_SampleAndFadeFortyJoints)->Unit(benchmark::kMicrosecond);
+
 // The floor: the same keys of both clips interpolated and mixed with glm,
-// written to a plain array, with nothing of ours around them.
+// written to a plain array, with nothing of ours around them. Arg 0: the
+// monster; 1: the 40-joint figure.
 void BM_FloorSampleAndFade(benchmark::State& state) {
-    const auto model = LoadMonster();
-    if (!model) return state.SkipWithError("no monster model");
+    const auto model = state.range(0) ? FortyJointFigure() : LoadMonster();
+    if (!model) return state.SkipWithError("no model");
     const AnimationClip& walk = *model->FindAnimation("walk");
     const AnimationClip& run = *model->FindAnimation("run");
     std::vector<Vector4> a(walk.channels.size()), b(run.channels.size());
@@ -111,7 +161,7 @@ void BM_FloorSampleAndFade(benchmark::State& state) {
         benchmark::DoNotOptimize(a.data());
     }
 }
-BENCHMARK(BM_FloorSampleAndFade)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloorSampleAndFade)->ArgName("forty")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_SampleTwentyCharacters(benchmark::State& state) {
     Characters c(20);

@@ -389,7 +389,9 @@ def main_menu_scene(sandbox):
         "active": False,
         "components": [
             at([0.5, 1], [0, -70], [540, 220], pivot=[0.5, 1]),
-            {"type": "Engine::Text", "fields": {"fontSize": 20, "color": BONE, "alignment": "UpperCenter", "raycastTarget": False}},
+            # However many names arrive, they stay above the close button.
+            {"type": "Engine::Text", "fields": {"fontSize": 20, "color": BONE, "alignment": "UpperCenter", "raycastTarget": False,
+                                                "bestFit": True, "minFontSize": 11}},
         ],
     }
     donors = card("DonorsPanel", "DonorsTitle", "DonorsUnavailable", at([0.5, 0.5], [120, 0], [600, 380]), extra=[donors_list])

@@ -3,6 +3,8 @@
 # settings by hand:
 #   tools/serve-remote-settings.sh [FOLDER] [PORT]
 #   tools/run.sh --remote-settings http://127.0.0.1:8765/remote-settings.json
+# Python's server hands out every file of FOLDER, to this machine only: give
+# it a folder that holds the document and nothing you would not show.
 # Any static web server or CDN serves the same file in production; one that
 # sends an ETag (Python's server here does not) answers a run whose cache is
 # current with a 304.

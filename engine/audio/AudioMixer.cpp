@@ -92,6 +92,10 @@ int AudioMixer::PlayingCount() const {
 void AudioMixer::AdvanceAudio() {
     const double seconds = m_world.GetClock().unscaledDeltaTime; // our world's, not the current one's
     if (seconds <= 0.0) return;
+    if (paused) {
+        if (m_device != 0) FeedSilence(seconds);
+        return;
+    }
     if (m_device != 0) Feed(seconds);
     else Advance(seconds);
 }
@@ -102,6 +106,16 @@ void AudioMixer::Advance(double seconds) {
         const AudioClip& clip = *s->m_playingClip.TryGet();
         if (!StepCursor(*s, clip, seconds * clip.Frequency())) s->Stop();
     }
+}
+
+void AudioMixer::FeedSilence(double seconds) {
+    m_owedFrames += seconds * OutputFrequency;
+    const int frames = static_cast<int>(m_owedFrames);
+    m_owedFrames -= frames;
+    const uint32_t bytesPerSecond = OutputFrequency * OutputChannels * sizeof(int16_t);
+    if (frames <= 0 || SDL_GetQueuedAudioSize(m_device) > QueueHigh * bytesPerSecond) return;
+    m_scratch16.assign(static_cast<size_t>(frames) * OutputChannels, 0);
+    SDL_QueueAudio(m_device, m_scratch16.data(), static_cast<uint32_t>(m_scratch16.size() * sizeof(int16_t)));
 }
 
 void AudioMixer::Feed(double seconds) {

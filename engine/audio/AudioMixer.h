@@ -47,6 +47,9 @@ public:
 
     bool HasDevice() const { return m_device != 0; }
     float masterVolume = 1.0f; // 0..1
+    // While set, no source moves on and the device hears silence (the game
+    // is paused under a full-screen advert).
+    bool paused = false;
 
     void Register(AudioSource& source);
     void Unregister(AudioSource& source);
@@ -55,6 +58,7 @@ public:
 private:
     void OpenDevice();
     void Feed(double seconds);
+    void FeedSilence(double seconds);
     static bool StepCursor(AudioSource& source, const AudioClip& clip, double frames);
 
     World& m_world;

@@ -52,6 +52,11 @@ void Component::CallRepeating(std::string_view method, float delay, float period
 void Component::CancelCalls() { ++m_callGeneration; }
 
 void ReportCallbackError(const Referable* owner, const char* callback, const std::exception& error) {
+    // An engine callback with no owner (a service's queued notification) names itself alone.
+    if (!owner) {
+        Log::Error(std::string(callback) + " failed: " + error.what());
+        return;
+    }
     std::string who = "an object";
     if (const auto* c = dynamic_cast<const Component*>(owner)) who = c->Describe();
     else if (const auto* o = dynamic_cast<const SceneObject*>(owner)) who = o->Path();

@@ -1,8 +1,6 @@
 #include "engine/core/MainThreadQueue.h"
 
-#include "engine/core/Log.h"
-
-#include <exception>
+#include "engine/core/Ref.h"
 
 namespace Engine {
 
@@ -37,15 +35,7 @@ void MainThreadQueue::DrainNotifications() {
         if (m_inbox->pending.empty()) return;
         m_running.swap(m_inbox->pending);
     }
-    for (Work& work : m_running) {
-        try {
-            work();
-        } catch (const std::exception& error) {
-            Log::Error(std::string("A queued service notification failed: ") + error.what());
-        } catch (...) {
-            Log::Error("A queued service notification failed");
-        }
-    }
+    for (Work& work : m_running) GuardCallback(nullptr, "A queued service notification", work);
     m_running.clear();
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <cassert>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
 #include <map>
@@ -76,6 +77,10 @@ struct MethodInfo {
     // A List method given anything but one element per parameter throws
     // std::invalid_argument (readers check arguments long before).
     std::function<void(Referable& self, const Argument& arg)> invoke;
+    // A load-time rule on the fixed argument as the file writes it (a scene
+    // name that must have a file): false with `why` refuses the wiring or
+    // the scenario step. Empty: any argument of the right kind will do.
+    std::function<bool(const nlohmann::json& argument, std::string& why)> checkArgument;
 };
 
 // ---- Field values -----------------------------------------------------------
@@ -165,6 +170,14 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     std::vector<TypeRule> rules; // own rules; a base's rules hold for it too
+    // Own Range rules again, for checks with no instance at hand (a
+    // scenario's `set` step, read before its run).
+    struct FieldRange {
+        std::string field;
+        double min = 0.0;
+        double max = 0.0;
+    };
+    std::vector<FieldRange> ranges;
     std::vector<StateInfo> states;
     std::vector<std::shared_ptr<const EventTraceName>> classEvents; // named for the trace
 
@@ -380,6 +393,7 @@ public:
     // A float or int32_t field (or a list of them) lies within [min, max].
     TypeBuilder& Range(const char* field, double min, double max) {
         m_info.rules.push_back(RangeRule(m_info, field, min, max));
+        m_info.ranges.push_back({field, min, max});
         return *this;
     }
     // A reference field (or every element of a list of them) names something.
@@ -440,6 +454,21 @@ public:
         auto traceName = std::make_shared<const EventTraceName>(EventTraceName{m_info.name, name});
         event->SetTraceName(traceName.get());
         m_info.classEvents.push_back(std::move(traceName));
+        return *this;
+    }
+
+    // A rule on the fixed argument of every overload of `method` that takes
+    // one, checked where wiring and scenario steps are read.
+    template <class Check>
+    TypeBuilder& ArgumentRule(const char* method, Check check) {
+        bool found = false;
+        for (MethodInfo& m : m_info.methods) {
+            if (m.name != method || m.arg == ArgKind::None) continue;
+            m.checkArgument = check;
+            found = true;
+        }
+        assert(found && "ArgumentRule before its Method?");
+        (void)found;
         return *this;
     }
 

@@ -74,10 +74,10 @@ std::vector<Scene*> World::Scenes() const {
     return out;
 }
 
-Scene* World::FindScene(std::string_view name) const {
+Ref<Scene> World::FindScene(std::string_view name) const {
     for (const auto& s : m_scenes)
-        if (s->Name() == name) return s.get();
-    return nullptr;
+        if (s->Name() == name) return Ref<Scene>(s.get());
+    return {};
 }
 
 void World::UnloadScene(Scene& scene) {

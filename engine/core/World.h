@@ -21,8 +21,9 @@ namespace Engine {
 
 class World;
 
-// A scene: a named set of objects, loaded and unloaded together.
-class Scene {
+// A scene: a named set of objects, loaded and unloaded together. Held by
+// Ref outside the world, since an unload takes it away.
+class Scene : public Referable {
 public:
     Scene(World& world, std::string name, bool persistent) : m_world(&world), m_name(std::move(name)), m_persistent(persistent) {}
     const std::string& Name() const { return m_name; }
@@ -85,7 +86,7 @@ public:
     Scene& ActiveScene();
     void SetActiveScene(Scene& scene) { m_active = &scene; }
     std::vector<Scene*> Scenes() const; // loaded scenes, persistent one last
-    Scene* FindScene(std::string_view name) const;
+    Ref<Scene> FindScene(std::string_view name) const;
     // Destroys every object of the scene (now, not at the end of the frame).
     void UnloadScene(Scene& scene);
 

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <future>
 
 namespace Engine {
@@ -78,10 +79,14 @@ std::unique_ptr<NavMeshData> BuildNavMesh(const NavigationGeometry& geometry, co
     const double cellsX = std::ceil((static_cast<double>(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs);
     const double cellsZ = std::ceil((static_cast<double>(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs);
     if (!(cellsX * cellsZ <= MaxCells)) {
-        error = "the level is too large for a cell size of " + std::to_string(cfg.cs) + " (" +
-                std::to_string(static_cast<long long>(cellsX)) + " x " + std::to_string(static_cast<long long>(cellsZ)) +
-                " cells; at most " + std::to_string(static_cast<long long>(MaxCells)) +
-                "): raise the cell size or split the level";
+        // %g: a grid past any integer (a collider 1e38 wide) still reads as a number.
+        char text[160];
+        if (!std::isfinite(cellsX * cellsZ))
+            std::snprintf(text, sizeof text, "the level's bounds are beyond any grid (a collider or mesh too large)");
+        else
+            std::snprintf(text, sizeof text, "the level is too large for a cell size of %g (%g x %g cells; at most %g)",
+                          static_cast<double>(cfg.cs), cellsX, cellsZ, MaxCells);
+        error = std::string(text) + ": raise the cell size or split the level";
         return nullptr;
     }
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine {
 
@@ -121,6 +122,24 @@ std::vector<std::string> Canvas2D::WrapText(std::string_view utf8, float width, 
         start = end + 1;
     }
     return lines;
+}
+
+float Canvas2D::FitTextHeight(std::string_view utf8, float width, float height, float pixelHeight, float minPixelHeight) {
+    Font* font = GetFont();
+    if (!font || pixelHeight <= minPixelHeight) return pixelHeight;
+    auto fits = [&](float size) {
+        return font->LineHeight(size) * static_cast<float>(WrapText(utf8, width, size).size()) <= height;
+    };
+    if (fits(pixelHeight)) return pixelHeight;
+    // Taller words never wrap into fewer lines, so the sizes that fit run
+    // from the smallest up to some bound: halve the whole sizes between.
+    int low = static_cast<int>(std::ceil(minPixelHeight)), high = static_cast<int>(std::floor(pixelHeight));
+    if (low >= high || !fits(static_cast<float>(low))) return minPixelHeight;
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        (fits(static_cast<float>(mid)) ? low : high) = mid;
+    }
+    return static_cast<float>(low);
 }
 
 void Canvas2D::DrawTextInRect(std::string_view utf8, const ScreenRect& rect, float pixelHeight, Color color,

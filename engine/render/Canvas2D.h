@@ -54,6 +54,10 @@ public:
     // Lines that do not fit the height still draw, past the edge.
     void DrawTextInRect(std::string_view utf8, const ScreenRect& rect, float pixelHeight, Color color,
                         TextAlign align = TextAlign::Left, TextVerticalAlign vertical = TextVerticalAlign::Top);
+    // The largest whole pixel height from `minPixelHeight` up to `pixelHeight`
+    // at which the words, wrapped at `width`, fit `height`; `minPixelHeight`
+    // when none does.
+    float FitTextHeight(std::string_view utf8, float width, float height, float pixelHeight, float minPixelHeight);
     // The lines DrawTextInRect makes of `utf8` at `width` pixels.
     std::vector<std::string> WrapText(std::string_view utf8, float width, float pixelHeight);
 

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,6 +33,10 @@ namespace {
 constexpr int kMaxLights = 8;
 // Position, normal, uv, four joints, four weights, tangent.
 constexpr int kVertexFloats = 20;
+// Per instance: the object matrix (four columns at location 6) and the
+// normals' matrix (three columns at location 10).
+constexpr GLuint kInstanceLocation = 6;
+constexpr int kInstanceFloats = 16 + 9;
 
 // Shared by GL 3.3 core and GLES 3.0: only the first line differs.
 constexpr const char* kMeshVertex = R"(
@@ -40,9 +46,10 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aJoints;
 layout(location = 4) in vec4 aWeights;
 layout(location = 5) in vec4 aTangent;
-uniform mat4 uModel;
+// Per instance: repeated props of one mesh and look go in one draw.
+layout(location = 6) in mat4 aModel;
+layout(location = 10) in mat3 aNormalMatrix;
 uniform mat4 uViewProjection;
-uniform mat3 uNormalMatrix;
 uniform int uSkinned;
 // Three rows per joint, 64 joints: 192 of the 256 vectors GL 3.3 and GLES 3.0 both promise.
 uniform vec4 uJoints[192];
@@ -65,10 +72,10 @@ void main() {
         normal = mat3(skin) * normal;
         tangent = mat3(skin) * tangent;
     }
-    vec4 world = uModel * local;
+    vec4 world = aModel * local;
     vWorldPosition = world.xyz;
-    vNormal = uNormalMatrix * normal;
-    vTangent = vec4(mat3(uModel) * tangent, aTangent.w);
+    vNormal = aNormalMatrix * normal;
+    vTangent = vec4(mat3(aModel) * tangent, aTangent.w);
     vUv = aUv;
     gl_Position = uViewProjection * world;
 }
@@ -239,6 +246,26 @@ GLuint Link(const char* vertex, const char* fragment, std::string& error) {
 
 Vector3 Rgb(Color c) { return {c.r, c.g, c.b}; }
 
+bool SameLook(const SurfaceLook& a, const SurfaceLook& b) {
+    return a.texture == b.texture && a.normalMap == b.normalMap && a.color == b.color && a.emission == b.emission &&
+           a.tiling == b.tiling && a.unlit == b.unlit;
+}
+
+// Equal looks give equal keys, so that sorting by key puts them side by side.
+uint32_t LookKey(const SurfaceLook& look) {
+    uint32_t h = 2166136261u;
+    auto mix = [&h](const void* data, size_t size) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 16777619u;
+    };
+    mix(&look.texture, sizeof look.texture);
+    mix(&look.normalMap, sizeof look.normalMap);
+    const float numbers[] = {look.color.r, look.color.g, look.color.b, look.color.a, look.emission.r, look.emission.g,
+                             look.emission.b, look.tiling.x, look.tiling.y, look.unlit ? 1.0f : 0.0f};
+    mix(numbers, sizeof numbers);
+    return h;
+}
+
 } // namespace
 
 struct GLRenderer::Gpu {
@@ -259,7 +286,7 @@ struct GLRenderer::Gpu {
     static constexpr int kShadowSize = 1024;
     GLuint shadowFbo[2] = {0, 0}, shadowMap[2] = {0, 0};
     struct {
-        GLint model, viewProjection, skinned, joints;
+        GLint viewProjection, skinned, joints;
     } depth{};
     GLuint white = 0;
     GLuint hudVao = 0, hudVbo = 0;
@@ -267,18 +294,25 @@ struct GLRenderer::Gpu {
     std::unordered_map<const Texture*, TextureObject> textures;
     std::unordered_map<const Texture*, TextureObject> surfaceTextures;
     struct {
-        GLint model, viewProjection, normalMatrix, color, texture, emission, unlit, ambient, cameraPosition, fog,
+        GLint viewProjection, color, texture, emission, unlit, ambient, cameraPosition, fog,
             fogColor, fogDensity, lightCount, lightPositionRange, lightColorKind, lightDirectionCone, skinned, joints,
             normalMap, hasNormalMap, shadowLight, shadowMatrix, shadowMap0, shadowMap1, uvScale;
     } mesh{};
     // This frame's visible renderers, sorted so that neighbours share their
-    // picture and mesh; kept between frames: no allocation per frame.
+    // look and mesh, and drawn a run of equals at a time with their object
+    // matrices as instance data; kept between frames: no allocation per frame.
     struct Draw {
         const Renderer* renderer;
         const Mesh* mesh;
         SurfaceLook look;
     };
     std::vector<Draw> draws;
+    std::vector<std::pair<uint64_t, uint32_t>> order; // sort key, index into draws
+    std::vector<float> instances;                     // kInstanceFloats per drawn renderer, in order
+    // One per pass (the view, each shadow map): a pass's instances stay
+    // untouched until its draws are done with them.
+    GLuint instanceBuffers[3] = {0, 0, 0};
+    std::vector<const Light*> lights;   // this frame's, nearest the eye first
     std::vector<Matrix4> jointMatrices; // kept: no allocation per frame
     std::vector<Vector4> jointRows;
     GLint hudScreen = -1, hudTexture = -1;
@@ -294,6 +328,7 @@ struct GLRenderer::Gpu {
         glDeleteProgram(meshProgram);
         glDeleteProgram(hudProgram);
         glDeleteProgram(depthProgram);
+        glDeleteBuffers(3, instanceBuffers);
         for (int k = 0; k < 2; ++k) {
             if (shadowFbo[k]) glDeleteFramebuffers(1, &shadowFbo[k]);
             glDeleteTextures(1, &shadowMap[k]);
@@ -318,12 +353,12 @@ struct GLRenderer::Gpu {
             return false;
         }
         auto at = [this](const char* name) { return glGetUniformLocation(meshProgram, name); };
-        mesh = {at("uModel"), at("uViewProjection"), at("uNormalMatrix"), at("uColor"), at("uTexture"),
+        mesh = {at("uViewProjection"), at("uColor"), at("uTexture"),
                 at("uEmission"), at("uUnlit"), at("uAmbient"), at("uCameraPosition"), at("uFog"), at("uFogColor"),
                 at("uFogDensity"), at("uLightCount"), at("uLightPositionRange"), at("uLightColorKind"),
                 at("uLightDirectionCone"), at("uSkinned"), at("uJoints"), at("uNormalMap"), at("uHasNormalMap"),
                 at("uShadowLight"), at("uShadowMatrix"), at("uShadowMap0"), at("uShadowMap1"), at("uUvScale")};
-        depth = {glGetUniformLocation(depthProgram, "uModel"), glGetUniformLocation(depthProgram, "uViewProjection"),
+        depth = {glGetUniformLocation(depthProgram, "uViewProjection"),
                  glGetUniformLocation(depthProgram, "uSkinned"), glGetUniformLocation(depthProgram, "uJoints")};
         for (int k = 0; k < 2; ++k) {
         glGenTextures(1, &shadowMap[k]);
@@ -348,6 +383,7 @@ struct GLRenderer::Gpu {
         }
         }
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGenBuffers(3, instanceBuffers);
         hudScreen = glGetUniformLocation(hudProgram, "uScreen");
         hudTexture = glGetUniformLocation(hudProgram, "uTexture");
 
@@ -386,7 +422,9 @@ struct GLRenderer::Gpu {
         return id;
     }
 
-    // Surfaces read colour pictures as sRGB; the HUD draws pixels as they are.
+    // Surfaces read colour pictures as sRGB; the HUD draws pixels as they
+    // are, and so does a normal map (directions, whatever file it came from:
+    // a picture read from a PNG is not marked linear).
     GLuint TextureFor(const Texture* texture, bool surface = false) {
         if (!texture || texture->width <= 0 || texture->height <= 0 ||
             texture->rgba.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4)
@@ -438,6 +476,10 @@ struct GLRenderer::Gpu {
             glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
             offset += static_cast<size_t>(sizes[a]);
         }
+        for (GLuint a = kInstanceLocation; a < kInstanceLocation + 7; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
         b.tangents = !m.tangents.empty();
         glBindVertexArray(0);
         b.indexCount = static_cast<GLsizei>(m.indices.size());
@@ -458,6 +500,53 @@ struct GLRenderer::Gpu {
         return true;
     }
 
+    // Sorts `draws` into `order` (by look, then mesh; `byMesh` alone for
+    // depth) and writes their instance data into pass `pass`'s buffer.
+    void Order(int pass, bool byMesh) {
+        order.clear();
+        for (size_t i = 0; i < draws.size(); ++i)
+            order.emplace_back((byMesh ? 0u : static_cast<uint64_t>(LookKey(draws[i].look)) << 32) |
+                                   static_cast<uint32_t>(std::hash<const Mesh*>()(draws[i].mesh)),
+                               static_cast<uint32_t>(i));
+        std::sort(order.begin(), order.end());
+        instances.resize(order.size() * kInstanceFloats);
+        float* out = instances.data();
+        for (const auto& [key, index] : order) {
+            const Renderer& r = *draws[index].renderer;
+            std::memcpy(out, glm::value_ptr(r.WorldMatrix()), 16 * sizeof(float));
+            std::memcpy(out + 16, glm::value_ptr(r.NormalMatrix()), 9 * sizeof(float));
+            out += kInstanceFloats;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffers[pass]);
+        // A fresh store each frame: the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(), GL_STREAM_DRAW);
+    }
+
+    // How many draws from `first` in `order` make one instanced draw: the
+    // same mesh and look, and none bent by its own joints.
+    size_t RunLength(size_t first, bool byMesh) const {
+        const Draw& a = draws[order[first].second];
+        if (a.renderer->IsPosed()) return 1;
+        size_t n = 1;
+        for (; first + n < order.size(); ++n) {
+            const Draw& b = draws[order[first + n].second];
+            if (b.mesh != a.mesh || b.renderer->IsPosed() || (!byMesh && !SameLook(a.look, b.look))) break;
+        }
+        return n;
+    }
+
+    // Points the bound mesh's instance attributes at instance `first` of pass `pass`.
+    void PointInstances(int pass, size_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffers[pass]);
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        const size_t base = first * kInstanceFloats * sizeof(float);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(kInstanceLocation + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(kInstanceLocation + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+    }
+
     // Depth from the light's eye, for every renderer its cone reaches.
     void DrawShadowMap(int slot, const RenderWorld& scene, const Matrix4& lightViewProjection) {
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo[slot]);
@@ -468,17 +557,26 @@ struct GLRenderer::Gpu {
         glUseProgram(depthProgram);
         glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
         const Frustum cone(lightViewProjection);
+        draws.clear();
         for (const Renderer* renderer : scene.Renderers()) {
             const Mesh& m = renderer->DrawnMesh();
             if (m.indices.empty() || !cone.Intersects(renderer->WorldBounds())) continue;
             // Glowing and unlit surfaces (the bulb itself) never block light.
             const SurfaceLook look = renderer->Look();
             if (look.unlit) continue;
-            glUniformMatrix4fv(depth.model, 1, GL_FALSE, glm::value_ptr(renderer->WorldMatrix()));
-            glUniform1i(depth.skinned, UploadJoints(*renderer, m, depth.joints) ? 1 : 0);
-            const MeshBuffers& buffers = BuffersFor(m);
+            draws.push_back({renderer, &m, look});
+        }
+        const int pass = 1 + slot;
+        Order(pass, true);
+        for (size_t i = 0; i < order.size();) {
+            const Draw& draw = draws[order[i].second];
+            const size_t n = RunLength(i, true);
+            glUniform1i(depth.skinned, UploadJoints(*draw.renderer, *draw.mesh, depth.joints) ? 1 : 0);
+            const MeshBuffers& buffers = BuffersFor(*draw.mesh);
             glBindVertexArray(buffers.vao);
-            glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
+            PointInstances(pass, i);
+            glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+            i += n;
         }
         glBindVertexArray(0);
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -543,7 +641,8 @@ void GLRenderer::Render() {
         const RenderSettings& s = settings ? *settings : defaults;
 
         // The lights nearest the eye that can reach into the view.
-        std::vector<const Light*> lights;
+        std::vector<const Light*>& lights = gpu.lights;
+        lights.clear();
         for (const Light* light : scene.Lights()) {
             const Vector3 p = light->GetTransform().Position();
             const float r = std::max(light->m_range, 0.0f);
@@ -628,38 +727,37 @@ void GLRenderer::Render() {
             if (!frustum.Intersects(renderer->WorldBounds())) continue;
             gpu.draws.push_back({renderer, &mesh, renderer->Look()});
         }
-        std::sort(gpu.draws.begin(), gpu.draws.end(), [](const Gpu::Draw& a, const Gpu::Draw& b) {
-            if (a.look.texture != b.look.texture) return std::less<>()(a.look.texture, b.look.texture);
-            return std::less<>()(a.mesh, b.mesh);
-        });
+        gpu.Order(0, false);
+        const SurfaceLook* boundLook = nullptr;
         const Texture* boundTexture = nullptr;
-        const Mesh* boundMesh = nullptr;
-        bool first = true;
-        for (const Gpu::Draw& draw : gpu.draws) {
-            const Renderer* renderer = draw.renderer;
+        for (size_t i = 0; i < gpu.order.size();) {
+            const Gpu::Draw& draw = gpu.draws[gpu.order[i].second];
+            const size_t n = gpu.RunLength(i, false);
             const Mesh& mesh = *draw.mesh;
             const SurfaceLook& look = draw.look;
-            glUniformMatrix4fv(gpu.mesh.model, 1, GL_FALSE, glm::value_ptr(renderer->WorldMatrix()));
-            glUniformMatrix3fv(gpu.mesh.normalMatrix, 1, GL_FALSE, glm::value_ptr(renderer->NormalMatrix()));
-            glUniform4f(gpu.mesh.color, look.color.r, look.color.g, look.color.b, look.color.a);
-            glUniform3f(gpu.mesh.emission, look.emission.r, look.emission.g, look.emission.b);
-            glUniform1i(gpu.mesh.unlit, look.unlit ? 1 : 0);
-            glUniform2f(gpu.mesh.uvScale, look.tiling.x, look.tiling.y);
             const Gpu::MeshBuffers& buffers = gpu.BuffersFor(mesh);
             const bool normalMap = look.normalMap && buffers.tangents;
+            if (!boundLook || !SameLook(*boundLook, look)) {
+                glUniform4f(gpu.mesh.color, look.color.r, look.color.g, look.color.b, look.color.a);
+                glUniform3f(gpu.mesh.emission, look.emission.r, look.emission.g, look.emission.b);
+                glUniform1i(gpu.mesh.unlit, look.unlit ? 1 : 0);
+                glUniform2f(gpu.mesh.uvScale, look.tiling.x, look.tiling.y);
+                if (!boundLook || look.texture != boundTexture) glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.texture, true));
+                boundLook = &look;
+                boundTexture = look.texture;
+            }
+            // Per mesh: a look's normal map needs the mesh's tangents.
             glUniform1i(gpu.mesh.hasNormalMap, normalMap ? 1 : 0);
             if (normalMap) {
                 glActiveTexture(GL_TEXTURE1);
-                glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.normalMap, true));
+                glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.normalMap, false));
                 glActiveTexture(GL_TEXTURE0);
             }
-            if (first || look.texture != boundTexture) glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.texture, true));
-            glUniform1i(gpu.mesh.skinned, gpu.UploadJoints(*renderer, mesh, gpu.mesh.joints) ? 1 : 0);
-            if (first || &mesh != boundMesh) glBindVertexArray(buffers.vao);
-            boundTexture = look.texture;
-            boundMesh = &mesh;
-            first = false;
-            glDrawElements(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr);
+            glUniform1i(gpu.mesh.skinned, gpu.UploadJoints(*draw.renderer, mesh, gpu.mesh.joints) ? 1 : 0);
+            glBindVertexArray(buffers.vao);
+            gpu.PointInstances(0, i);
+            glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+            i += n;
         }
         glBindVertexArray(0);
     }

@@ -4,6 +4,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/render/MeshRenderer.h"
 
+#include <algorithm>
+
 NODRETH_COMPONENT(Engine::SkinnedMeshRenderer) { type.Base<Engine::Renderer>(); }
 
 namespace Engine {
@@ -12,8 +14,23 @@ void SkinnedMeshRenderer::SetSkin(Ref<ModelInstance> instance, int skin) {
     m_instance = std::move(instance);
     m_skin = skin;
     m_boxesOf = nullptr;
+    m_cachedModel = nullptr;
     SetPosed(HasSkin());
 }
+
+namespace {
+
+Matrix4 LocalMatrix(const Transform& t) {
+    Matrix4 m = glm::mat4_cast(t.LocalRotation());
+    const Vector3 s = t.LocalScale();
+    m[0] *= s.x;
+    m[1] *= s.y;
+    m[2] *= s.z;
+    m[3] = Vector4(t.LocalPosition(), 1.0f);
+    return m;
+}
+
+} // namespace
 
 void SkinnedMeshRenderer::JointMatrices(std::vector<Matrix4>& out) const {
     out.clear();
@@ -22,12 +39,45 @@ void SkinnedMeshRenderer::JointMatrices(std::vector<Matrix4>& out) const {
     const Model& model = *instance.m_model.TryGet();
     if (static_cast<size_t>(m_skin) >= model.skins.size()) return;
     const ModelSkin& skin = model.skins[static_cast<size_t>(m_skin)];
+
+    // Visibility and each drawing pass ask every frame: measured once per
+    // pose. The largest stamp over the joints' chains and this object's
+    // changes with any of them; a joint's object going changes the count.
+    uint64_t version = GetTransform().PoseVersion();
+    size_t live = 0;
+    for (int node : skin.joints)
+        if (const Transform* joint = instance.Node(node).TryGet()) {
+            version = std::max(version, joint->PoseVersion());
+            ++live;
+        }
+    if (m_cachedModel == &model && m_cachedSkin == m_skin && m_cachedVersion == version && m_cachedLive == live) {
+        out = m_cachedJoints;
+        return;
+    }
+
+    // Each node's world matrix once, from its parent's when the scene still
+    // holds the model's hierarchy, so a joint costs one product, not one per ancestor.
+    m_nodeWorld.resize(model.nodes.size());
+    m_nodeDone.assign(model.nodes.size(), 0);
+    auto world = [&](auto& self, int node) -> const Matrix4& {
+        const size_t n = static_cast<size_t>(node);
+        if (m_nodeDone[n]) return m_nodeWorld[n];
+        const Transform& t = *instance.Node(node).TryGet();
+        const int parent = model.nodes[n].parent;
+        const Transform* above = parent >= 0 ? instance.Node(parent).TryGet() : nullptr;
+        m_nodeWorld[n] = above && t.Parent() == above ? self(self, parent) * LocalMatrix(t) : t.LocalToWorldMatrix();
+        m_nodeDone[n] = 1;
+        return m_nodeWorld[n];
+    };
     const Matrix4 toMesh = GetTransform().WorldToLocalMatrix();
     out.resize(skin.joints.size());
-    for (size_t j = 0; j < skin.joints.size(); ++j) {
-        const Transform* joint = instance.Node(skin.joints[j]).TryGet();
-        out[j] = joint ? toMesh * joint->LocalToWorldMatrix() * skin.inverseBindMatrices[j] : Matrix4(1.0f);
-    }
+    for (size_t j = 0; j < skin.joints.size(); ++j)
+        out[j] = instance.Node(skin.joints[j]).TryGet() ? toMesh * world(world, skin.joints[j]) * skin.inverseBindMatrices[j] : Matrix4(1.0f);
+    m_cachedJoints = out;
+    m_cachedModel = &model;
+    m_cachedSkin = m_skin;
+    m_cachedVersion = version;
+    m_cachedLive = live;
 }
 
 bool SkinnedMeshRenderer::PosedBounds(Bounds& local) const {

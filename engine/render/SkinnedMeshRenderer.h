@@ -36,6 +36,14 @@ private:
     mutable std::vector<bool> m_jointUsed;
     mutable const Mesh* m_boxesOf = nullptr;
     mutable std::vector<Matrix4> m_scratch;
+    // The last pose's joint matrices and what they were measured from.
+    mutable std::vector<Matrix4> m_cachedJoints;
+    mutable const Model* m_cachedModel = nullptr;
+    mutable int m_cachedSkin = -1;
+    mutable uint64_t m_cachedVersion = 0;
+    mutable size_t m_cachedLive = 0;
+    mutable std::vector<Matrix4> m_nodeWorld; // per model node, while measuring
+    mutable std::vector<char> m_nodeDone;
 };
 
 } // namespace Engine

@@ -40,8 +40,12 @@ void DrawUi(UiService& ui, Canvas2D& canvas) {
             TextVerticalAlign vertical;
             Place(item.text->alignment, align, vertical);
             const Color color = dimmed ? Dimmed(item.text->color) : item.text->color;
-            canvas.DrawTextInRect(item.text->GetText(), ToScreen(item.rect),
-                                  static_cast<float>(item.text->fontSize) * item.scale, color, align, vertical);
+            const ScreenRect rect = ToScreen(item.rect);
+            float size = static_cast<float>(item.text->fontSize) * item.scale;
+            if (item.text->bestFit)
+                size = canvas.FitTextHeight(item.text->GetText(), rect.width, rect.height, size,
+                                            static_cast<float>(item.text->minFontSize) * item.scale);
+            canvas.DrawTextInRect(item.text->GetText(), rect, size, color, align, vertical);
         }
     });
 }

@@ -401,7 +401,8 @@ bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out,
     }
 
     if (v.contains("argument")) {
-        if (!ReadArgument(v["argument"], *method, out.fixed, context, error)) {
+        if (!ReadArgument(v["argument"], *method, out.fixed, context, error) ||
+            (method->checkArgument && !method->checkArgument(v["argument"], error))) {
             errors.Add(JsonKey(where, "argument"), error);
             return false;
         }

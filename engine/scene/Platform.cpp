@@ -82,8 +82,11 @@ SystemLanguage GetSystemLanguage() {
     return SystemLanguage::Unknown;
 }
 
-bool SetSystemLanguage(std::string_view codeOrName) {
-    std::string code;
+namespace {
+// The code a language setting stands for; false when it is neither a known
+// name nor a plain code.
+bool CodeFor(std::string_view codeOrName, std::string& code) {
+    code.clear();
     for (const Known& k : kKnown)
         if (codeOrName == k.name) code = k.code;
     if (code.empty() && !codeOrName.empty()) {
@@ -93,6 +96,18 @@ bool SetSystemLanguage(std::string_view codeOrName) {
         });
         if (code.size() < 2 || code.size() > 3 || !plain) return false;
     }
+    return true;
+}
+} // namespace
+
+bool IsSystemLanguage(std::string_view codeOrName) {
+    std::string code;
+    return CodeFor(codeOrName, code);
+}
+
+bool SetSystemLanguage(std::string_view codeOrName) {
+    std::string code;
+    if (!CodeFor(codeOrName, code)) return false;
     std::lock_guard lock(S().mutex);
     S().languageCode = code;
     return true;

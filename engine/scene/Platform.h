@@ -19,6 +19,8 @@ std::string SystemLanguageCode();
 // Overrides the environment: an ISO code ("es", "pt_BR") or a language
 // name ("Spanish"); "" means unreported. False for neither.
 bool SetSystemLanguage(std::string_view codeOrName);
+// Whether SetSystemLanguage would take `codeOrName` (it changes nothing).
+bool IsSystemLanguage(std::string_view codeOrName);
 // Back to reading the environment.
 void ResetSystemLanguage();
 const char* ToString(SystemLanguage language);

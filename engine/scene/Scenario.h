@@ -49,6 +49,9 @@ struct Context {
 // A device key ("language", "seed", ...): applied before the first scene
 // loads. Return false with `error` set to refuse the file (exit code 2).
 using DeviceHandler = std::function<bool(Context& context, const nlohmann::json& value, std::string& error)>;
+// Checks a device value when the file is read, so `validate` refuses it too
+// (exit code 2); it must not change anything.
+using DeviceCheck = std::function<bool(const nlohmann::json& value, std::string& error)>;
 // Checks a step's keys when the file is read (exit code 2 on failure).
 using StepCheck = std::function<bool(const nlohmann::json& step, std::string& error)>;
 // Runs a step; false with `error` set stops the run (exit code 1).
@@ -60,7 +63,7 @@ using StepHandler = std::function<bool(Context& context, const nlohmann::json& s
 using ExpectReader = std::function<bool(Context& context, const nlohmann::json& step, nlohmann::json& observed,
                                         std::string& error)>;
 
-void RegisterDeviceKey(const std::string& name, DeviceHandler handler);
+void RegisterDeviceKey(const std::string& name, DeviceHandler handler, DeviceCheck check = {});
 void RegisterStep(const std::string& kind, StepHandler run, StepCheck check = {});
 // {"step": "expect", "<key>": ..., "value": ...}; the key's value must be a string.
 void RegisterExpectation(const std::string& key, ExpectReader read);

@@ -33,8 +33,14 @@ bool Read(const std::string& path, File& out, ErrorList& errors) {
     if (doc.contains("device")) {
         if (!doc["device"].is_object()) errors.Add("device", "expected an object of device settings");
         else {
-            for (const auto& [key, value] : doc["device"].items())
-                if (!r.device.count(key)) errors.Add(JsonKey("device", key), "unknown device setting '" + key + "'");
+            for (const auto& [key, value] : doc["device"].items()) {
+                const auto known = r.device.find(key);
+                std::string error;
+                if (known == r.device.end())
+                    errors.Add(JsonKey("device", key), "unknown device setting '" + Json::Cut(key) + "'");
+                else if (known->second.check && !known->second.check(value, error))
+                    errors.Add(JsonKey("device", key), error);
+            }
             out.device = doc["device"];
         }
     }

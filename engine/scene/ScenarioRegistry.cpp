@@ -90,8 +90,8 @@ Ref<SceneObject> Context::FindObject(const std::string& path, std::string& error
 
 void SetScreenshotTaker(ScreenshotTaker taker) { Detail::Screenshots() = std::move(taker); }
 
-void RegisterDeviceKey(const std::string& name, DeviceHandler handler) {
-    Detail::TheRegistry().device[name] = std::move(handler);
+void RegisterDeviceKey(const std::string& name, DeviceHandler handler, DeviceCheck check) {
+    Detail::TheRegistry().device[name] = {std::move(handler), std::move(check)};
 }
 
 void RegisterStep(const std::string& kind, StepHandler run, StepCheck check) {

@@ -21,8 +21,13 @@ struct StepKind {
     StepCheck check;
 };
 
+struct DeviceKey {
+    DeviceHandler apply;
+    DeviceCheck check;
+};
+
 struct Registry {
-    std::map<std::string, DeviceHandler> device;
+    std::map<std::string, DeviceKey> device;
     std::map<std::string, StepKind> steps;
     std::map<std::string, ExpectReader> expectations;
 };

@@ -45,7 +45,7 @@ int Run(World& world, const File& file, const std::string& fileName, const Frame
     const Detail::Registry& r = Detail::TheRegistry();
     for (const auto& [key, value] : file.device.items()) {
         std::string error;
-        if (!r.device.at(key)(context, value, error)) {
+        if (!r.device.at(key).apply(context, value, error)) {
             Log::Error(fileName + ": " + JsonKey("device", key) + ": " + error);
             return 2;
         }

@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeRules.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Assets.h"
@@ -12,6 +14,9 @@
 #include "engine/scene/Platform.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/ValueCheck.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Engine::Scenario::Detail {
 
@@ -45,6 +50,22 @@ private:
     const Context& m_context;
 };
 
+// What the rules of the object's components, and of its parents' (a rule
+// may look at its children), find wrong now.
+std::vector<std::string> RuleProblems(const SceneObject& object) {
+    std::vector<std::string> all;
+    for (const Transform* t = &object.GetTransform(); t; t = t->Parent()) {
+        for (const auto& component : t->Object().Components()) {
+            if (!component->Type()) continue;
+            RuleReport report;
+            CheckRules(*component->Type(), *component, report);
+            for (const auto& p : report.Problems())
+                all.push_back(component->Describe() + ": " + (p.field.empty() ? "" : p.field + ": ") + p.message);
+        }
+    }
+    return all;
+}
+
 void PushPointer(const nlohmann::json& step, PointerSample::Phase phase) {
     PointerSample s;
     s.phase = phase;
@@ -57,29 +78,35 @@ void PushPointer(const nlohmann::json& step, PointerSample::Phase phase) {
 
 void RegisterBuiltInSteps(Registry& r) {
     // ---- Device -------------------------------------------------------------
-    r.device["language"] = [](Context&, const nlohmann::json& v, std::string& error) {
-        if (!v.is_string() || !Platform::SetSystemLanguage(v.get<std::string>())) {
+    // Each key's check runs when the file is read; the run applies it.
+    r.device["language"] = {
+        [](Context&, const nlohmann::json& v, std::string&) { return Platform::SetSystemLanguage(v.get<std::string>()); },
+        [](const nlohmann::json& v, std::string& error) {
+            if (v.is_string() && Platform::IsSystemLanguage(v.get<std::string>())) return true;
             error = "expected a language code (\"es\") or name (\"Spanish\"), or \"\" for none";
             return false;
-        }
-        return true;
-    };
-    r.device["seed"] = [](Context&, const nlohmann::json& v, std::string& error) {
-        if (!v.is_number_integer()) {
+        }};
+    r.device["seed"] = {
+        [](Context&, const nlohmann::json& v, std::string&) {
+            Random::Seed(static_cast<uint64_t>(v.get<int64_t>()));
+            return true;
+        },
+        [](const nlohmann::json& v, std::string& error) {
+            if (v.is_number_integer()) return true;
             error = "expected a whole number";
             return false;
-        }
-        Random::Seed(static_cast<uint64_t>(v.get<int64_t>()));
-        return true;
-    };
-    r.device["frameTime"] = [](Context& c, const nlohmann::json& v, std::string& error) {
-        if (!v.is_number() || !(v.get<double>() >= MinFrameTime && v.get<double>() <= 1.0)) {
+        }};
+    r.device["frameTime"] = {
+        [](Context& c, const nlohmann::json& v, std::string&) {
+            c.frameTime = v.get<float>();
+            return true;
+        },
+        [](const nlohmann::json& v, std::string& error) {
+            // Shorter frames would make a run of an hour's steps endless.
+            if (v.is_number() && v.get<double>() >= MinFrameTime && v.get<double>() <= 1.0) return true;
             error = "expected seconds per frame, from 0.001 to 1";
             return false;
-        }
-        c.frameTime = v.get<float>();
-        return true;
-    };
+        }};
 
     // ---- Steps --------------------------------------------------------------
     r.steps["call"] = {
@@ -150,10 +177,23 @@ void RegisterBuiltInSteps(Registry& r) {
                 error = "unknown field '" + name + "' of " + type->name;
                 return false;
             }
+            // The load-time rules hold for a value set mid-run too: a joystick
+            // background set to no size would send the player to NaN.
+            const std::vector<std::string> before = RuleProblems(*object);
+            nlohmann::json old;
+            std::string ignored;
+            const bool restorable = ReadRegistered(*component, *type, name, old, ignored);
             RunContext refs(c);
             ErrorList errors;
             if (!ReadValue(step["value"], *f->type, f->address(*component), refs, "value", errors)) {
                 error = errors.Errors().front().Format();
+                return false;
+            }
+            for (const std::string& problem : RuleProblems(*object)) {
+                if (std::find(before.begin(), before.end(), problem) != before.end()) continue;
+                ErrorList unused;
+                if (restorable) ReadValue(old, *f->type, f->address(*component), refs, "value", unused);
+                error = "\"set\" " + name + " breaks a rule, so the value stays as it was: " + problem;
                 return false;
             }
             return true;
@@ -228,7 +268,7 @@ void RegisterBuiltInSteps(Registry& r) {
                 error = "unknown axis '" + name + "' (Horizontal or Vertical)";
                 return false;
             }
-            if (!step.contains("value") || !step["value"].is_number()) {
+            if (!step.contains("value") || !step["value"].is_number() || !(std::abs(step["value"].get<double>()) <= 1.0)) {
                 error = "needs \"value\" (a number from -1 to 1)";
                 return false;
             }

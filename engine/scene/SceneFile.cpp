@@ -97,6 +97,15 @@ bool SceneFilePath(const std::string& name, std::string& absolute, std::string& 
     return true;
 }
 
+bool SceneFileExists(const std::string& name, std::string& error) {
+    std::string absolute, display;
+    if (!SceneFilePath(name, absolute, display, error)) return false;
+    std::error_code ec;
+    if (fs::is_regular_file(absolute, ec)) return true;
+    error = "there is no scene file " + display;
+    return false;
+}
+
 std::shared_ptr<ScenePlan> ParseScene(const std::string& name) {
     std::string absolute, display, error;
     if (!SceneFilePath(name, absolute, display, error)) {

@@ -38,6 +38,10 @@ struct ScenePlan {
 // The file of scene `name`: "<assets>/scenes/<name>.json"; false (and `error`)
 // for a name that is no plain file name.
 bool SceneFilePath(const std::string& name, std::string& absolute, std::string& display, std::string& error);
+// Whether a load of scene `name` would find its file; false with `error`
+// ("there is no scene file assets/scenes/Hal.json"). For the rules of fields
+// that name a scene.
+bool SceneFileExists(const std::string& name, std::string& error);
 
 // Reads and parses the scene file, and loads every asset it names. Safe on
 // any thread (touches no world).

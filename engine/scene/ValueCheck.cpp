@@ -5,6 +5,7 @@
 #include "engine/scene/JsonRead.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace Engine {
@@ -121,13 +122,19 @@ bool CheckCallStep(const nlohmann::json& step, std::string& error) {
         if (list)
             if (const MethodInfo* overload = FindCallable(*type, name, list->size())) method = overload;
     }
-    if (!list) return CheckArgument(*method, step.contains("argument") ? &step["argument"] : nullptr, error);
+    if (!list) {
+        const nlohmann::json* argument = step.contains("argument") ? &step["argument"] : nullptr;
+        if (!CheckArgument(*method, argument, error)) return false;
+        return !argument || !method->checkArgument || method->checkArgument(*argument, error);
+    }
     if (method->params.size() != list->size()) {
         error = "method '" + method->name + "' takes " + std::to_string(method->params.size()) + " argument" +
                 (method->params.size() == 1 ? "" : "s") + ", got " + std::to_string(list->size());
         return false;
     }
-    if (method->arg != ArgKind::List) return list->empty() || CheckArgument(*method, &(*list)[0], error);
+    if (method->arg != ArgKind::List)
+        return list->empty() || (CheckArgument(*method, &(*list)[0], error) &&
+                                 (!method->checkArgument || method->checkArgument((*list)[0], error)));
     return CheckArgument(*method, list, error);
 }
 
@@ -141,7 +148,33 @@ bool CheckSetStep(const nlohmann::json& step, std::string& error) {
         error = "unknown field '" + Json::Cut(name) + "' of " + type->name;
         return false;
     }
-    return CheckFieldValue(*field, step["value"], error);
+    return CheckFieldValue(*field, step["value"], error) && CheckFieldRange(*type, name, step["value"], error);
+}
+
+bool CheckFieldRange(const TypeInfo& type, const std::string& field, const nlohmann::json& value, std::string& error) {
+    const TypeRegistry& registry = TypeRegistry::Instance();
+    // Registered bases form a short chain; the bound only guards a registration loop.
+    std::vector<const TypeInfo*> chain{&type};
+    for (size_t i = 0; i < chain.size() && chain.size() < 16; ++i)
+        for (std::type_index base : chain[i]->baseCpp)
+            if (const TypeInfo* b = registry.Find(base)) chain.push_back(b);
+    for (const TypeInfo* t : chain) {
+        for (const TypeInfo::FieldRange& range : t->ranges) {
+            if (range.field != field) continue;
+            auto inRange = [&](const nlohmann::json& v) {
+                return !v.is_number() || (v.get<double>() >= range.min && v.get<double>() <= range.max);
+            };
+            bool fits = inRange(value);
+            if (value.is_array())
+                for (const auto& element : value) fits = fits && inRange(element);
+            if (fits) continue;
+            char text[96];
+            std::snprintf(text, sizeof text, "must be from %g to %g, is ", range.min, range.max);
+            error = field + ": " + text + Json::Excerpt(value);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CheckFieldValue(const FieldInfo& field, const nlohmann::json& value, std::string& error) {

@@ -16,6 +16,9 @@ namespace Engine {
 // False with `error` ("m_speed: expected float, got a string") when a run
 // would refuse `value` for the field.
 bool CheckFieldValue(const FieldInfo& field, const nlohmann::json& value, std::string& error);
+// False with `error` when `value` (a number or a list of them) lies outside
+// a range rule of `type` or its bases on `field`.
+bool CheckFieldRange(const TypeInfo& type, const std::string& field, const nlohmann::json& value, std::string& error);
 // The same for the fixed argument of a call (`value` null: none given).
 bool CheckArgument(const MethodInfo& method, const nlohmann::json* value, std::string& error);
 

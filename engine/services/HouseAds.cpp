@@ -1,6 +1,7 @@
 #include "engine/services/HouseAds.h"
 
 #include "engine/assets/Texture.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Trace.h"
@@ -339,6 +340,7 @@ void Service::Show(const std::shared_ptr<Ad>& ad) {
     m_fullscreen = ad;
     m_fullscreenSince = m_world.GetClock().unscaledTime;
     m_rewardGranted = false;
+    PauseGame(true);
     // Shown once: a second show needs a fresh load.
     ad->m_loaded = false;
     Notify(ad, "opening", [](Ad& a) { a.OnAdOpening.Raise(); });
@@ -374,9 +376,24 @@ void Service::Remove(BannerView& banner) {
     });
 }
 
+// A phone stops a game that a full-screen advert covers, and so do we: the
+// player can neither see nor move, so nothing may hunt them meanwhile. Game
+// time and sound stand still; the advert's own clock is unscaled time.
+void Service::PauseGame(bool pause) {
+    Clock& clock = m_world.GetClock();
+    if (pause) {
+        m_timeScaleBefore = clock.timeScale;
+        clock.timeScale = 0.0f;
+    } else {
+        clock.timeScale = m_timeScaleBefore;
+    }
+    if (AudioMixer* mixer = m_world.FindService<AudioMixer>()) mixer->paused = pause;
+}
+
 void Service::Close() {
     std::shared_ptr<Ad> ad = std::move(m_fullscreen);
     m_fullscreen.reset();
+    PauseGame(false);
     Notify(ad, "closed", [](Ad& a) { a.OnAdClosed.Raise(); });
 }
 
@@ -425,8 +442,13 @@ bool Service::TapBanner(AdPosition position, std::string& error) {
     for (auto it = m_banners.rbegin(); it != m_banners.rend(); ++it) {
         auto banner = it->lock();
         if (!banner || banner->Destroyed() || banner->Position() != position) continue;
+        // A banner's tap opens its advert outside the game and comes back:
+        // the browser it goes to is not ours to watch, so as far as the
+        // service knows the player is back at once.
+        Notify(banner, "opening", [](Ad& a) { a.OnAdOpening.Raise(); });
         Notify(banner, "leftApplication", [](Ad& a) { a.OnAdLeavingApplication.Raise(); });
         OpenClick(*banner);
+        Notify(banner, "closed", [](Ad& a) { a.OnAdClosed.Raise(); });
         return true;
     }
     error = std::string("no banner is displayed at the ") + (position == AdPosition::Top ? "top" : "bottom");

@@ -23,6 +23,10 @@ public:
     Color color{0.196f, 0.196f, 0.196f, 1.0f};
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool raycastTarget = true;            // blocks and receives pointers
+    // Words that would run past the rectangle's bottom shrink, down to
+    // minFontSize, until they fit (a list whose length comes from outside).
+    bool bestFit = false;
+    int32_t minFontSize = 10;             // reference units
 
     const std::string& GetText() const { return m_text; }
     // Every set is a "text" line in the trace, even with the same words.

@@ -69,4 +69,5 @@ NODRETH_COMPONENT(Systems::Others::Deer::DeerController) {
     for (const char* field : {"m_deerLaught", "m_terrorclip", "m_animator", "m_boneToFollow", "m_unlitMaterial", "m_keyrenderer"})
         type.Required(field);
     type.Range("m_timeLaughting", 0, 3600);
+    type.State("IsFollowing", &Systems::Others::Deer::DeerController::IsFollowing);
 }

@@ -71,4 +71,5 @@ NODRETH_COMPONENT(Systems::Others::HeadStatueController) {
         if (head && !head->FindComponent<Engine::Collider>())
             report.Field("m_head", "needs a collider on the head object itself for the gaze to find it");
     });
+    type.State("CurrentTimeSeing", &Systems::Others::HeadStatueController::CurrentTimeSeing);
 }

@@ -18,4 +18,5 @@ NODRETH_COMPONENT(Systems::Others::HeadStatueDisapearWall) {
     using W = Systems::Others::HeadStatueDisapearWall;
     type.Field("m_onReadNoteFirstTime", &W::m_onReadNoteFirstTime);
     type.Method("HasReadNote", &W::HasReadNote);
+    type.State("HasInvoke", &Systems::Others::HeadStatueDisapearWall::HasInvoke);
 }

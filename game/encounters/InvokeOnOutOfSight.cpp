@@ -25,4 +25,5 @@ NODRETH_COMPONENT(Systems::Others::InvokeOnOutOfSight) {
     type.Field("m_onBecameInvisible", &I::m_onBecameInvisible);
     type.Field("m_onBecameVisible", &I::m_onBecameVisible);
     type.Field("m_haveToSeeToInvoke", &I::m_haveToSeeToInvoke);
+    type.State("WasSaw", &Systems::Others::InvokeOnOutOfSight::WasSaw);
 }

@@ -23,4 +23,5 @@ NODRETH_COMPONENT(Characters::Nodreth) {
     type.Required("m_feets");
     type.Required("m_leftFeetCollection");
     type.Required("m_rightFeetCollection");
+    type.State("NextIsLeft", &Characters::Nodreth::NextIsLeft);
 }

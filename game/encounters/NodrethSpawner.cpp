@@ -102,4 +102,6 @@ NODRETH_COMPONENT(Systems::Nodreth::NodrethSpawner) {
         // The wake-up glide heads for the parent: with none the monster would never move.
         if (!self.GetTransform().Parent()) report.Whole("needs a parent object: the post it glides to when woken");
     });
+    type.State("IsWaching", &Systems::Nodreth::NodrethSpawner::IsWaching);
+    type.State("AlreadyStartFollow", &Systems::Nodreth::NodrethSpawner::AlreadyStartFollow);
 }

@@ -66,4 +66,5 @@ NODRETH_COMPONENT(Systems::FirstPerson::Scripts::Sound::PlayerBreathing) {
     type.Field("m_tos", &B::m_tos);
     type.Method("ScaredBreathing", &B::ScaredBreathing);
     type.Method("PlayRandomBreathing", &B::PlayRandomBreathing);
+    type.State("AlreadyStartToRun", &Systems::FirstPerson::Scripts::Sound::PlayerBreathing::AlreadyStartToRun);
 }

@@ -195,4 +195,6 @@ NODRETH_COMPONENT(Systems::FirstPerson::Scripts::PlayerControll) {
     type.Needs<Engine::Animator>();
     type.Required("m_camera");
     type.Required("m_playerConfiguration");
+    type.State("TargetMovementVector", &Systems::FirstPerson::Scripts::PlayerControll::TargetMovementVector);
+    type.State("IsRunning", &Systems::FirstPerson::Scripts::PlayerControll::IsRunning);
 }

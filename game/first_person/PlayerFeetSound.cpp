@@ -43,4 +43,5 @@ NODRETH_COMPONENT(Systems::FirstPerson::Scripts::Sound::PlayerFeetSound) {
     type.Field("m_clipCollectionWithSurfaceMaterialsLeft", &F::m_clipCollectionWithSurfaceMaterialsLeft);
     type.Field("m_clipCollectionWithSurfaceMaterialsRight", &F::m_clipCollectionWithSurfaceMaterialsRight);
     type.Method("PlayerStep", &F::PlayerStep);
+    type.State("NextStepIsLeft", &Systems::FirstPerson::Scripts::Sound::PlayerFeetSound::NextStepIsLeft);
 }

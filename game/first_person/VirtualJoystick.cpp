@@ -66,4 +66,6 @@ NODRETH_COMPONENT(VirtualJoystick) {
                 report.Whole("the knob (first child '" + knob.Name() + "') needs an Engine::RectTransform and an Engine::Image");
         }
     });
+    type.State("Horizantal", &VirtualJoystick::Horizantal);
+    type.State("Vertical", &VirtualJoystick::Vertical);
 }

@@ -8,4 +8,7 @@ void LevelLoader::LoadLevelAsync(std::string _name) {
     Systems::SceneManager::SceneManager::Instance()->LoadLevelAsync(std::move(_name));
 }
 
-NODRETH_COMPONENT(LevelLoader) { type.Method("LoadLevelAsync", &LevelLoader::LoadLevelAsync); }
+NODRETH_COMPONENT(LevelLoader) {
+    type.Method("LoadLevelAsync", &LevelLoader::LoadLevelAsync);
+    type.ArgumentRule("LoadLevelAsync", Systems::SceneManager::SceneNameRule);
+}

@@ -71,4 +71,7 @@ NODRETH_COMPONENT(Preferences::PreferencesManager) {
     type.Method("SetPlayerBreathings", &P::SetPlayerBreathings);
     type.Method("OpenConfiguration", &P::OpenConfiguration);
     type.Method("PlayerHasFinishTheGame", static_cast<void (P::*)(bool)>(&P::PlayerHasFinishTheGame));
+    type.State("CameraSensibilityX", &Preferences::PreferencesManager::CameraSensibilityX);
+    type.State("CameraSensibilityY", &Preferences::PreferencesManager::CameraSensibilityY);
+    type.State("PlayerBreathings", &Preferences::PreferencesManager::PlayerBreathings);
 }

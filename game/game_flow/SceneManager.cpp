@@ -6,6 +6,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/scene/Platform.h"
+#include "engine/core/TypeRules.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/ads/AdsManager.h"
 
@@ -56,6 +58,12 @@ Engine::Routine SceneManager::LoadSceneAsyncNumerator(std::string _name) {
     m_background->SetActive(false);
 }
 
+bool SceneNameRule(const nlohmann::json& scene, std::string& why) {
+    if (scene.is_string() && Engine::SceneFileExists(scene.get<std::string>(), why)) return true;
+    if (!scene.is_string()) why = "expected a scene name";
+    return false;
+}
+
 } // namespace Systems::SceneManager
 
 NODRETH_COMPONENT(Systems::SceneManager::SceneManager) {
@@ -67,4 +75,9 @@ NODRETH_COMPONENT(Systems::SceneManager::SceneManager) {
     type.Field("m_solidColor", &S::m_solidColor);
     type.Field("m_transitionTime", &S::m_transitionTime);
     type.Method("LoadLevelAsync", &S::LoadLevelAsync);
+    type.Rule([](const S& self, Engine::RuleReport& report) {
+        std::string why;
+        if (!Engine::SceneFileExists(self.m_startingScene, why)) report.Field("m_startingScene", why);
+    });
+    type.ArgumentRule("LoadLevelAsync", Systems::SceneManager::SceneNameRule);
 }

@@ -15,6 +15,8 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Image.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
 
 namespace Systems::SceneManager {
@@ -45,5 +47,9 @@ public:
 private:
     Engine::Routine LoadSceneAsyncNumerator(std::string _name);
 };
+
+// The load-time rule on a scene name handed to LoadLevelAsync (wiring and
+// scenario steps): a scene that has a file.
+bool SceneNameRule(const nlohmann::json& scene, std::string& why);
 
 } // namespace Systems::SceneManager

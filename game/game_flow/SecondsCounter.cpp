@@ -11,4 +11,7 @@ int32_t SecondsCounter::SecondsLevelPlayed() const {
 
 void SecondsCounter::OnFrame() { currentSeconds += Engine::Time::DeltaTime(); }
 
-NODRETH_COMPONENT(SecondsCounter) { type.Field("currentSeconds", &SecondsCounter::currentSeconds); }
+NODRETH_COMPONENT(SecondsCounter) {
+    type.Field("currentSeconds", &SecondsCounter::currentSeconds);
+    type.State("SecondsLevelPlayed", &SecondsCounter::SecondsLevelPlayed);
+}

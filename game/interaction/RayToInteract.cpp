@@ -54,4 +54,5 @@ NODRETH_COMPONENT(Systems::Interaction::RayToInteract) {
     type.Method("CheckForInteract", &R::CheckForInteract);
     type.Required("m_rayOrigin");
     type.Range("m_distanceTointeract", 0.0, 1000.0);
+    type.State("AllowToInteract", &Systems::Interaction::RayToInteract::AllowToInteract);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/TypeRules.h"
+#include "engine/scene/SceneFile.h"
 #include "game/game_flow/SceneManager.h"
 
 namespace Systems::Interaction::Reactions {
@@ -25,6 +26,8 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionScene) {
     type.Field("m_dealy", &R::m_dealy);
     type.Method("ReactWithDelay", &R::ReactWithDelay);
     type.Rule([](const R& self, Engine::RuleReport& report) {
+        std::string why;
         if (self.m_sceneToLoad.empty()) report.Field("m_sceneToLoad", "names no scene");
+        else if (!Engine::SceneFileExists(self.m_sceneToLoad, why)) report.Field("m_sceneToLoad", why);
     });
 }

@@ -240,4 +240,5 @@ NODRETH_COMPONENT(Systems::Inventory::Inventory) {
             if (!equip->Object().GetComponentInChildren<Engine::Text>(true))
                 report.Field("m_equippItemButton", "has no text, on itself or below, for its label");
     });
+    type.State("CurrentEquipableItem", &Systems::Inventory::Inventory::CurrentEquipableItem);
 }

@@ -7,7 +7,9 @@
 #include "engine/scene/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Validate.h"
+#include "engine/ui/RectTransform.h"
 #include "tests/engine/scene/SceneTestTypes.h"
+#include "tests/support/GltfFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +62,17 @@ struct Row {
     const char* message;
 };
 
+// The test figure with its body's indices running past its four vertices.
+std::string FigureWithAStrayIndex() {
+    Testing::GltfFixture g = Testing::GltfFixture::Figure();
+    g.doc["meshes"][0]["primitives"][0]["indices"] = g.Accessor({0, 1, 9}, "SCALAR", 5123);
+    const auto bytes = g.Glb();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::string strayIndex = FigureWithAStrayIndex();
     const Row rows[] = {
         {"a number past the double range", "scenes/Bad.json", Hud(R"("radiusFactor": 2)", R"("radiusFactor": 1e309)"),
          "scenes/Bad.json: line 14, column 60: the number 1e309 is beyond the range of a number"},
@@ -84,6 +95,16 @@ TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
         {"an animator at a runaway speed", "scenes/Bad.json",
          Hud("", "", R"(, {"type": "Engine::Animator", "fields": {"speed": 1e38}})"),
          "scenes/Bad.json: objects[0].components[2].fields.speed: must be from 0 to 100, is 1e+38"},
+        {"a text too large for any screen", "scenes/Bad.json",
+         Hud("", "", R"(, {"type": "Engine::Text", "fields": {"fontSize": 2000000000}})"),
+         "scenes/Bad.json: objects[0].components[2].fields.fontSize: must be from 1 to 1000, is 2e+09"},
+        {"a scene change to a scene that does not exist", "scenes/Bad.json",
+         Hud("", "", R"(, {"type": "Systems::SceneManager::SceneManager", "fields": {"m_startingScene": "Nowhere"}})"),
+         "scenes/Bad.json: objects[0].components[2].fields.m_startingScene: there is no scene file assets/scenes/Nowhere.json"},
+        {"a button that loads a scene that does not exist", "scenes/Bad.json",
+         Hud("", "", R"(, {"type": "LevelLoader"}, {"type": "Engine::Button", "fields": {"onClick": [
+             {"object": "Hud", "type": "LevelLoader", "method": "LoadLevelAsync", "argument": "Nowhere"}]}})"),
+         "scenes/Bad.json: objects[0].components[3].fields.onClick[0].argument: there is no scene file assets/scenes/Nowhere.json"},
         {"a controller state at a runaway speed", "animation/Bad.json",
          R"({"type": "Engine::AnimatorController", "states": [{"name": "Walk", "loop": true, "speed": 1e38,
              "events": [{"time": 0.5, "function": "PlayerStep"}]}]})",
@@ -95,6 +116,24 @@ TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
          "models/Bad.gltf: malformed glTF JSON: line 1, column 41: the number 1e309 is beyond the range of a number"},
         {"a model whose extras nest 100,000 deep", "models/Bad.gltf", R"({"asset": {"version": "2.0"}, "extras": )" + deep + "}",
          "models/Bad.gltf: malformed glTF JSON: line 1, column 640: lists and objects nested deeper than 600 levels"},
+        {"a scenario step due after 1e38 seconds", "run.json", R"({"scene": "Start", "steps": [{"at": 1e38, "step": "stop"}]})",
+         "run.json: steps[0].at: expected seconds from 0 to 3600 (an hour: a run must end)"},
+        {"a scenario step due at frame 2^31", "run.json", R"({"scene": "Start", "steps": [{"frame": 2147483648, "step": "stop"}]})",
+         "run.json: steps[0].frame: expected a frame number from 0 to 216000"},
+        {"a scenario of frames 1e-30 seconds long", "run.json", R"({"scene": "Start", "device": {"frameTime": 1e-30}, "steps": []})",
+         "run.json: device.frameTime: expected seconds per frame, from 0.001 to 1"},
+        {"a scenario whose argument nests 100,000 deep", "run.json",
+         R"({"scene": "Start", "steps": [{"step": "call", "object": "Hud", "type": "SceneObject", "method": "SetActive", "argument": )" +
+             deep + "}]}",
+         "run.json: line 1, column 719: lists and objects nested deeper than 600 levels"},
+        {"a scenario setting an animator to a runaway speed", "run.json",
+         R"({"scene": "Start", "steps": [{"step": "set", "object": "Hud", "type": "Engine::Animator", "field": "speed", "value": 1e38}]})",
+         "run.json: steps[0]: \"set\" speed: must be from 0 to 100, is 1e+38"},
+        {"a model whose indices run past its vertices", "models/Bad.glb", strayIndex,
+         "models/Bad.glb: /accessors/11: index 9 is past the 4 vertices of /meshes/0/primitives/0"},
+        {"a model whose buffer file is missing", "models/Bad.gltf",
+         R"({"asset": {"version": "2.0"}, "buffers": [{"uri": "door.bin", "byteLength": 4}]})",
+         "models/Bad.gltf: /buffers/0: its file 'door.bin' is missing"},
         {"a scenario setting a field to a value of the wrong kind", "run.json",
          R"({"scene": "Start", "steps": [{"step": "set", "object": "Hud", "type": "Engine::Animator", "field": "speed", "value": "fast"}]})",
          "run.json: steps[0]: \"set\" speed: expected float, got \"fast\""},
@@ -104,6 +143,9 @@ TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
         {"a scenario calling with an argument of the wrong kind", "run.json",
          R"({"scene": "Start", "steps": [{"step": "call", "object": "Hud", "type": "SceneObject", "method": "SetActive", "argument": 1}]})",
          "method 'SetActive' takes a bool argument, got 1"},
+        {"a scenario loading a scene that does not exist", "run.json",
+         R"({"scene": "Start", "steps": [{"step": "call", "object": "Hud", "type": "LevelLoader", "method": "LoadLevelAsync", "argument": "Nowhere"}]})",
+         "run.json: steps[0]: \"call\" there is no scene file assets/scenes/Nowhere.json"},
         {"a scenario calling a method its type lacks", "run.json",
          R"({"scene": "Start", "steps": [{"step": "call", "object": "Hud", "type": "CreateJoystick", "method": "Explode"}]})",
          "unknown method 'Explode' of Systems::Joystick::CreateJoystick"},
@@ -133,9 +175,42 @@ TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
             EXPECT_NE(error.find(row.message), std::string::npos) << error;
         }
     }
+    {
+        SCOPED_TRACE("a scene object naming a bad model");
+        SceneTests::AssetFolder folder;
+        folder.Write("models/Bad.glb", strayIndex);
+        folder.Write("scenes/Bad.json", R"({"objects": [{"name": "Monster", "model": "models/Bad.glb"}]})");
+        const char* message =
+            "scenes/Bad.json: objects[0].model: asset 'models/Bad.glb' has errors: models/Bad.glb: /accessors/11: index 9 is past the 4 vertices";
+        const std::string validated = Joined(Engine::ValidateFile((folder.Path() / "scenes/Bad.json").string()));
+        EXPECT_NE(validated.find(message), std::string::npos) << validated;
+        Engine::LogCapture log;
+        Engine::World world;
+        EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Bad"));
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, message)) << (log.Lines().empty() ? "" : log.Lines()[0].text);
+    }
     SceneTests::AssetFolder folder;
     folder.Write("scenes/Good.json", Hud());
     EXPECT_EQ(Joined(Engine::ValidateFile((folder.Path() / "scenes/Good.json").string())), "") << "the unchanged HUD is fine";
+}
+
+// What a scene file may not hold, a scenario may not set mid-run either.
+TEST(HostileFiles, ASetThatBreaksARuleMidRunIsRefusedAndChangesNothing) {
+    SceneTests::AssetFolder folder;
+    folder.Write("scenes/Hud.json", Hud());
+    folder.Write("run.json", R"({"scene": "Hud", "steps": [{"frame": 1, "step": "set",
+        "object": "Hud/JoystickArea/Joystick/Background", "type": "Engine::RectTransform", "field": "sizeDelta", "value": [0, 0]}]})");
+    Engine::Scenario::File scenario;
+    Engine::ErrorList read;
+    ASSERT_TRUE(Engine::Scenario::Read((folder.Path() / "run.json").string(), scenario, read)) << Joined(read.Errors());
+    Engine::LogCapture log;
+    Engine::World world;
+    EXPECT_EQ(Engine::Scenario::Run(world, scenario, "run.json"), 1);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "\"set\" sizeDelta breaks a rule, so the value stays as it was: "
+                                                      "Hud/JoystickArea/Joystick/Background (VirtualJoystick): the joystick "
+                                                      "background has no size of its own"));
+    const auto background = world.FindByName("Hud")->GetTransform().Find("JoystickArea/Joystick/Background");
+    EXPECT_EQ(background->Object().GetComponent<Engine::RectTransform>()->sizeDelta, Engine::Vector2(200.0f, 200.0f));
 }
 
 } // namespace

@@ -24,23 +24,22 @@ Testing::Outcome Play(const std::string& name) {
     return r;
 }
 
+bool HasAll(const json& line, const json& filter) {
+    for (const auto& [key, value] : filter.items())
+        if (!line.contains(key) || line[key] != value) return false;
+    return true;
+}
+
 // Game seconds of the first trace line with every key of `filter`, or -1.
 double FirstTime(const Testing::Outcome& r, const json& filter) {
-    for (const json& line : r.trace) {
-        bool all = true;
-        for (const auto& [key, value] : filter.items()) all = all && line.contains(key) && line[key] == value;
-        if (all) return line["t"].get<double>();
-    }
+    for (const json& line : r.trace)
+        if (HasAll(line, filter)) return line["t"].get<double>();
     return -1.0;
 }
 
 int Count(const Testing::Outcome& r, const json& filter) {
     int n = 0;
-    for (const json& line : r.trace) {
-        bool all = true;
-        for (const auto& [key, value] : filter.items()) all = all && line.contains(key) && line[key] == value;
-        n += all ? 1 : 0;
-    }
+    for (const json& line : r.trace) n += HasAll(line, filter) ? 1 : 0;
     return n;
 }
 

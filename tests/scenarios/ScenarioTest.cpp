@@ -262,7 +262,7 @@ TEST(Scenario, ThePlayersExpectScenarioPassesAndTracesClassWideEvents) {
     const RunResult r = RunNodreth("--headless --scenario tests/scenarios/expect_player.json");
     ASSERT_EQ(r.code, 0) << r.stderrText;
     const auto expects = Of(r.trace, "expect");
-    ASSERT_EQ(expects.size(), 12u);
+    ASSERT_EQ(expects.size(), 13u);
     for (const auto& e : expects) EXPECT_EQ(e["passed"], true) << e.dump();
     const auto events = Of(r.trace, "classEvent");
     ASSERT_EQ(events.size(), 3u);

@@ -31,6 +31,7 @@ START = (0.0, 1.1, 1.6)
 LAMP, HALL_NOTE = (2.0, 0.86, 4.1), (2.0, 0.77, 4.75)
 KEY, KITCHEN_NOTE, MATCHES = (-3.4, 0.86, 12.3), (-3.9, 0.77, 12.0), (-6.6, 1.23, 9.6)
 STUDY_LOCK, STUDY_NOTE, STATUE_HEAD = (1.0, 1.2, 11.0), (5.6, 0.77, 12.5), (3.5, 1.62, 13.2)
+CELLAR_FLOOR, CELLAR_SWITCH = -2.6, (-12.2, -1.3, 12.2)
 NODRETH = "House/Bedroom/NodrethPost/Nodreth"
 SPAWNER = "Systems::Nodreth::NodrethSpawner"
 
@@ -68,6 +69,8 @@ def to_the_statue(r, everything=True):
     r.go((-3.5, 0, 11.0))
     r.expect(object="House/Kitchen/Deer", type="Animator", field="parameters", value={"laught": True})
     r.expect(object="Lights/KitchenBulb", type="Light", enabled=False)
+    if everything:
+        r.expect(trace={"event": "sound", "clip": "monster_growl"}, count=1)
     take(r, KEY)
     key_slot = "Play/Inventory/Slots/Slot1"
     if everything:
@@ -92,8 +95,14 @@ def face_nodreth(r, seconds=2.0):
     return r.face((0, 0, 19)).wait(seconds)
 
 
-def to_the_cellar(r):
-    r.run().path((-4, 0, 11.0), (-7.6, 0, 11.0), (-12.5, 0, 11.0), (-16, 0, 8), (-19.2, 0, 6.5))
+def to_the_cellar(r, lights=False):
+    r.run().path((-4, 0, 11.0), (-7.6, 0, 11.0), (-12.5, 0, 11.0))
+    if lights:
+        # A moment at the foot of the stairs for the cellar's light switch.
+        r.floor = CELLAR_FLOOR
+        r.go((-13.6, 0, 11.0)).look_at(CELLAR_SWITCH).wait(0.2).tap("Play/Prompt")
+        r.expect(object="Lights/CellarBulb", type="Light", enabled=True)
+    r.run().path((-16, 0, 8), (-19.2, 0, 6.5))
     return r.expect(trace={"event": "sceneEvent", "object": "House/Cellar/SongStart", "field": "m_onTrigger"}, count=1)
 
 
@@ -103,7 +112,7 @@ def escape():
     to_the_statue(r)
     face_nodreth(r)
     r.expect(object=NODRETH, type=SPAWNER, field="m_isFollowing", value=True)
-    to_the_cellar(r)
+    to_the_cellar(r, lights=True)
     r.wait(24.0)
     r.expect(object="House/Cellar/Gate", activeSelf=False)
     r.stroll().go((-21.8, 0, 6.5))

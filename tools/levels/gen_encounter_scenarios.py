@@ -96,6 +96,9 @@ def seen_at_the_corner(r):
     r.at({"step": "expect", "object": NODRETH, "type": SPAWNER, "field": "m_alreadyStartfollow", "value": True},
          frame=seen + 1)
     r.at({"step": "expect", "trace": raised("m_onStartFollowPlayer"), "count": 1}, frame=seen + 1)
+    # The catch sleeps with the monster and wakes with the hunt.
+    r.at({"step": "expect", "object": NODRETH + "/Catch", "activeSelf": False}, frame=seen)
+    r.at({"step": "expect", "object": NODRETH + "/Catch", "activeSelf": True}, frame=seen + 1)
     r.frame = max(r.frame, seen + 2)
     spawner(r, m_isFollowing=True)
     r.expect(object=NODRETH, type="Animator", field="parameters", value={"walking": True})

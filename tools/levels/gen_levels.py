@@ -36,9 +36,11 @@ def write_materials():
         write_json("materials/%s.json" % name, {"type": "Engine::Material", "fields": fields})
 
 
-def bulb(name, position, intensity=0.7, colour=(1.0, 0.78, 0.5, 1), reach=5.5):
-    return obj(name, position=position, components=[
-        comp("Engine::Light", m_type="Point", m_color=list(colour), m_intensity=intensity, m_range=reach)])
+def bulb(name, position, intensity=0.7, colour=(1.0, 0.78, 0.5, 1), reach=5.5, lit=True):
+    light = comp("Engine::Light", m_type="Point", m_color=list(colour), m_intensity=intensity, m_range=reach)
+    if not lit:
+        light["enabled"] = False
+    return obj(name, position=position, components=[light])
 
 
 def furniture(name, position, size, look="materials/WoodDark.json", yaw=0.0):
@@ -198,6 +200,13 @@ def interior_1():
     ]
     kitchen_key = P + "/Kitchen/Key"
     kitchen = [
+        # Once in the kitchen, the first look towards the cellar door brings a
+        # growl up the stairs (walking in wakes the watcher).
+        obj("CellarWatcher", active=False, position=(-9.8, -0.3, 11.0), scale=(0.05, 0.05, 0.05), components=[
+            comp("Engine::MeshRenderer", m_material="materials/Wallpaper.json"),
+            comp("Systems::Others::InvokeOnOutOfSight", m_onBecameVisible=[
+                call(P + "/Kitchen/CellarWatcher/Growl", pieces.CLIP, "PlayAsSimplesound")])],
+            children=[clip_player("Growl", "audio/sfx/monster_growl.wav", 0.5, delay=0.6)]),
         prop("Counter", "KitchenCounter", (-6.6, 0, 10.0), 90),
         prop("Counter2", "KitchenCounter", (-6.6, 0, 12.6), 90),
         prop("Table", "Table", (-3.6, 0, 12.2), 0),
@@ -220,7 +229,8 @@ def interior_1():
             call(P + "/Kitchen/CrateFall/Thud", pieces.CLIP, "PlayAsSimplesound"),
             call(P + "/Kitchen/Deer", "Systems::Others::Deer::DeerController", "StartLaughtAndMove"),
             # The bulb dies while the deer laughs and comes back when it stops.
-            call("Lights/KitchenBulb", "Engine::Light", "SetEnabled", False)]),
+            call("Lights/KitchenBulb", "Engine::Light", "SetEnabled", False),
+            show(P + "/Kitchen/CellarWatcher")]),
         deer_body("Deer", (-5.4, 0, 8.8), yaw=30, extra=[
             comp("Systems::Others::Deer::DeerController", m_deerLaught=P + "/Kitchen/Deer/Laugh",
                  m_terrorclip=P + "/Kitchen/Deer/Sting", m_animator=P + "/Kitchen/Deer",
@@ -269,6 +279,14 @@ def interior_1():
             nodreth("Nodreth", P + "/Bedroom/NodrethPost", (0, 0, 1.2), disappear=12.0)]),
     ]
     cellar = [
+        # The cellar stays dark until its switch, beside the way in, is used.
+        obj("LightSwitch", position=(-12.2, cy + 1.3, 12.2), rotation=(0, 90, 0), components=[
+            comp("Engine::BoxCollider", m_size=[0.4, 0.45, 0.1]),  # a touch-sized target
+            comp(INTERACT, m_onInteract=[call("Lights/CellarBulb", "Engine::Light", "SetEnabled", True),
+                                         call(P + "/Cellar/LightSwitch/Click", pieces.CLIP, "PlayAsSimplesound")])],
+            children=[obj("Plate", scale=(0.1, 0.16, 0.03), components=[
+                comp("Engine::MeshRenderer", m_color=[0.55, 0.5, 0.42, 1])]),
+                clip_player("Click", "audio/sfx/lamp_click.wav")]),
         prop("Crate1", "Box", (-14.0, cy, 14.5), 10),
         prop("Crate2", "Box", (-14.6, cy, 14.2), 40),
         prop("Crate3", "Box", (-17.5, cy, 9.0), 0),
@@ -308,7 +326,7 @@ def interior_1():
             bulb("KitchenBulb", (-4, 2.6, 11), 0.3, (0.75, 0.85, 1.0, 1)),
             bulb("StudyLamp", (5.8, 1.2, 12.9), 0.5, (1.0, 0.6, 0.3, 1), 4.0),
             bulb("BedroomBulb", (0, 2.6, 21), 0.25),
-            bulb("CellarBulb", (-18.5, 2.2 + cy, 6.5), 0.8, (0.6, 0.9, 0.6, 1), 6.0),
+            bulb("CellarBulb", (-18.5, 2.2 + cy, 6.5), 0.8, (0.6, 0.9, 0.6, 1), 6.0, lit=False),
         ]),
         house_objects,
         # Before the player: the lamp's equip hook listens to this inventory when it is enabled.
@@ -435,9 +453,11 @@ def nodreth(name, post, offset, disappear=8.0, extra_children=None):
         comp(spawner, m_meshRenderer=NODRETH_BODY % (post + "/" + name), m_agent=post + "/" + name,
              m_animator=post + "/" + name, m_timeToDisappear=disappear,
              m_endNodrethAwake=[call(post + "/" + name, spawner, "StartWaching")],
+             m_onStartFollowPlayer=[show(post + "/" + name + "/Catch")],
              m_onNodrethDisappears=[show(post + "/" + name, False)])],
-        # The catch volume stays upright and unturned whatever the body does.
-        parent_children=[obj("Catch", position=(0, 1.0, 0), layer=2, components=[
+        # The catch volume stays upright and unturned whatever the body does;
+        # it wakes with the hunt, so brushing past the sleeping monster is safe.
+        parent_children=[obj("Catch", position=(0, 1.0, 0), layer=2, active=False, components=[
             comp("Engine::SphereCollider", m_radius=0.7, m_isTrigger=True),
             comp("Characters::LookAt"),
             comp("Systems::Interaction::Interactables::InteractableOnTrigger",

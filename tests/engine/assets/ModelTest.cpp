@@ -1,12 +1,15 @@
 // glTF models: what a good file gives, and the table of bad files refused
 // with the glTF path of their fault.
+#include "engine/animation/AnimatorController.h"
 #include "engine/assets/Model.h"
 #include "engine/scene/Assets.h"
 #include "tests/support/GltfFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -100,6 +103,58 @@ TEST(Model, EveryCommittedModelLoads) {
         std::string error;
         EXPECT_TRUE(model.LoadFile(entry.path().string(), error)) << entry.path().filename() << ": " << error;
         EXPECT_FALSE(model.meshes.empty()) << entry.path().filename();
+    }
+}
+
+// What the encounters and the level rely on in the generated cast.
+TEST(Model, TheGeneratedCastHoldsTheJointsClipsAndMaterialsTheGameNames) {
+    struct Cast {
+        const char* file;
+        std::vector<std::string> nodes, clips, materials;
+        size_t fewestJoints = 0, mostJoints = 0; // 0, 0: no skin needed
+    } cast[] = {
+        {"Nodreth.glb", {"Head"}, {"idle", "walk", "run", "attack", "dance"}, {}, 20, 40},
+        {"Deer.glb", {"Head"}, {"idle", "laugh", "stare"}, {"DeerGood", "DeerEvil"}, 8, 64},
+        {"Statue.glb", {"Head"}, {}, {}},
+        {"Door.glb", {"Hinge"}, {}, {}},
+        {"Lamp.glb", {}, {}, {}},
+    };
+    for (const Cast& c : cast) {
+        SCOPED_TRACE(c.file);
+        Engine::Model model;
+        std::string error;
+        ASSERT_TRUE(model.LoadFile(NODRETH_SOURCE_DIR "/assets/models/" + std::string(c.file), error)) << error;
+        for (const std::string& name : c.nodes)
+            EXPECT_TRUE(std::any_of(model.nodes.begin(), model.nodes.end(), [&](const Engine::ModelNode& n) { return n.name == name; }))
+                << "no node " << name;
+        for (const std::string& clip : c.clips) EXPECT_NE(model.FindAnimation(clip), nullptr) << "no clip " << clip;
+        for (const std::string& name : c.materials)
+            EXPECT_TRUE(std::any_of(model.materials.begin(), model.materials.end(), [&](const auto& m) { return m->m_name == name; }))
+                << "no material " << name;
+        if (c.mostJoints == 0) continue;
+        ASSERT_EQ(model.skins.size(), 1u);
+        const auto& joints = model.skins[0].joints;
+        EXPECT_GE(joints.size(), c.fewestJoints);
+        EXPECT_LE(joints.size(), c.mostJoints);
+        EXPECT_TRUE(std::any_of(joints.begin(), joints.end(), [&](int j) { return model.nodes[static_cast<size_t>(j)].name == "Head"; }))
+            << "the head is a joint, so it turns with the body";
+    }
+
+    // The monster's walk and run sound a footfall where the generator put its feet down.
+    std::ifstream sidecar(NODRETH_SOURCE_DIR "/assets/models/Nodreth.events");
+    const auto strikes = nlohmann::json::parse(sidecar);
+    Engine::AnimatorController controller;
+    std::ifstream controllerFile(NODRETH_SOURCE_DIR "/assets/animation/Nodreth.json");
+    std::string error;
+    ASSERT_TRUE(controller.Read(nlohmann::json::parse(controllerFile), error)) << error;
+    for (const auto& [clip, feet] : strikes.items()) {
+        const auto state = std::find_if(controller.states.begin(), controller.states.end(), [&](const auto& s) { return s.clip == clip; });
+        ASSERT_NE(state, controller.states.end()) << clip;
+        ASSERT_EQ(state->events.size(), feet.size()) << clip;
+        for (size_t i = 0; i < feet.size(); ++i) {
+            EXPECT_NEAR(state->events[i].time, feet[i]["time"].get<float>(), 1e-3f) << clip << " footfall " << i;
+            EXPECT_EQ(state->events[i].function, "MakeFeetSound");
+        }
     }
 }
 

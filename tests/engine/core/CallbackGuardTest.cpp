@@ -2,6 +2,7 @@
 // or a thing that is no exception class at all, is logged with its owner and
 // the frame goes on.
 #include "engine/core/Log.h"
+#include "engine/core/MainThreadQueue.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Routine.h"
 #include "engine/core/SceneEvent.h"
@@ -65,6 +66,8 @@ TEST(CallbackGuard, EveryKindOfCallbackIsCaughtAndNamed) {
         {"deferred call", [](Thrower& t) { t.CallLater("Throw", 0.0f); }, "Throw of Thrower (CoreTests::Thrower) failed"},
         {"routine", [](Thrower& t) { t.StartRoutine(t.Late()); }, "routine of Thrower (CoreTests::Thrower) failed"},
         {"routine condition", [](Thrower& t) { t.StartRoutine(t.Waits()); }, "routine condition of Thrower (CoreTests::Thrower) failed"},
+        {"queued service notification", [](Thrower& t) { t.GetWorld().Service<Engine::MainThreadQueue>().Post([] { throw 3; }); },
+         "A queued service notification failed: unknown exception"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -72,6 +72,24 @@ TEST(ModelScene, SkinningOfOneVertexMatchesTheMatricesTheShaderGets) {
     EXPECT_NEAR(got.x, want.x, 1e-4f);
     EXPECT_NEAR(got.y, want.y, 1e-4f);
     EXPECT_NEAR(got.z, want.z, 1e-4f);
+
+    // Asked again for the same pose, the same matrices; moving the whole
+    // figure moves the body with its joints, so they stay; the head's object
+    // gone, its joint falls back to the bind pose.
+    std::vector<Engine::Matrix4> again;
+    renderer.JointMatrices(again);
+    EXPECT_EQ(again, joints);
+    scene.figure->GetTransform().SetPosition({3.0f, 0.0f, -2.0f});
+    renderer.JointMatrices(again);
+    for (size_t j = 0; j < joints.size(); ++j)
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) EXPECT_NEAR(again[j][c][r], joints[j][c][r], 1e-4f) << "joint " << j;
+    scene.world.Destroy(head.Object());
+    scene.world.Step(1.0f / 30.0f);
+    renderer.JointMatrices(again);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[1], Engine::Matrix4(1.0f));
+    EXPECT_NEAR((again[0] * v).y, onHips.y, 1e-4f) << "the hips still hold their half";
 }
 
 TEST(ModelScene, VisibilityBoundsFollowThePosedSkeleton) {

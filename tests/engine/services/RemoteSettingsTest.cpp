@@ -8,9 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -174,6 +185,49 @@ TEST_F(RemoteSettingsTest, BodyLimitAcceptsExactlyItsSize) {
         Run run(server.Url("/sized/" + std::to_string(c.size)), folder.Path());
         EXPECT_EQ(run.Fetch(), c.origin) << c.size;
     }
+}
+
+// The helper for trying the settings by hand serves a folder's document,
+// and the service takes it as any web server's.
+TEST_F(RemoteSettingsTest, ServeScriptServesAFoldersDocument) {
+    if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+    Testing::TempFolder site;
+    std::ofstream(site.File("remote-settings.json")) << R"({"ads-minTimeMinutes": 7, "donors": "Ana|Bo|Cy"})";
+    const int port = Testing::SettingsServer::ClosedPort();
+    const std::string script = std::string(NODRETH_SOURCE_DIR) + "/tools/serve-remote-settings.sh";
+    std::string portText = std::to_string(port), folder = site.Path(), bash = "bash", scriptArg = script;
+    char* argv[] = {bash.data(), scriptArg.data(), folder.data(), portText.data(), nullptr};
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, "bash", &quiet, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&quiet);
+    // Python takes a moment to listen.
+    bool listening = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5); !listening && std::chrono::steady_clock::now() < until;) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        listening = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ConfigOrigin origin = ConfigOrigin::Default;
+    int minutes = 0;
+    if (listening) {
+        Run run("http://127.0.0.1:" + portText + "/remote-settings.json", cache.Path());
+        origin = run.Fetch();
+        minutes = run.Service().AppConfig().GetInt("ads-minTimeMinutes");
+    }
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(listening) << script << " did not listen on " << port;
+    EXPECT_EQ(origin, ConfigOrigin::Remote);
+    EXPECT_EQ(minutes, 7);
 }
 
 TEST(RuntimeConfigTest, GettersAnswerTheirFallbackForAbsentOrOtherKinds) {

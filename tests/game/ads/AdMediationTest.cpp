@@ -3,6 +3,7 @@
 #include "game/ads/CallAd.h"
 #include "game/game_flow/GameManager.h"
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Trace.h"
@@ -155,10 +156,11 @@ TEST_F(AdMediationTest, NotificationsLogTheirLinesAsWritten) {
     Start();
     log.Clear();
     std::string error;
-    // A banner: loaded only says it loaded; a tap leaves the application.
+    // A banner: loaded only says it loaded; a tap opens it, leaves the application and comes back.
     router->ShowBannetAtBotton();
     Settle();
     ASSERT_TRUE(ads().TapBanner(AdPosition::Bottom, error)) << error;
+    Settle();
     // An interstitial: opening, a tap, closed (and the next one loads).
     router->ShowInterstitial();
     Settle();
@@ -169,14 +171,27 @@ TEST_F(AdMediationTest, NotificationsLogTheirLinesAsWritten) {
     Units(1, 1, 0);
     router->ShowBannetAtTop();
     Settle();
+    // A rewarded video tapped while it plays, then skipped (and the next one loads).
+    router->ShowRewardedAd();
+    Settle();
+    ASSERT_TRUE(ads().TapFullscreen(error)) << error;
+    ASSERT_TRUE(ads().SkipRewarded(error)) << error;
+    Settle();
     EXPECT_EQ(Lines(), (std::vector<std::string>{
                            "HandleAdLoaded event received.",
+                           "HandleAdOpened event received",
                            "HandleAdLeftApplication event received",
+                           "HandleAdClosed event received",
                            "HandleInterstitialOpened event received",
                            "HandleInterstitialLeftApplication event received",
                            "HandleInterstitialClosed event received",
                            "HandleInterstitialLoaded event received.",
                            "HandleFailedToReceiveAd event received with message: No fill",
+                           "HandleRewardBasedVideoOpened event received",
+                           "HandleRewardBasedVideoStarted event received",
+                           "HandleRewardBasedVideoLeftApplication event received",
+                           "HandleRewardBasedVideoClosed event received",
+                           "HandleRewardBasedVideoLoaded event received.",
                        }));
 }
 
@@ -259,6 +274,79 @@ TEST_F(AdMediationTest, EveryNotificationIsATraceLine) {
     EXPECT_EQ(lines[1]["unit"], "house-test-rewarded");
 }
 
+TEST_F(AdMediationTest, TappedCreativeOpensOnlyAnHttpOrHttpsAddress) {
+    const struct {
+        const char* click;
+        bool opened;
+    } cases[] = {{"https://nodreth.example/donors", true}, {"http://127.0.0.1:8765/", true},
+                 {"javascript:alert(1)", false},          {"file:///etc/passwd", false},
+                 {"", false},                             {"HTTPS://nodreth.example/", false}};
+    Start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.click);
+        UnitConfig banner = Unit(AdKind::Banner, 1);
+        banner.creatives = {{"ads/banner_donors.png", c.click}};
+        ads().SetUnit("house-test-banner", banner);
+        router->ShowBannetAtBotton();
+        Settle();
+        Engine::Trace::Capture trace;
+        log.Clear();
+        std::string error;
+        ASSERT_TRUE(ads().TapBanner(AdPosition::Bottom, error)) << error;
+        Settle();
+        EXPECT_EQ(trace.Of("urlOpened").size(), c.opened ? 1u : 0u);
+        EXPECT_EQ(Logged("Ads: the creative's click address is not http or https; nothing is opened"), !c.opened);
+    }
+}
+
+TEST_F(AdMediationTest, RewardWithNoRouterIsReportedAndTheGameGoesOn) {
+    auto& o = world.CreateObject("MediationOnly");
+    mediation = &o.AddComponent<AdMediation>();
+    world.Step(kFrame);
+    Settle();
+    mediation->ShowRewardBasedVideo();
+    Settle();
+    world.StepSeconds(1.2f, kFrame);
+    std::string error;
+    ASSERT_TRUE(ads().CloseFullscreen(error)) << error;
+    Settle();
+    EXPECT_TRUE(Logged("El USUARIO FUE BONIFICADO!"));
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1) << "the missing router, once";
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "MediationOnly (AdMediation) failed: missing reference"));
+    EXPECT_TRUE(mediation->rewardBasedVideo->IsLoaded()) << "closed and asked for again as usual";
+}
+
+TEST_F(AdMediationTest, GameStandsStillUnderAFullScreenAdvertAndGoesOnAfter) {
+    Start();
+    auto& mixer = world.Service<Engine::AudioMixer>();
+    world.GetClock().timeScale = 0.5f; // a slowed game gets its own scale back
+    router->ShowInterstitial();
+    Settle();
+    ASSERT_NE(ads().Fullscreen(), nullptr);
+    const double frozen = world.GetClock().time;
+    world.StepSeconds(3, kFrame);
+    EXPECT_EQ(world.GetClock().time, frozen) << "game time waits";
+    EXPECT_TRUE(mixer.paused) << "and so does sound";
+    std::string error;
+    ASSERT_TRUE(ads().CloseFullscreen(error)) << error;
+    EXPECT_FALSE(mixer.paused);
+    EXPECT_EQ(world.GetClock().timeScale, 0.5f);
+    world.StepSeconds(1, kFrame);
+    EXPECT_NEAR(world.GetClock().time - frozen, 0.5, 2 * kFrame);
+
+    // The rewarded video's countdown runs on the advert's own clock meanwhile.
+    world.GetClock().timeScale = 1.0f;
+    int rewarded = 0;
+    auto h = AdsManager::OnAdsRewarded.Add([&] { ++rewarded; });
+    router->ShowRewardedAd();
+    Settle();
+    EXPECT_TRUE(Testing::PumpUntil(world, [&] { return rewarded == 1; }));
+    AdsManager::OnAdsRewarded.Remove(h);
+    EXPECT_EQ(world.GetClock().timeScale, 0.0f) << "until it is closed";
+    ASSERT_TRUE(ads().CloseFullscreen(error)) << error;
+    EXPECT_EQ(world.GetClock().timeScale, 1.0f);
+}
+
 // ---- Tiered interstitials -------------------------------------------------
 
 // A world with tiered interstitials on six units of the given fill rates.
@@ -308,6 +396,11 @@ TEST(CallAdTest, ShowsTheBestLoadedTierAndWritesItsLabel) {
         inner.world.StepSeconds(30, kFrame);
         EXPECT_EQ(inner.text->GetText(), c.label);
         EXPECT_EQ(inner.ads().Fullscreen() != nullptr, std::string(c.label) != "No ads");
+        // The game stands still under the advert: the player closes it first.
+        std::string error;
+        if (inner.ads().Fullscreen()) {
+            ASSERT_TRUE(inner.ads().CloseFullscreen(error)) << error;
+        }
         // Ten seconds after the attempt, every tier is asked for again.
         const int before = tiers.interstitialAny->Loads();
         const auto any = tiers.interstitialAny;
