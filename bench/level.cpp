@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Light.h"
+#include "engine/render/RenderWorld.h"
 #include "engine/scene/Platform.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/encounters/NodrethSpawner.h"
@@ -74,6 +75,8 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
         if (SceneObject* lamp = Find(world, "Player/Camera/Lamp"))
             if (Ref<Light> light = lamp->GetComponent<Light>()) light->SetEnabled(true);
         if (state.range(0) != 0 && !StartPursuit(world)) return state.SkipWithError("no Nodreth in Interior-1");
+        if (state.range(1) == 0)
+            for (Light* light : world.Service<RenderWorld>().Lights()) light->m_shadows = false;
         for (int i = 0; i < 10; ++i) world.Step(kFrame); // uploads, the fade's first frames
         double cpu = 0.0;
         for (auto _ : state) {
@@ -85,7 +88,7 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
         state.counters["render_cpu_ms"] = cpu / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     }
 }
-BENCHMARK(BM_LevelFrameDrawn)->ArgName("pursuing")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK(BM_LevelFrameDrawn)->ArgNames({"pursuing", "shadows"})->Args({0, 1})->Args({1, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 
 } // namespace
 
