@@ -47,43 +47,34 @@ class Route:
 
     def turn(self, degrees):
         """Turns the view by `degrees` (positive to the right) with one drag per 30 degrees."""
-        per_pixel = SENSITIVITY * FRAME
-        left = degrees
-        while abs(left) > 1e-6:
-            part = max(-30.0, min(30.0, left))
-            dx = round(part / per_pixel)
-            if dx == 0:
-                break
-            self.at({"step": "pointerDown", "position": list(LOOK), "id": 2})
-            self.frame += 1
-            self.at({"step": "drag", "position": [LOOK[0] + dx, LOOK[1]], "id": 2})
-            self.frame += 1
-            self.at({"step": "pointerUp", "position": [LOOK[0] + dx, LOOK[1]], "id": 2})
-            self.frame += 1
-            turned = dx * per_pixel
-            self.yaw += turned
-            left -= turned
+        self.yaw += self._drag(degrees, 1, 0)
         return self
 
     def tilt(self, degrees):
         """Tilts the view down by `degrees` (negative looks up): vertical drags on the right half."""
+        self.pitch += self._drag(degrees, 0, -1)
+        return self
+
+    def _drag(self, degrees, across, down):
+        """Camera drags of at most 30 degrees each, `across`/`down` pixels per
+        pixel of the move; gives the degrees the drags turn."""
         per_pixel = SENSITIVITY * FRAME
-        left = degrees
+        left, done = degrees, 0.0
         while abs(left) > 1e-6:
             part = max(-30.0, min(30.0, left))
-            dy = -round(part / per_pixel)
-            if dy == 0:
+            pixels = round(part / per_pixel)
+            if pixels == 0:
                 break
+            end = [LOOK[0] + across * pixels, LOOK[1] + down * pixels]
             self.at({"step": "pointerDown", "position": list(LOOK), "id": 2})
             self.frame += 1
-            self.at({"step": "drag", "position": [LOOK[0], LOOK[1] + dy], "id": 2})
+            self.at({"step": "drag", "position": end, "id": 2})
             self.frame += 1
-            self.at({"step": "pointerUp", "position": [LOOK[0], LOOK[1] + dy], "id": 2})
+            self.at({"step": "pointerUp", "position": end, "id": 2})
             self.frame += 1
-            tilted = -dy * per_pixel
-            self.pitch += tilted
-            left -= tilted
-        return self
+            left -= pixels * per_pixel
+            done += pixels * per_pixel
+        return done
 
     def look_at(self, point):
         """Turns and tilts so the middle of the view rests on `point`."""
