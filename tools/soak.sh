@@ -27,6 +27,12 @@ else
     [ "${#scenarios[@]}" -gt 0 ] || { echo "soak: no level scenario in tests/scenarios/" >&2; exit 2; }
 fi
 [ -x "$dir/nodreth" ] || "$here/tools/build.sh" "$dir" >/dev/null
+# One allocator arena: glibc otherwise gives each thread that allocates its
+# own, and the loader's, remote-settings and ads workers come and go with
+# every world, so resident memory wanders by tens of megabytes with the
+# threads' timing and a leak would hide in it. The phones' allocators do not
+# work this way; the heap-in-use figure is read the same with or without.
+export MALLOC_ARENA_MAX="${MALLOC_ARENA_MAX:-1}"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 cd "$here"
