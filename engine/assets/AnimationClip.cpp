@@ -127,7 +127,8 @@ bool AnimationClip::Read(const nlohmann::json& document, std::string& error) {
             }
             channel.target = c["target"].get<std::string>();
         }
-        const std::string path = c.value("path", std::string());
+        // Not value(): it throws when the key holds something other than a string.
+        const std::string path = c.contains("path") && c["path"].is_string() ? c["path"].get<std::string>() : std::string();
         if (path == "position") channel.path = ChannelPath::Position;
         else if (path == "rotation") channel.path = ChannelPath::Rotation;
         else if (path == "scale") channel.path = ChannelPath::Scale;

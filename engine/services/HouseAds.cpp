@@ -194,6 +194,10 @@ bool ReadUnit(const nlohmann::json& j, UnitConfig& unit, std::string& error) {
                 error = "each creative has an \"image\"";
                 return false;
             }
+            if (c.contains("click") && !c["click"].is_string()) {
+                error = "a creative's \"click\" is an address (a string)";
+                return false;
+            }
             unit.creatives.push_back({c["image"].get<std::string>(), c.value("click", std::string())});
         }
     }

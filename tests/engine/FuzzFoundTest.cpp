@@ -2,6 +2,7 @@
 // reader, kept in tests/fuzz_found/ and fed to the same reader the same way:
 // each is refused with its reason, and under the sanitizers reads nothing
 // it should not.
+#include "engine/assets/AnimationClip.h"
 #include "engine/assets/Model.h"
 #include "engine/assets/Texture.h"
 #include "engine/scene/Assets.h"
@@ -45,6 +46,8 @@ TEST(FuzzFound, EveryFoundInputIsRefusedByItsReader) {
         {"png_taller_than_the_game_decodes.png", typeid(Engine::Texture), "3 x 12034 pixels is larger than the game decodes"},
         // The same file 34 pixels tall, so that the chunk is what it trips on.
         {"png_chunk_longer_than_file.png", typeid(Engine::Texture), "a PNG chunk runs past the end of the file"},
+        // A JSON clip whose channel's "path" is a list: reading it as a string threw past the reader.
+        {"animation_clip_path_not_a_string.json", typeid(Engine::AnimationClip), "channels[0].path must be"},
     };
     for (const Found& found : cases) {
         SCOPED_TRACE(found.file);
