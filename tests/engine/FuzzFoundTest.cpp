@@ -5,6 +5,7 @@
 #include "engine/assets/AnimationClip.h"
 #include "engine/assets/Model.h"
 #include "engine/assets/Texture.h"
+#include "engine/services/HouseAds.h"
 #include "engine/scene/Assets.h"
 #include "tests/engine/scene/SceneTestTypes.h"
 
@@ -48,6 +49,8 @@ TEST(FuzzFound, EveryFoundInputIsRefusedByItsReader) {
         {"png_chunk_longer_than_file.png", typeid(Engine::Texture), "a PNG chunk runs past the end of the file"},
         // A JSON clip whose channel's "path" is a list: reading it as a string threw past the reader.
         {"animation_clip_path_not_a_string.json", typeid(Engine::AnimationClip), "channels[0].path must be"},
+        // A mediation config whose creative's "click" is a number: the same throwing read.
+        {"mediation_click_not_a_string.json", typeid(Engine::HouseAds::MediationConfig), "is an address (a string)"},
     };
     for (const Found& found : cases) {
         SCOPED_TRACE(found.file);
