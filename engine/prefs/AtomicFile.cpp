@@ -14,6 +14,8 @@ namespace {
 
 std::string ErrnoText() { return std::strerror(errno); }
 
+} // namespace
+
 bool MakeFolders(const std::string& folder, std::string& error) {
     std::string path;
     std::stringstream parts(folder);
@@ -31,7 +33,18 @@ bool MakeFolders(const std::string& folder, std::string& error) {
     return true;
 }
 
-} // namespace
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
 
 bool WriteFileAtomically(const std::string& folder, const std::string& name, const std::string& text, std::string& error) {
     if (!MakeFolders(folder, error)) return false;
@@ -44,16 +57,8 @@ bool WriteFileAtomically(const std::string& folder, const std::string& name, con
         error = "cannot create " + temporary + ": " + ErrnoText();
         return false;
     }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
     // The data must be on the disk before the rename makes it the file.
-    if (ok && ::fsync(fd) != 0) ok = false;
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     if (!ok) error = "cannot write " + temporary + ": " + ErrnoText();
     if (::close(fd) != 0 && ok) {
         ok = false;

@@ -2,6 +2,7 @@
 
 #include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/AtomicFile.h"
 #include "engine/scene/JsonRead.h"
 
 #include <nlohmann/json.hpp>
@@ -28,37 +29,6 @@ namespace Engine {
 namespace {
 
 std::string ErrnoText() { return std::strerror(errno); }
-
-// mkdir -p with owner-only permissions: the store is the player's own.
-bool MakeFolders(const std::string& folder, std::string& error) {
-    std::string path;
-    std::stringstream parts(folder);
-    std::string part;
-    if (!folder.empty() && folder.front() == '/') path = "/";
-    while (std::getline(parts, part, '/')) {
-        if (part.empty()) continue;
-        path += part;
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-            error = "cannot create folder " + path + ": " + ErrnoText();
-            return false;
-        }
-        path += '/';
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 std::string TemporaryPrefix() { return std::string(PreferenceStore::FileName) + ".tmp-"; }
 

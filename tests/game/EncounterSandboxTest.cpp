@@ -5,7 +5,6 @@
 // two events were, which frame the pursuit began on against the frame the
 // body came into view, the path the monster took, the order of its steps.
 #include "tests/support/ScenarioRun.h"
-#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,18 +15,11 @@
 namespace {
 
 using nlohmann::json;
+using Testing::PlayScenario;
 
 constexpr double kFrame = 1.0 / 30.0;
 const std::string kNodreth = "NodrethPost/Nodreth";
 const std::string kBody = "NodrethPost/Nodreth/Nodreth/NodrethBody";
-
-Testing::ScenarioOutcome Play(const std::string& name) {
-    Testing::TempFolder device;
-    Testing::ScenarioOutcome r = Testing::RunScenario("tests/scenarios/" + name + ".json", device.Path());
-    EXPECT_EQ(r.code, 0) << r.stderrText;
-    EXPECT_TRUE(r.Errors().empty()) << r.Errors().front();
-    return r;
-}
 
 // The lines of every raise of `field` on `object`, in order.
 std::vector<json> Raised(const Testing::ScenarioOutcome& r, const std::string& object, const std::string& field) {
@@ -49,14 +41,11 @@ double T(const json& line) { return line["t"].get<double>(); }
 int Frame(const json& line) { return line["frame"].get<int>(); }
 
 TEST(EncounterSandbox, TheSceneAndItsScenariosAreClean) {
-    const std::string command = std::string(NODRETH_BINARY) +
-                                " validate assets/scenes/EncounterSandbox.json tests/scenarios/encounter_*.json >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run: " << command;
+    Testing::ExpectValid("assets/scenes/EncounterSandbox.json tests/scenarios/encounter_*.json");
 }
 
 TEST(EncounterSandbox, NodrethWakesIsSeenFollowsRoundTheCornerAndCatchesThePlayer) {
-    const auto r = Play("encounter_nodreth");
+    const auto r = PlayScenario("encounter_nodreth");
 
     // The wake: 1.2 units at 0.3 a second, ending on the first frame closer than 0.09: 3.7 s and a frame at most.
     const auto awake = Raised(r, kNodreth, "m_onAwake");
@@ -131,7 +120,7 @@ TEST(EncounterSandbox, NodrethWakesIsSeenFollowsRoundTheCornerAndCatchesThePlaye
 }
 
 TEST(EncounterSandbox, NodrethDisappearsEightSecondsIntoAPursuitThePlayerOutruns) {
-    const auto r = Play("encounter_nodreth_escape");
+    const auto r = PlayScenario("encounter_nodreth_escape");
     const auto pursuits = Raised(r, kNodreth, "m_onStartFollowPlayer");
     const auto gone = Raised(r, kNodreth, "m_onNodrethDisappears");
     ASSERT_EQ(pursuits.size(), 1u);
@@ -148,7 +137,7 @@ TEST(EncounterSandbox, NodrethDisappearsEightSecondsIntoAPursuitThePlayerOutruns
 }
 
 TEST(EncounterSandbox, TheDeerLaughsEightSecondsAndTheStatueWantsFourUnbrokenSecondsOfCloseGaze) {
-    const auto r = Play("encounter_scares");
+    const auto r = PlayScenario("encounter_scares");
 
     const auto laugh = Raised(r, "RoomA/Deer", "m_onStartLaught");
     const auto silence = Raised(r, "RoomA/Deer", "m_onStopLaug");
@@ -185,7 +174,7 @@ TEST(EncounterSandbox, TheDeerLaughsEightSecondsAndTheStatueWantsFourUnbrokenSec
 }
 
 TEST(EncounterSandbox, TheCupboardDoorSlamsOnceWhenThePlayerLooksAwayAndThePictureSwingsWithIt) {
-    const auto r = Play("encounter_slam");
+    const auto r = PlayScenario("encounter_slam");
     const auto seen = Raised(r, "RoomB/DoorWatcher", "m_onBecameVisible");
     const auto unseen = Raised(r, "RoomB/DoorWatcher", "m_onBecameInvisible");
     const auto slam = Raised(r, "RoomB/SlamTimer", "m_onElapsed");

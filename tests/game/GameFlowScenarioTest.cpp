@@ -34,11 +34,7 @@ double TimeOf(const Outcome& r, const std::string& event, const std::string& key
 }
 
 TEST(GameFlow, TheScenesAndScenariosAreClean) {
-    const std::string command = std::string(NODRETH_BINARY) +
-                                " validate assets/scenes/Start.json assets/scenes/MainMenu.json assets/scenes/Interior-1.json"
-                                " tests/scenarios/flow_*.json >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run: " << command;
+    Testing::ExpectValid("assets/scenes/Start.json assets/scenes/MainMenu.json assets/scenes/Interior-1.json tests/scenarios/flow_*.json");
 }
 
 TEST(GameFlow, WithNoSceneNamedTheGameBootsIntoTheMenuBehindTheFade) {

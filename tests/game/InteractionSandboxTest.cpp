@@ -3,7 +3,6 @@
 // assets/scenes/InteractionSandbox.json, and the trace shows what a player
 // would see and hear.
 #include "tests/support/ScenarioRun.h"
-#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +12,7 @@
 namespace {
 
 using nlohmann::json;
-
-Testing::ScenarioOutcome Play(const std::string& name) {
-    Testing::TempFolder device;
-    Testing::ScenarioOutcome r = Testing::RunScenario("tests/scenarios/" + name + ".json", device.Path());
-    EXPECT_EQ(r.code, 0) << r.stderrText;
-    EXPECT_TRUE(r.Errors().empty()) << r.Errors().front();
-    return r;
-}
+using Testing::PlayScenario;
 
 // Times of the "shown"/"hidden" lines of `object`, as "shown@6.2".
 std::vector<std::string> Visibility(const Testing::ScenarioOutcome& r, const std::string& object) {
@@ -52,14 +44,11 @@ bool Sounded(const Testing::ScenarioOutcome& r, const std::string& clip) {
 }
 
 TEST(InteractionSandbox, TheSceneAndItsScenariosAreClean) {
-    const std::string command = std::string(NODRETH_BINARY) +
-                                " validate assets/scenes/InteractionSandbox.json tests/scenarios/interaction_*.json >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run: " << command;
+    Testing::ExpectValid("assets/scenes/InteractionSandbox.json tests/scenarios/interaction_*.json");
 }
 
 TEST(InteractionSandbox, TheDoorOpensAndClosesByTapsAndThePromptHidesAtAWall) {
-    const auto r = Play("interaction_door");
+    const auto r = PlayScenario("interaction_door");
     const auto prompt = r.Probes("Hud/Interact");
     ASSERT_EQ(prompt.size(), 3u);
     EXPECT_TRUE(prompt[0]["activeSelf"]);  // before the door
@@ -73,7 +62,7 @@ TEST(InteractionSandbox, TheDoorOpensAndClosesByTapsAndThePromptHidesAtAWall) {
 }
 
 TEST(InteractionSandbox, TheNoteReadsInSpanishAndItsCloseControlHidesIt) {
-    const auto r = Play("interaction_note");
+    const auto r = PlayScenario("interaction_note");
     const auto note = r.Probes("Hud/Note");
     ASSERT_EQ(note.size(), 2u);
     EXPECT_TRUE(note[0]["activeSelf"]);
@@ -86,7 +75,7 @@ TEST(InteractionSandbox, TheNoteReadsInSpanishAndItsCloseControlHidesIt) {
 }
 
 TEST(InteractionSandbox, TheKeyOpensTheLockedDoorAndTheMessagesHideFiveSecondsAfterTheLast) {
-    const auto r = Play("interaction_key");
+    const auto r = PlayScenario("interaction_key");
     EXPECT_EQ(Visibility(r, "Rooms/Key"), (std::vector<std::string>{"hidden"}));
     EXPECT_EQ(Raised(r, "Rooms/ClosetDoor/Lock", "m_onInteract").size(), 2u);
     EXPECT_TRUE(Sounded(r, "door_locked"));
@@ -115,7 +104,7 @@ TEST(InteractionSandbox, TheKeyOpensTheLockedDoorAndTheMessagesHideFiveSecondsAf
 }
 
 TEST(InteractionSandbox, TheLampSwitchesThePlayersLightOnAndOff) {
-    const auto r = Play("interaction_lamp");
+    const auto r = PlayScenario("interaction_lamp");
     EXPECT_EQ(Visibility(r, "Rooms/Lamp"), (std::vector<std::string>{"hidden"}));
     std::vector<std::string> labels;
     for (const auto& line : r.Of("probe"))
@@ -130,7 +119,7 @@ TEST(InteractionSandbox, TheLampSwitchesThePlayersLightOnAndOff) {
 }
 
 TEST(InteractionSandbox, TheTriggerKnocksTheBoxOverOnceForThePlayerAndNeverForTheBox) {
-    const auto r = Play("interaction_trigger");
+    const auto r = PlayScenario("interaction_trigger");
     // The box sits in the volume from the start; the player crosses it three times.
     EXPECT_EQ(Raised(r, "Rooms/KnockTrigger", "m_onTrigger").size(), 1u);
     const auto box = r.Probes("Rooms/Box");
@@ -146,7 +135,7 @@ TEST(InteractionSandbox, TheTriggerKnocksTheBoxOverOnceForThePlayerAndNeverForTh
 // The game's own ad router, kept from the boot scene, takes the banner down
 // when the lamp is equipped and when the inventory asks; unequipping does not.
 TEST(InteractionSandbox, EquippingAndTheInventorysCallTakeTheGamesBannerDown) {
-    const auto r = Play("interaction_banner");
+    const auto r = PlayScenario("interaction_banner");
     std::vector<std::string> banner;
     for (const auto& line : r.Of("ad"))
         if (line["kind"] == "banner") banner.push_back(line["notification"].get<std::string>());

@@ -4,7 +4,6 @@
 // controls. Their expect steps check each moment; here the trace shows the
 // order of the story and that a run is repeatable.
 #include "tests/support/ScenarioRun.h"
-#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +14,7 @@
 namespace {
 
 using nlohmann::json;
-
-Testing::Outcome Play(const std::string& name) {
-    Testing::TempFolder device;
-    Testing::Outcome r = Testing::RunScenario("tests/scenarios/" + name + ".json", device.Path());
-    EXPECT_EQ(r.code, 0) << name << ": " << r.stderrText;
-    for (const std::string& e : r.Errors()) ADD_FAILURE() << name << ": " << e;
-    return r;
-}
+using Testing::PlayScenario;
 
 bool HasAll(const json& line, const json& filter) {
     for (const auto& [key, value] : filter.items())
@@ -60,7 +52,7 @@ std::vector<json> Story(const Testing::Outcome& r) {
 } // namespace
 
 TEST(LevelPlay, TheEscapeRunsFromTheMenuThroughTheHouseToTheWayOutAndIsRemembered) {
-    const Testing::Outcome r = Play("level_escape");
+    const Testing::Outcome r = PlayScenario("level_escape");
     EXPECT_GT(r.Of("expect").size(), 8u);
     EXPECT_EQ(FailedExpectations(r), 0);
     // The story in the order a player meets it: each beat once, after the one before.
@@ -85,25 +77,25 @@ TEST(LevelPlay, TheEscapeRunsFromTheMenuThroughTheHouseToTheWayOutAndIsRemembere
 }
 
 TEST(LevelPlay, DeathsOfferContinueTryAgainAndTheMenuAndTheSongCanRunOut) {
-    const Testing::Outcome deaths = Play("level_deaths");
+    const Testing::Outcome deaths = PlayScenario("level_deaths");
     EXPECT_EQ(FailedExpectations(deaths), 0);
     // Caught, continued; caught, tried again on a fresh level; caught, back to the menu.
     EXPECT_EQ(Count(deaths, {{"event", "shown"}, {"object", "LevelHud/DeathScreen"}}), 3);
     EXPECT_EQ(Count(deaths, {{"event", "sceneLoaded"}, {"scene", "Interior-1"}}), 2);
     EXPECT_EQ(Count(deaths, {{"event", "sceneLoaded"}, {"scene", "MainMenu"}}), 2);
-    const Testing::Outcome late = Play("level_song_over");
+    const Testing::Outcome late = PlayScenario("level_song_over");
     EXPECT_EQ(FailedExpectations(late), 0);
 }
 
 TEST(LevelPlay, ARunIsRepeatable) {
-    const Testing::Outcome a = Play("level_escape");
-    const Testing::Outcome b = Play("level_escape");
+    const Testing::Outcome a = PlayScenario("level_escape");
+    const Testing::Outcome b = PlayScenario("level_escape");
     ASSERT_FALSE(a.trace.empty());
     EXPECT_EQ(Story(a), Story(b)) << "the same route with the same seed tells the same story";
 }
 
 TEST(LevelPlay, TheCharacterViewerIsReachedFromTheMenuAndGoesBack) {
-    const Testing::Outcome r = Play("characters_viewer");
+    const Testing::Outcome r = PlayScenario("characters_viewer");
     EXPECT_EQ(FailedExpectations(r), 0);
     EXPECT_GT(r.Of("expect").size(), 10u);
 }

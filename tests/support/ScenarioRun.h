@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -71,6 +73,23 @@ inline Outcome RunScenario(const std::string& scenario, const std::string& dataD
 }
 
 using ScenarioOutcome = Outcome;
+
+// Plays tests/scenarios/NAME.json on a fresh device and fails the test when
+// the run does not end with code 0 or logs an error.
+inline Outcome PlayScenario(const std::string& name) {
+    TempFolder device;
+    Outcome r = RunScenario("tests/scenarios/" + name + ".json", device.Path());
+    EXPECT_EQ(r.code, 0) << name << ": " << r.stderrText;
+    for (const std::string& e : r.Errors()) ADD_FAILURE() << name << ": " << e;
+    return r;
+}
+
+// Fails the test unless `nodreth validate FILES` finds no error.
+inline void ExpectValid(const std::string& files) {
+    const std::string command = std::string(NODRETH_BINARY) + " validate " + files + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run: " << command;
+}
 
 inline json ReadJson(const std::string& path) {
     std::ifstream in(path);
