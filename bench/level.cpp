@@ -5,13 +5,13 @@
 // time). Loading the level behind the fade is in game_flow.cpp.
 #include "bench/BenchWindow.h"
 #include "engine/core/Log.h"
-#include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/GLRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/scene/Platform.h"
+#include "engine/scene/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 #include "game/encounters/NodrethSpawner.h"
 
@@ -25,15 +25,11 @@ using namespace Engine;
 constexpr float kFrame = 1.0f / 30.0f;
 constexpr const char* kNodreth = "House/Bedroom/NodrethPost/Nodreth";
 
-SceneObject* Find(World& world, std::string_view path) {
-    const size_t slash = path.find('/');
-    for (Scene* scene : world.Scenes())
-        for (SceneObject* root : scene->RootObjects()) {
-            if (root->Name() != path.substr(0, slash)) continue;
-            if (slash == std::string_view::npos) return root;
-            if (Ref<Transform> t = root->GetTransform().Find(path.substr(slash + 1))) return &t->Object();
-        }
-    return nullptr;
+// An object by path across the loaded scenes, as scenarios name them.
+SceneObject* Find(World& world, const std::string& path) {
+    std::string error;
+    Ref<SceneObject> object = Scenario::Context(world).FindObject(path, error);
+    return object ? object.Get() : nullptr;
 }
 
 // Wakes the monster straight into its hunt, for longer than any run lasts.
