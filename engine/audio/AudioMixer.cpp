@@ -3,7 +3,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 
-#include <SDL.h>
+#include "engine/audio/SoundDevice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,31 +50,13 @@ AudioMixer::AudioMixer(World& world) : m_world(world) {
 
 AudioMixer::~AudioMixer() {
     for (AudioSource* s : m_sources) s->m_mixer = nullptr;
-    if (m_device != 0) {
-        SDL_CloseAudioDevice(m_device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    if (m_device != 0) SoundDevice::Close(m_device);
 }
 
 void AudioMixer::OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("No sound device (") + SDL_GetError() + "); the game plays silently");
-        return;
-    }
-    SDL_AudioSpec want{};
-    want.freq = OutputFrequency;
-    want.format = AUDIO_S16SYS;
-    want.channels = OutputChannels;
-    want.samples = 1024;
-    want.callback = nullptr; // queued from the main thread
-    SDL_AudioSpec got{};
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
-    if (m_device == 0) {
-        Log::Warning(std::string("No sound device (") + SDL_GetError() + "); the game plays silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    SDL_PauseAudioDevice(m_device, 0);
+    std::string error;
+    m_device = SoundDevice::Open(OutputFrequency, OutputChannels, error);
+    if (m_device == 0) Log::Warning("No sound device (" + error + "); the game plays silently");
 }
 
 void AudioMixer::Register(AudioSource& source) {
@@ -113,9 +95,9 @@ void AudioMixer::FeedSilence(double seconds) {
     const int frames = static_cast<int>(m_owedFrames);
     m_owedFrames -= frames;
     const uint32_t bytesPerSecond = OutputFrequency * OutputChannels * sizeof(int16_t);
-    if (frames <= 0 || SDL_GetQueuedAudioSize(m_device) > QueueHigh * bytesPerSecond) return;
+    if (frames <= 0 || SoundDevice::QueuedBytes(m_device) > QueueHigh * bytesPerSecond) return;
     m_scratch16.assign(static_cast<size_t>(frames) * OutputChannels, 0);
-    SDL_QueueAudio(m_device, m_scratch16.data(), static_cast<uint32_t>(m_scratch16.size() * sizeof(int16_t)));
+    SoundDevice::Queue(m_device, m_scratch16.data(), static_cast<uint32_t>(m_scratch16.size() * sizeof(int16_t)));
 }
 
 void AudioMixer::Feed(double seconds) {
@@ -126,14 +108,14 @@ void AudioMixer::Feed(double seconds) {
     m_scratch16.resize(static_cast<size_t>(frames) * OutputChannels);
     Mix(m_scratch16.data(), frames);
     const uint32_t bytesPerSecond = OutputFrequency * OutputChannels * sizeof(int16_t);
-    const uint32_t queued = SDL_GetQueuedAudioSize(m_device);
+    const uint32_t queued = SoundDevice::QueuedBytes(m_device);
     if (queued > QueueHigh * bytesPerSecond) return; // the device is behind: drop rather than lag
     if (queued < QueueLow * bytesPerSecond) {
         // Ran dry (a long frame): pad with silence so the next frames do not crackle.
         std::vector<int16_t> silence(static_cast<size_t>(QueueLow * OutputFrequency) * OutputChannels, 0);
-        SDL_QueueAudio(m_device, silence.data(), static_cast<uint32_t>(silence.size() * sizeof(int16_t)));
+        SoundDevice::Queue(m_device, silence.data(), static_cast<uint32_t>(silence.size() * sizeof(int16_t)));
     }
-    SDL_QueueAudio(m_device, m_scratch16.data(), static_cast<uint32_t>(m_scratch16.size() * sizeof(int16_t)));
+    SoundDevice::Queue(m_device, m_scratch16.data(), static_cast<uint32_t>(m_scratch16.size() * sizeof(int16_t)));
 }
 
 void AudioMixer::Mix(float* out, int frames) {

@@ -2,6 +2,7 @@
 // load) and answers Detour path queries.
 #include "engine/navigation/NavigationInternal.h"
 
+#include "engine/core/Background.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/navigation/NavigationSettings.h"
@@ -246,8 +247,7 @@ void NavigationWorld::BuildInBackground() {
     InstallNavigationMesh();
     auto pending = std::make_unique<Pending>();
     Pending* p = pending.get();
-    p->result = std::async(std::launch::async,
-                           [p, geometry = GatherGeometry(), settings = SceneSettings()] {
+    p->result = RunInBackground([p, geometry = GatherGeometry(), settings = SceneSettings()] {
                                return BuildNavMesh(geometry, settings, p->error);
                            });
     m_pending = std::move(pending);

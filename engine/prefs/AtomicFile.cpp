@@ -1,5 +1,8 @@
 #include "engine/prefs/AtomicFile.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/em_asm.h>
+#endif
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -78,6 +81,13 @@ bool WriteFileAtomically(const std::string& folder, const std::string& name, con
         ::fsync(dirFd);
         ::close(dirFd);
     }
+#ifdef __EMSCRIPTEN__
+    // In a browser the folder is memory mirrored to IndexedDB: the page
+    // pushes it there now, so a tab closed next loses nothing written.
+    EM_ASM({
+        if (Module.nodrethPersist) Module.nodrethPersist();
+    });
+#endif
     return true;
 }
 

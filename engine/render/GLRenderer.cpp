@@ -1,6 +1,10 @@
 #include "engine/render/GLRenderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -197,7 +201,11 @@ void main() {
 }
 )";
 
+#ifdef __EMSCRIPTEN__
+bool IsGles() { return true; } // WebGL 2 is OpenGL ES 3.0
+#else
 bool IsGles() { return !epoxy_is_desktop_gl(); }
+#endif
 
 GLuint Compile(GLenum kind, const char* body, std::string& error) {
     const std::string source =

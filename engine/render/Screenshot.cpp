@@ -1,6 +1,10 @@
 #include "engine/render/Screenshot.h"
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <stb_image_write.h>
 

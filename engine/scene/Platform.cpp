@@ -5,8 +5,12 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/em_asm.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +19,9 @@
 #include <optional>
 #include <thread>
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace Engine {
 
@@ -61,6 +67,15 @@ std::string CodeOf(std::string_view locale) {
 }
 
 std::string EnvironmentCode() {
+#ifdef __EMSCRIPTEN__
+    // The browser's first language ("es-ES"), as the page reports it.
+    char code[16] = {};
+    EM_ASM({
+        const language = (globalThis.navigator && navigator.language) || "";
+        stringToUTF8(language, $0, 16);
+    }, code);
+    return CodeOf(code);
+#endif
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(name);
         if (v && *v) return CodeOf(v);
@@ -148,6 +163,11 @@ bool OpenURL(std::string_view url) {
     Log::Info("opening URL " + u);
     if (Trace::Enabled()) Trace::Emit("urlOpened", {{"url", u}});
     if (IsHeadless()) return true;
+#ifdef __EMSCRIPTEN__
+    // A new tab, with no way back into the game's page.
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, u.c_str());
+    return true;
+#else
     // A fixed program, the address as its one argument, no shell: nothing in
     // the address can change what runs.
     char program[] = "xdg-open";
@@ -165,6 +185,7 @@ bool OpenURL(std::string_view url) {
         waitpid(pid, &status, 0);
     }).detach();
     return true;
+#endif
 }
 
 void Quit() {

@@ -2,6 +2,7 @@
 
 #include "engine/navigation/NavigationWorld.h"
 
+#include "engine/core/Background.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/TypeRegistry.h"
@@ -70,7 +71,7 @@ std::shared_ptr<LoadOperation> SceneLoader::UnloadUnusedAssets() {
 
 void SceneLoader::StartReading(Pending& p) {
     const std::string name = p.op->m_scene;
-    p.reading = std::async(std::launch::async, [name] { return ParseScene(name); });
+    p.reading = RunInBackground([name] { return ParseScene(name); });
 }
 
 bool SceneLoader::LoadNow(const std::string& name) {
@@ -107,7 +108,7 @@ void SceneLoader::Finish(Pending& p) {
     p.build.reset();
     // Freeing a big document takes milliseconds: let a worker do it. The
     // previous one has long finished, so replacing its future does not wait.
-    m_retiring = std::async(std::launch::async, [doomed = std::move(plan)]() mutable { doomed.reset(); });
+    m_retiring = RunInBackground([doomed = std::move(plan)]() mutable { doomed.reset(); });
     // Replace every loaded scene; objects kept across loads live in the
     // persistent scene and stay.
     for (Scene* old : m_world.Scenes()) {

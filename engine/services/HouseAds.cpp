@@ -96,6 +96,27 @@ struct Service::Worker {
                 job = std::move(jobs.front());
                 jobs.pop_front();
             }
+            Decide(std::move(job));
+        }
+    }
+
+    // Where there are no threads (a browser page) the jobs are decided as
+    // they come, in the same order and with the same draws.
+    void DecideWaiting() {
+        for (;;) {
+            LoadJob job;
+            {
+                std::lock_guard lock(mutex);
+                if (jobs.empty()) return;
+                job = std::move(jobs.front());
+                jobs.pop_front();
+            }
+            Decide(std::move(job));
+        }
+    }
+
+    void Decide(LoadJob job) {
+        {
             Decision d;
             d.ad = job.ad;
             d.ticket = job.ticket;
@@ -119,8 +140,8 @@ struct Service::Worker {
                 lastDecided = d.ticket;
                 decided.push_back(std::move(d));
             }
-            decidedWake.notify_all();
         }
+        decidedWake.notify_all();
     }
 };
 
@@ -261,7 +282,9 @@ void Service::SetSeed(uint32_t seed) {
     if (!m_worker) {
         // Made now so the seed is there before the first load.
         m_worker = std::make_shared<Worker>();
+#ifndef __EMSCRIPTEN__
         m_worker->thread = std::thread([w = m_worker.get()] { w->Run(); });
+#endif
     }
     std::lock_guard lock(m_worker->mutex);
     m_worker->random.seed(seed);
@@ -301,6 +324,9 @@ void Service::Load(const std::shared_ptr<Ad>& ad, const AdRequest& request) {
         m_worker->jobs.push_back(std::move(job));
     }
     m_worker->wake.notify_one();
+#ifdef __EMSCRIPTEN__
+    m_worker->DecideWaiting();
+#endif
 }
 
 void Service::Deliver(const Decision& decision) {

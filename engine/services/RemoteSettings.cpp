@@ -7,7 +7,15 @@
 #include "engine/core/DataFolder.h"
 #include "engine/scene/JsonRead.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/em_js.h>
+#include <emscripten/fetch.h>
+
+#include <cstdio>
+#include <cstdlib>
+#else
 #include <curl/curl.h>
+#endif
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -159,6 +167,28 @@ std::optional<CacheRecord> ReadCache(const std::string& folder) {
 
 // "https://host:port" of a URL, for log lines: the path and query may carry
 // things a log must not keep.
+#ifdef __EMSCRIPTEN__
+} // namespace
+// The browser's own URL parser, relative to the page: "scheme\nscheme://host:port".
+EM_JS(char*, nodreth_url_site, (const char* url), {
+    let text = "\n";
+    try {
+        const u = new URL(UTF8ToString(url), globalThis.location ? location.href : undefined);
+        const scheme = u.protocol.replace(/:$/, "");
+        text = scheme + "\n" + scheme + "://" + u.host;
+    } catch (e) {}
+    return stringToNewUTF8(text);
+});
+namespace {
+std::string SiteOf(const std::string& url, std::string* scheme = nullptr) {
+    char* raw = nodreth_url_site(url.c_str());
+    const std::string text(raw);
+    std::free(raw);
+    const size_t newline = text.find('\n');
+    if (scheme) *scheme = text.substr(0, newline);
+    return text.substr(newline + 1);
+}
+#else
 std::string SiteOf(const std::string& url, std::string* scheme = nullptr) {
     CURLU* parsed = curl_url();
     std::string out;
@@ -179,15 +209,20 @@ std::string SiteOf(const std::string& url, std::string* scheme = nullptr) {
     curl_url_cleanup(parsed);
     return out;
 }
+#endif
 
+// What one transfer ended with, however it was made.
 struct Transfer {
     std::string body;
     std::string etag;
     size_t limit = 0;
     bool tooLarge = false;
+    long status = 0;
+    std::string failure; // the transport's reason, when there was no answer
     const std::atomic<bool>* stop = nullptr;
 };
 
+#ifndef __EMSCRIPTEN__
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     const size_t n = size * count;
@@ -225,6 +260,8 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return t.stop->load() ? 1 : 0; // non-zero aborts: the world is going away
 }
 
+#endif
+
 } // namespace
 
 struct RemoteSettings::Worker {
@@ -237,6 +274,7 @@ struct RemoteSettings::Worker {
     // Completions go to whichever service is alive; it resets this as it goes.
     std::function<void(Result)> deliver;
 
+#ifndef __EMSCRIPTEN__
     void Run() {
         for (;;) {
             Job job;
@@ -253,33 +291,69 @@ struct RemoteSettings::Worker {
             poster.Post([deliverCopy, result = std::move(result)]() mutable { deliverCopy(std::move(result)); });
         }
     }
+#endif
 
-    Result Fetch(const Job& job) {
-        Result result;
-        std::optional<CacheRecord> cache = ReadCache(job.cacheFolder);
+    // The cache an answer falls back on; false when there is nothing to fetch.
+    static bool Begin(const Job& job, Result& result, std::optional<CacheRecord>& cache) {
+        cache = ReadCache(job.cacheFolder);
         if (cache) {
             result.cacheUsable = true;
             result.cacheValues = cache->values;
         }
-        if (job.url.empty()) return result;
+        return !job.url.empty();
+    }
 
-        std::string scheme;
-        const std::string where = SiteOf(job.url, &scheme);
-        auto fail = [&](const std::string& why) {
-            result.logLines.push_back("Remote settings: the fetch from " +
-                                      (where.empty() ? std::string("the given address") : where) + " failed (" + why + "); " +
-                                      (result.cacheUsable ? "the cached settings answer" : "the defaults answer"));
+    static Result Fail(const Job& job, Result result, const std::string& why) {
+        const std::string where = SiteOf(job.url, nullptr);
+        result.logLines.push_back("Remote settings: the fetch from " +
+                                  (where.empty() ? std::string("the given address") : where) + " failed (" + why + "); " +
+                                  (result.cacheUsable ? "the cached settings answer" : "the defaults answer"));
+        return result;
+    }
+
+    static bool SameSource(const Job& job, const std::optional<CacheRecord>& cache) {
+        return cache && cache->url == job.url && !cache->etag.empty();
+    }
+
+    // The same rules for every transport: size, status, 304 on a good cache,
+    // the document's form, and the cache file.
+    static Result Conclude(const Job& job, Result result, const std::optional<CacheRecord>& cache, const Transfer& t) {
+        if (t.tooLarge) return Fail(job, std::move(result), "the body is over " + std::to_string(job.limits.maxBodyBytes) + " bytes");
+        if (!t.failure.empty()) return Fail(job, std::move(result), t.failure);
+        if (t.status == 304 && SameSource(job, cache)) {
+            result.fetched = true;
+            result.fetchedValues = cache->values;
             return result;
-        };
-        if (scheme != "http" && scheme != "https") return fail("only http and https addresses are fetched");
+        }
+        if (t.status != 200) return Fail(job, std::move(result), "HTTP status " + std::to_string(t.status));
+        std::string error;
+        if (!RuntimeConfig::Parse(t.body, result.fetchedValues, error)) return Fail(job, std::move(result), error);
+        result.fetched = true;
+
+        if (!job.cacheFolder.empty()) {
+            nlohmann::json document = {{"url", job.url}, {"etag", t.etag}, {"settings", ToJson(result.fetchedValues)}};
+            if (!WriteFileAtomically(job.cacheFolder, RemoteSettings::CacheFileName, document.dump(1) + "\n", error))
+                result.logLines.push_back("Remote settings: the cache was not saved: " + error);
+        }
+        return result;
+    }
+
+#ifndef __EMSCRIPTEN__
+    Result Fetch(const Job& job) {
+        Result result;
+        std::optional<CacheRecord> cache;
+        if (!Begin(job, result, cache)) return result;
+        std::string scheme;
+        SiteOf(job.url, &scheme);
+        if (scheme != "http" && scheme != "https") return Fail(job, std::move(result), "only http and https addresses are fetched");
 
         CURL* curl = curl_easy_init();
-        if (!curl) return fail("no transfer handle");
+        if (!curl) return Fail(job, std::move(result), "no transfer handle");
         Transfer t;
         t.limit = job.limits.maxBodyBytes;
         t.stop = &stop;
         curl_slist* headers = nullptr;
-        const bool sameSource = cache && cache->url == job.url && !cache->etag.empty();
+        const bool sameSource = SameSource(job, cache);
         if (sameSource) headers = curl_slist_append(headers, ("If-None-Match: " + cache->etag).c_str());
         curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -309,26 +383,92 @@ struct RemoteSettings::Worker {
         curl_easy_cleanup(curl);
         curl_slist_free_all(headers);
 
-        if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-            return fail("the body is over " + std::to_string(job.limits.maxBodyBytes) + " bytes");
-        if (code != CURLE_OK) return fail(curl_easy_strerror(code));
-        if (status == 304 && sameSource) {
-            result.fetched = true;
-            result.fetchedValues = cache->values;
-            return result;
-        }
-        if (status != 200) return fail("HTTP status " + std::to_string(status));
-        std::string error;
-        if (!RuntimeConfig::Parse(t.body, result.fetchedValues, error)) return fail(error);
-        result.fetched = true;
-
-        if (!job.cacheFolder.empty()) {
-            nlohmann::json document = {{"url", job.url}, {"etag", t.etag}, {"settings", ToJson(result.fetchedValues)}};
-            if (!WriteFileAtomically(job.cacheFolder, RemoteSettings::CacheFileName, document.dump(1) + "\n", error))
-                result.logLines.push_back("Remote settings: the cache was not saved: " + error);
-        }
-        return result;
+        t.status = status;
+        if (code == CURLE_FILESIZE_EXCEEDED) t.tooLarge = true;
+        else if (code != CURLE_OK) t.failure = curl_easy_strerror(code);
+        return Conclude(job, std::move(result), cache, t);
     }
+#else
+    // The browser's fetch: no thread, the answer comes back between frames.
+    struct WebTransfer {
+        std::shared_ptr<Worker> worker;
+        Job job;
+        Result result;
+        std::optional<CacheRecord> cache;
+        std::string etagHeader;
+        const char* headers[3] = {nullptr, nullptr, nullptr};
+    };
+
+    static void Finished(emscripten_fetch_t* fetch) {
+        std::unique_ptr<WebTransfer> w(static_cast<WebTransfer*>(fetch->userData));
+        Transfer t;
+        t.status = fetch->status;
+        if (fetch->status == 0) t.failure = "no answer (refused, timed out or not allowed)";
+        else if (fetch->numBytes > w->job.limits.maxBodyBytes) t.tooLarge = true;
+        else if (fetch->data) t.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
+        const size_t length = emscripten_fetch_get_response_headers_length(fetch);
+        std::string headers(length + 1, '\0');
+        emscripten_fetch_get_response_headers(fetch, headers.data(), headers.size());
+        for (size_t at = 0; at < headers.size();) {
+            size_t end = headers.find('\n', at);
+            if (end == std::string::npos) end = headers.size();
+            std::string line = headers.substr(at, end - at);
+            at = end + 1;
+            std::string lower = line.substr(0, 5);
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower != "etag:") continue;
+            std::string_view value(line);
+            value.remove_prefix(5);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+            while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\0')) value.remove_suffix(1);
+            t.etag = std::string(value);
+        }
+        emscripten_fetch_close(fetch);
+        Worker& worker = *w->worker;
+        if (worker.stop.load()) return;
+        Result result = Conclude(w->job, std::move(w->result), w->cache, t);
+        auto deliverCopy = worker.deliver;
+        worker.poster.Post([deliverCopy, result = std::move(result)]() mutable { deliverCopy(std::move(result)); });
+    }
+
+    static void Start(std::shared_ptr<Worker> self, Job job) {
+        auto w = std::make_unique<WebTransfer>();
+        w->worker = std::move(self);
+        w->job = std::move(job);
+        if (!Begin(w->job, w->result, w->cache)) {
+            Worker& worker = *w->worker;
+            auto deliverCopy = worker.deliver;
+            worker.poster.Post([deliverCopy, result = std::move(w->result)]() mutable { deliverCopy(std::move(result)); });
+            return;
+        }
+        std::string scheme;
+        SiteOf(w->job.url, &scheme);
+        if (scheme != "http" && scheme != "https") {
+            Worker& worker = *w->worker;
+            Result result = Fail(w->job, std::move(w->result), "only http and https addresses are fetched");
+            auto deliverCopy = worker.deliver;
+            worker.poster.Post([deliverCopy, result = std::move(result)]() mutable { deliverCopy(std::move(result)); });
+            return;
+        }
+        emscripten_fetch_attr_t attr;
+        emscripten_fetch_attr_init(&attr);
+        std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "GET");
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+        attr.timeoutMSecs = static_cast<unsigned long>(w->job.limits.totalTimeoutMs);
+        if (SameSource(w->job, w->cache)) {
+            w->etagHeader = w->cache->etag;
+            w->headers[0] = "If-None-Match";
+            w->headers[1] = w->etagHeader.c_str();
+            attr.requestHeaders = w->headers;
+        }
+        attr.onsuccess = &Finished;
+        attr.onerror = &Finished;
+        attr.userData = w.get();
+        const std::string url = w->job.url;
+        w.release(); // Finished takes it back
+        emscripten_fetch(&attr, url.c_str());
+    }
+#endif
 };
 
 // ---- The service ----------------------------------------------------------
@@ -347,8 +487,10 @@ const std::string& RemoteSettings::CommandLineUrl() { return CommandLineUrlStore
 
 RemoteSettings::RemoteSettings(World& world) : m_world(world) {
     world.Service<MainThreadQueue>(); // drained from the first frame on
+#ifndef __EMSCRIPTEN__
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+#endif
 }
 
 RemoteSettings::~RemoteSettings() {
@@ -399,8 +541,14 @@ void RemoteSettings::StartFetch() {
         // The queue belongs to the same world and goes with it, so `this`
         // is alive whenever a posted completion runs.
         m_worker->deliver = [this](Result r) { Complete(r); };
+#ifndef __EMSCRIPTEN__
         m_worker->thread = std::thread([w = m_worker.get()] { w->Run(); });
+#endif
     }
+#ifdef __EMSCRIPTEN__
+    Worker::Start(m_worker, Job{Url(), CacheFolder(), m_limits});
+    return;
+#endif
     {
         std::lock_guard lock(m_worker->mutex);
         m_worker->jobs.push_back(Job{Url(), CacheFolder(), m_limits});

@@ -1,0 +1,289 @@
+// The game in a browser page: a WebGL 2 canvas, the page's animation frame
+// driving the frame at the game's target rate, touches (several at once),
+// mouse and keys into the engine's input, and the preference store in
+// IndexedDB (the page mounts and loads it before main runs).
+//
+// The page's address chooses the run: `?scenario=NAME` plays
+// /scenarios/NAME.json as the headless runner does and hands the trace and
+// the result to the page; `?scene=NAME` starts in another scene;
+// `?remote=URL` names the remote settings' address.
+#include "app/Options.h"
+
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/DataFolder.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/GLRenderer.h"
+#include "engine/scene/Assets.h"
+#include "engine/scene/Scenario.h"
+#include "engine/scene/SceneLoader.h"
+#include "engine/services/RemoteSettings.h"
+#include "engine/ui/UiService.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+// clang-format off
+EM_JS(char*, nodreth_query, (const char* name), {
+    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    return stringToNewUTF8(value === null ? "" : value);
+});
+
+EM_JS(void, nodreth_scenario_done, (int code, const char* trace), {
+    if (Module.onScenarioDone) Module.onScenarioDone(code, UTF8ToString(trace));
+});
+
+EM_JS(void, nodreth_quit_to_title, (), {
+    if (Module.onQuitToTitle) Module.onQuitToTitle();
+});
+
+EM_JS(void, nodreth_first_frame, (), {
+    if (Module.onFirstFrame) Module.onFirstFrame();
+});
+// clang-format on
+
+std::string Query(const char* name) {
+    char* raw = nodreth_query(name);
+    std::string value(raw);
+    std::free(raw);
+    return value;
+}
+
+struct Game {
+    std::unique_ptr<Engine::World> world;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = 0;
+    double last = 0.0;     // seconds, the page's clock
+    double previous = 0.0; // when the last game frame began
+    bool hidden = false;
+    bool quit = false;
+    bool firstFrameReported = false;
+    std::string firstScene = App::kStartScene;
+    // Touch identifiers to pointer ids: the lowest free id from 1, as the window does.
+    std::map<long, int> fingers;
+    bool left = false, right = false, up = false, down = false;
+    int width = 0, height = 0;
+};
+Game g_game;
+
+// The drawing buffer follows the canvas' size on the page and the screen's
+// pixel ratio, capped so that a phone's 3x screen is not drawn at full
+// resolution by a device that cannot keep up.
+void FollowCanvasSize() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    double ratio = std::min(emscripten_get_device_pixel_ratio(), 2.0);
+    constexpr double kMaxPixels = 1920.0 * 1080.0;
+    if (cssW * cssH * ratio * ratio > kMaxPixels) ratio = std::sqrt(kMaxPixels / (cssW * cssH));
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
+    if (w != g_game.width || h != g_game.height) {
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+        g_game.width = w;
+        g_game.height = h;
+    }
+    Engine::Input::SetScreenSize({static_cast<float>(w), static_cast<float>(h)});
+}
+
+// Page coordinates (CSS pixels from the top left of the canvas) to the
+// engine's (drawing-buffer pixels from the bottom left).
+Engine::Vector2 ToScreen(double x, double y) {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    const double sx = cssW > 0 ? g_game.width / cssW : 1.0;
+    const double sy = cssH > 0 ? g_game.height / cssH : 1.0;
+    return {static_cast<float>(x * sx), static_cast<float>(g_game.height - y * sy)};
+}
+
+int PressFinger(long identifier) {
+    int id = 1;
+    auto used = [](int candidate) {
+        return std::any_of(g_game.fingers.begin(), g_game.fingers.end(), [&](const auto& e) { return e.second == candidate; });
+    };
+    while (used(id)) ++id;
+    g_game.fingers[identifier] = id;
+    return id;
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    using Phase = Engine::PointerSample::Phase;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        const Engine::Vector2 at = ToScreen(t.targetX, t.targetY);
+        if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+            Engine::Input::PushPointer({Phase::Down, PressFinger(t.identifier), at});
+            continue;
+        }
+        const auto found = g_game.fingers.find(t.identifier);
+        if (found == g_game.fingers.end()) continue;
+        const bool lifted = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+        Engine::Input::PushPointer({lifted ? Phase::Up : Phase::Move, found->second, at});
+        if (lifted) g_game.fingers.erase(found);
+    }
+    return EM_TRUE; // the page never scrolls, zooms or selects under a finger
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    using Phase = Engine::PointerSample::Phase;
+    const Engine::Vector2 at = ToScreen(e->targetX, e->targetY);
+    if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+        if (!(e->buttons & 1)) return EM_FALSE;
+        Engine::Input::PushPointer({Phase::Move, 0, at});
+        return EM_TRUE;
+    }
+    if (e->button != 0) return EM_FALSE;
+    Engine::Input::PushPointer({type == EMSCRIPTEN_EVENT_MOUSEDOWN ? Phase::Down : Phase::Up, 0, at});
+    return EM_TRUE;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    const bool pressed = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    const std::string code = e->code;
+    if (code == "KeyA" || code == "ArrowLeft") g_game.left = pressed;
+    else if (code == "KeyD" || code == "ArrowRight") g_game.right = pressed;
+    else if (code == "KeyW" || code == "ArrowUp") g_game.up = pressed;
+    else if (code == "KeyS" || code == "ArrowDown") g_game.down = pressed;
+    else return EM_FALSE;
+    Engine::Input::SetAxis("Horizontal", static_cast<float>(g_game.right) - static_cast<float>(g_game.left));
+    Engine::Input::SetAxis("Vertical", static_cast<float>(g_game.up) - static_cast<float>(g_game.down));
+    return EM_TRUE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    g_game.hidden = e->hidden;
+    if (g_game.world)
+        if (auto* mixer = g_game.world->FindService<Engine::AudioMixer>()) mixer->paused = e->hidden;
+    return EM_FALSE;
+}
+
+void InstallInput() {
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, OnTouch);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback(kCanvas, nullptr, EM_TRUE, OnMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, OnKey);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+}
+
+bool StartWorld() {
+    g_game.world = std::make_unique<Engine::World>();
+    g_game.world->Service<Engine::GLRenderer>();
+    g_game.fingers.clear();
+    g_game.quit = false;
+    if (!g_game.world->Service<Engine::SceneLoader>().LoadNow(g_game.firstScene)) {
+        Engine::Log::Error("cannot open scene '" + g_game.firstScene + "'");
+        return false;
+    }
+    g_game.previous = emscripten_get_now() / 1000.0;
+    return true;
+}
+
+// One call of the page's animation frame. The display may run at 60 or
+// 120 Hz: a game frame runs only once its time under the target rate is due.
+void Frame() {
+    if (g_game.quit || !g_game.world) return;
+    Engine::World& world = *g_game.world;
+    const double now = emscripten_get_now() / 1000.0;
+    const double period = 1.0 / std::max(1, world.TargetFrameRate());
+    // A little early is on time: animation frames jitter by a millisecond or two.
+    if (now - g_game.previous < period - 0.004) return;
+    const float frameTime = static_cast<float>(std::min(now - g_game.previous, 0.1));
+    g_game.previous = now;
+    if (g_game.hidden) return; // a hidden page's game and sound stand still
+    FollowCanvasSize();
+    world.Step(frameTime);
+    if (!world.FindService<Engine::UiService>()) Engine::Input::TakePointers();
+    if (!g_game.firstFrameReported) {
+        g_game.firstFrameReported = true;
+        nodreth_first_frame();
+    }
+    if (world.QuitRequested()) {
+        // A page cannot close itself: the game ends and the title page shows.
+        g_game.quit = true;
+        g_game.world.reset();
+        nodreth_quit_to_title();
+    }
+}
+
+int RunScenario(const std::string& name) {
+    // A name, never a path: the address cannot reach other files.
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '_' || c == '-';
+    });
+    if (!plain) {
+        nodreth_scenario_done(2, "");
+        return 2;
+    }
+    Engine::Audio::SetHeadless(true);
+    const std::string trace = "/tmp/trace.jsonl";
+    const int code = Engine::Scenario::RunFile("/scenarios/" + name + ".json", trace);
+    std::ifstream in(trace);
+    std::stringstream text;
+    text << in.rdbuf();
+    nodreth_scenario_done(code, text.str().c_str());
+    return code;
+}
+
+} // namespace
+
+// Called by the title page's tap after "Quit": a fresh game from the start.
+extern "C" EMSCRIPTEN_KEEPALIVE void nodreth_restart() {
+    if (g_game.world) return;
+    g_game.firstFrameReported = false;
+    StartWorld();
+}
+
+int main() {
+    Engine::Assets::SetRoot("/assets");
+    Engine::SetDataFolder("/data");
+    Engine::Prefs::SetFolder(Engine::DataFolder());
+    const std::string remote = Query("remote");
+    if (!remote.empty()) Engine::RemoteSettings::SetCommandLineUrl(remote);
+
+    const std::string scenario = Query("scenario");
+    if (!scenario.empty()) return RunScenario(scenario);
+
+    Engine::Audio::SetHeadless(false);
+    const std::string scene = Query("scene");
+    if (!scene.empty()) g_game.firstScene = scene;
+
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.majorVersion = 2;
+    attributes.minorVersion = 0;
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.alpha = EM_FALSE;
+    attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+    g_game.context = emscripten_webgl_create_context(kCanvas, &attributes);
+    if (g_game.context <= 0) {
+        std::fprintf(stderr, "nodreth: this browser has no WebGL 2\n");
+        return 1;
+    }
+    emscripten_webgl_make_context_current(g_game.context);
+    FollowCanvasSize();
+    InstallInput();
+    if (!StartWorld()) return 1;
+    emscripten_set_main_loop(Frame, 0, false);
+    return 0;
+}
