@@ -6,12 +6,14 @@
 // The page's address chooses the run: `?scenario=NAME` plays
 // /scenarios/NAME.json as the headless runner does and hands the trace and
 // the result to the page; `?scene=NAME` starts in another scene;
-// `?remote=URL` names the remote settings' address.
+// `?remote=URL` names the remote settings' address; `?trace=1` hands the
+// game's trace lines to the page as they happen (what the browser tests read).
 #include "app/Options.h"
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/DataFolder.h"
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
@@ -46,6 +48,10 @@ EM_JS(char*, nodreth_query, (const char* name), {
 
 EM_JS(void, nodreth_scenario_done, (int code, const char* trace), {
     if (Module.onScenarioDone) Module.onScenarioDone(code, UTF8ToString(trace));
+});
+
+EM_JS(void, nodreth_trace_line, (const char* line), {
+    if (Module.onTrace) Module.onTrace(UTF8ToString(line));
 });
 
 EM_JS(void, nodreth_quit_to_title, (), {
@@ -252,6 +258,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE void nodreth_restart() {
     StartWorld();
 }
 
+// Where the object at `path` (a UI object, "Menu/Buttons/Play") is on the
+// page, in CSS pixels from the canvas' top left: "x y", or "" when it is not
+// on screen. The browser tests tap there with real touches.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* nodreth_where(const char* path) {
+    static std::string answer;
+    answer.clear();
+    if (!g_game.world) return answer.c_str();
+    Engine::Scenario::Context context(*g_game.world);
+    std::string error;
+    Engine::Ref<Engine::SceneObject> object = context.FindObject(path, error);
+    if (!object) return answer.c_str();
+    const std::optional<Engine::Vector2> point = Engine::Input::ScreenPointOf(*object);
+    if (!point) return answer.c_str();
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+    const double x = point->x * cssW / std::max(1, g_game.width);
+    const double y = (g_game.height - point->y) * cssH / std::max(1, g_game.height);
+    answer = std::to_string(x) + " " + std::to_string(y);
+    return answer.c_str();
+}
+
 int main() {
     Engine::Assets::SetRoot("/assets");
     Engine::SetDataFolder("/data");
@@ -263,6 +290,8 @@ int main() {
     if (!scenario.empty()) return RunScenario(scenario);
 
     Engine::Audio::SetHeadless(false);
+    if (Query("trace") == "1")
+        Engine::Trace::SetSink([](const nlohmann::json& line) { nodreth_trace_line(line.dump().c_str()); });
     const std::string scene = Query("scene");
     if (!scene.empty()) g_game.firstScene = scene;
 

@@ -61,6 +61,7 @@
             show("");
             start.hidden = false;
         },
+        onTrace: (line) => { (page.trace = page.trace || []).push(JSON.parse(line)); },
         onSoundOpened: (context) => { sound = context; },
         onFirstFrame: () => { if (page.firstFrameAt === null) page.firstFrameAt = performance.now(); },
         onScenarioDone: (code, trace) => {

@@ -26,8 +26,8 @@ int32_t Range(int32_t minInclusive, int32_t maxExclusive) {
         return std::clamp(v, minInclusive, maxExclusive - 1);
     }
     if (maxExclusive <= minInclusive) return minInclusive;
-    std::uniform_int_distribution<int32_t> d(minInclusive, maxExclusive - 1);
-    return d(s.engine);
+    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
+    return static_cast<int32_t>(minInclusive + static_cast<int64_t>(IndexFromBits(s.engine(), span)));
 }
 
 float Range(float minInclusive, float maxInclusive) {
@@ -38,8 +38,8 @@ float Range(float minInclusive, float maxInclusive) {
         return std::clamp(v, std::min(minInclusive, maxInclusive), std::max(minInclusive, maxInclusive));
     }
     if (maxInclusive <= minInclusive) return minInclusive;
-    std::uniform_real_distribution<float> d(minInclusive, maxInclusive);
-    return d(s.engine);
+    const double u = UnitFromBits(s.engine());
+    return std::min(maxInclusive, static_cast<float>(minInclusive + (static_cast<double>(maxInclusive) - minInclusive) * u));
 }
 
 float Value() { return Range(0.0f, 1.0f); }

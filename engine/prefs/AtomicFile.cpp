@@ -81,14 +81,16 @@ bool WriteFileAtomically(const std::string& folder, const std::string& name, con
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    SyncToStorage();
+    return true;
+}
+
+void SyncToStorage() {
 #ifdef __EMSCRIPTEN__
-    // In a browser the folder is memory mirrored to IndexedDB: the page
-    // pushes it there now, so a tab closed next loses nothing written.
     EM_ASM({
         if (Module.nodrethPersist) Module.nodrethPersist();
     });
 #endif
-    return true;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, size_t limit) {

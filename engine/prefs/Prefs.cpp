@@ -207,6 +207,7 @@ void PreferenceStore::Persist() {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    SyncToStorage();
     m_lastWriteOk = true;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Trace.h"
 #include "engine/input/Input.h"
@@ -78,7 +79,7 @@ struct Service::Worker {
     std::condition_variable wake;
     std::deque<LoadJob> jobs;
     bool stop = false;
-    std::mt19937 random{20231224u};
+    std::mt19937_64 random{20231224u};
     std::thread thread;
     // Decisions for the main thread to take, and the last ticket decided
     // (jobs are decided in the order they were asked for).
@@ -126,11 +127,9 @@ struct Service::Worker {
             } else if (job.unit.creatives.empty()) {
                 d.message = "Ad unit \"" + job.adUnit + "\" has no creatives";
             } else {
-                std::uniform_real_distribution<double> share(0.0, 1.0);
-                d.filled = share(random) < job.unit.fillRate;
+                d.filled = Random::UnitFromBits(random()) < job.unit.fillRate;
                 if (d.filled) {
-                    std::uniform_int_distribution<size_t> pick(0, job.unit.creatives.size() - 1);
-                    d.creative = job.unit.creatives[pick(random)];
+                    d.creative = job.unit.creatives[Random::IndexFromBits(random(), job.unit.creatives.size())];
                 } else {
                     d.message = job.unit.failureMessage;
                 }

@@ -535,6 +535,15 @@ void RemoteSettings::StartFetch() {
         queue.Post([this, result] { Complete(result); });
         return;
     }
+    if (Url().empty()) {
+        // Nothing to fetch: the cache answers at once, on every platform in
+        // the same frame, so that a seeded run repeats exactly.
+        Result result;
+        std::optional<CacheRecord> cache;
+        Worker::Begin(Job{"", CacheFolder(), m_limits}, result, cache);
+        queue.Post([this, result] { Complete(result); });
+        return;
+    }
     if (!m_worker) {
         m_worker = std::make_shared<Worker>();
         m_worker->poster = queue.MakePoster();
