@@ -6,7 +6,7 @@
 //   {"step": "gamepadButton", "button": "Start"}             a press and release; "down": true/false holds or lets go
 //   {"step": "gamepadAxis", "axis": "LeftY", "value": 1}     held until set again (LeftX, LeftY, RightX, RightY; y up)
 #include "engine/input/Input.h"
-#include "engine/scene/Scenario.h"
+#include "engine/scenario/Scenario.h"
 
 #include <array>
 #include <cmath>
