@@ -11,15 +11,15 @@
 #include "app/Options.h"
 
 #include "engine/audio/AudioMixer.h"
-#include "engine/core/DataFolder.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/render/GLRenderer.h"
+#include "engine/gl/GLRenderer.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/Scenario.h"
+#include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/services/RemoteSettings.h"
 #include "engine/ui/UiService.h"
@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -83,6 +84,12 @@ struct Game {
     std::map<long, int> fingers;
     bool left = false, right = false, up = false, down = false;
     int width = 0, height = 0;
+    // Drawing-buffer pixels per CSS pixel: the screen's ratio (at most 2),
+    // lowered while the device cannot keep the target rate. `?scale=R` fixes it.
+    double pixelRatio = 0.0;
+    bool pixelRatioFixed = false;
+    int measuredFrames = 0;
+    double measuredSeconds = 0.0;
 };
 Game g_game;
 
@@ -92,7 +99,8 @@ Game g_game;
 void FollowCanvasSize() {
     double cssW = 0, cssH = 0;
     emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
-    double ratio = std::min(emscripten_get_device_pixel_ratio(), 2.0);
+    if (g_game.pixelRatio <= 0.0) g_game.pixelRatio = std::min(emscripten_get_device_pixel_ratio(), 2.0);
+    double ratio = g_game.pixelRatio;
     constexpr double kMaxPixels = 1920.0 * 1080.0;
     if (cssW * cssH * ratio * ratio > kMaxPixels) ratio = std::sqrt(kMaxPixels / (cssW * cssH));
     const int w = std::max(1, static_cast<int>(std::lround(cssW * ratio)));
@@ -160,6 +168,11 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void*) {
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     const bool pressed = type == EMSCRIPTEN_EVENT_KEYDOWN;
     const std::string code = e->code;
+    // Escape pauses, as on the desktop (a page cannot quit itself).
+    if (code == "Escape") {
+        if (pressed && !e->repeat) Engine::Input::Press(Engine::Input::Command::Pause);
+        return EM_TRUE;
+    }
     if (code == "KeyA" || code == "ArrowLeft") g_game.left = pressed;
     else if (code == "KeyD" || code == "ArrowRight") g_game.right = pressed;
     else if (code == "KeyW" || code == "ArrowUp") g_game.up = pressed;
@@ -171,9 +184,10 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    // Another tab or app in front: the game pauses under its pause panel, as
+    // a desktop window that loses focus does; the page suspends the sound.
     g_game.hidden = e->hidden;
-    if (g_game.world)
-        if (auto* mixer = g_game.world->FindService<Engine::AudioMixer>()) mixer->paused = e->hidden;
+    Engine::Input::SetFocused(!e->hidden);
     return EM_FALSE;
 }
 
@@ -203,6 +217,23 @@ bool StartWorld() {
     return true;
 }
 
+// A device that draws too slowly for the target rate gets fewer pixels: after
+// fifteen frames late on average, the ratio drops by what the lateness says
+// (pixels go with its square; at most by half at once, never under half a
+// CSS pixel, never back up: a ratio that flips would flicker).
+void AdaptPixelRatio(double interval, double period) {
+    if (g_game.pixelRatioFixed) return;
+    g_game.measuredSeconds += interval;
+    if (++g_game.measuredFrames < 15) return;
+    const double average = g_game.measuredSeconds / g_game.measuredFrames;
+    g_game.measuredFrames = 0;
+    g_game.measuredSeconds = 0.0;
+    if (average <= period * 1.3 || g_game.pixelRatio <= 0.5) return;
+    const double factor = std::clamp(std::sqrt(period / average), 0.5, 0.85);
+    g_game.pixelRatio = std::max(0.5, g_game.pixelRatio * factor);
+    Engine::Log::Info("drawing at " + std::to_string(g_game.pixelRatio) + " pixels per page pixel to keep up");
+}
+
 // One call of the page's animation frame. The display may run at 60 or
 // 120 Hz: a game frame runs only once its time under the target rate is due.
 void Frame() {
@@ -212,11 +243,15 @@ void Frame() {
     const double period = 1.0 / std::max(1, world.TargetFrameRate());
     // A little early is on time: animation frames jitter by a millisecond or two.
     if (now - g_game.previous < period - 0.004) return;
-    const float frameTime = static_cast<float>(std::min(now - g_game.previous, 0.1));
+    const double interval = now - g_game.previous;
+    const float frameTime = static_cast<float>(std::min(interval, 0.1));
     g_game.previous = now;
     if (g_game.hidden) return; // a hidden page's game and sound stand still
+    // A frame that loaded a scene is long for its own reasons: it does not count.
+    if (interval < 0.75) AdaptPixelRatio(interval, period);
     FollowCanvasSize();
     world.Step(frameTime);
+    EM_ASM({ Module.nodrethFrames = $0; }, static_cast<int>(world.GetClock().frameCount));
     if (!world.FindService<Engine::UiService>()) Engine::Input::TakePointers();
     if (!g_game.firstFrameReported) {
         g_game.firstFrameReported = true;
@@ -292,6 +327,13 @@ int main() {
     Engine::Audio::SetHeadless(false);
     if (Query("trace") == "1")
         Engine::Trace::SetSink([](const nlohmann::json& line) { nodreth_trace_line(line.dump().c_str()); });
+    if (const std::string scale = Query("scale"); !scale.empty()) {
+        const double r = std::atof(scale.c_str());
+        if (r >= 0.25 && r <= 4.0) {
+            g_game.pixelRatio = r;
+            g_game.pixelRatioFixed = true;
+        }
+    }
     const std::string scene = Query("scene");
     if (!scene.empty()) g_game.firstScene = scene;
 

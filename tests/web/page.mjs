@@ -3,9 +3,10 @@
 import { createRequire } from "node:module";
 import { spawn } from "node:child_process";
 import net from "node:net";
+import path from "node:path";
 
 // playwright-core sits in the build tree (tools/web-test.sh installs it there).
-const require = createRequire((process.env.WEB_NODE_MODULES || process.cwd() + "/node_modules") + "/");
+const require = createRequire(path.resolve(process.env.WEB_NODE_MODULES || "node_modules") + "/");
 const { chromium } = require("playwright-core");
 
 export const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };

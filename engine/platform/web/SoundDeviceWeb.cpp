@@ -3,7 +3,7 @@
 // stream in order. The context stays suspended until the player's first tap
 // (browsers allow sound only after a gesture); the page resumes it then and
 // suspends it while the page is hidden.
-#include "engine/audio/SoundDevice.h"
+#include "engine/platform/SoundDevice.h"
 
 #include <emscripten.h>
 
