@@ -18,9 +18,10 @@ fs.mkdirSync(shots, { recursive: true });
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
                 ".png": "image/png", ".webmanifest": "application/manifest+json", ".data": "application/octet-stream" };
 const remoteBody = JSON.stringify({ "ads-minTimeMinutes": 7, "ads-maxTimeMinutes": 9, donors: "Ana|Bo" });
+let notModified = 0; // 304s answered: a run with a current cache asks with its ETag
 const remote = {
     "/remote/ok": (req, res) => {
-        if (req.headers["if-none-match"] === '"v1"') { res.writeHead(304, { ETag: '"v1"' }); res.end(); return; }
+        if (req.headers["if-none-match"] === '"v1"') { ++notModified; res.writeHead(304, { ETag: '"v1"' }); res.end(); return; }
         res.writeHead(200, { "Content-Type": "application/json", ETag: '"v1"' });
         res.end(remoteBody);
     },
@@ -66,6 +67,15 @@ async function startGame(page) {
 }
 
 const traced = (page, test) => page.waitForFunction(test, null, { timeout: 60000 });
+async function seen(page, event, object) {
+    try {
+        await page.waitForFunction(([e, o]) => (window.nodreth.trace || []).some((l) => l.event === e && l.object === o),
+                                   [event, object], { timeout: 60000 });
+    } catch (e) {
+        const last = await page.evaluate(() => (window.nodreth.trace || []).slice(-8).map((l) => JSON.stringify(l)));
+        throw new Error("no " + event + " " + object + " in the trace; its last lines:\n    " + last.join("\n    "));
+    }
+}
 
 // Taps a UI object where the game draws it, with a real touch.
 async function tapObject(page, object) {
@@ -96,12 +106,13 @@ cases.menu = async (browser, server) => {
     for (const [object, text] of [["Menu/Buttons/Play/Label", "Play"], ["Menu/Buttons/Settings/Label", "Settings"],
                                   ["Menu/Buttons/Quit/Label", "Quit"]])
         await traced(page, `window.nodreth.trace.some((l) => l.event === "text" && l.object === ${JSON.stringify(object)} && l.text === ${JSON.stringify(text)})`);
-    await traced(page, `window.nodreth.trace.some((l) => l.event === "shown" && l.object === "Menu/Welcome")`);
-    await page.waitForTimeout(3000);
+    await seen(page, "shown", "Menu/Welcome");
+    await seen(page, "hidden", "SceneManager/Overlay");
+    await page.waitForTimeout(1000);
     await page.screenshot({ path: path.join(shots, "menu.png") });
     // Quit returns to the title page, and a tap plays again.
     await tapObject(page, "Menu/Welcome/Close");
-    await page.waitForTimeout(500);
+    await seen(page, "hidden", "Menu/Welcome");
     await tapObject(page, "Menu/Buttons/Quit");
     await page.waitForSelector("#title:not(.gone)", { timeout: 30000 });
     await page.screenshot({ path: path.join(shots, "quit-title.png") });
@@ -133,11 +144,12 @@ cases.settings = async (browser, server) => {
     const context = await browser.newContext(phone);
     let page = await open(context, server.url + "?trace=1");
     await startGame(page);
-    await traced(page, `window.nodreth.trace.some((l) => l.event === "shown" && l.object === "Menu/Welcome")`);
+    await seen(page, "shown", "Menu/Welcome");
+    await seen(page, "hidden", "SceneManager/Overlay"); // the fade-in takes touches until it ends
     await tapObject(page, "Menu/Welcome/Close");
-    await page.waitForTimeout(500);
+    await seen(page, "hidden", "Menu/Welcome");
     await tapObject(page, "Menu/Buttons/Settings");
-    await page.waitForTimeout(500);
+    await seen(page, "shown", "Menu/Settings/Panel");
     const before = await page.evaluate(() => window.nodreth.persisted || 0);
     await tapObject(page, "Menu/Settings/Panel/Breathing");
     await page.waitForFunction((n) => (window.nodreth.persisted || 0) > n, before, { timeout: 30000 });
@@ -167,7 +179,8 @@ cases.remote = async (browser, server) => {
         [false, "remote/big", "Cached"],
     ];
     let context = null;
-    for (const [fresh, address, origin] of table) {
+    for (const row of table) {
+        const [fresh, address, origin] = row;
         if (fresh || !context) { if (context) await context.close(); context = await browser.newContext(phone); }
         const url = address.startsWith("http") ? address : server.url + address;
         const page = await open(context, server.url + "?remote=" + encodeURIComponent(url));
@@ -178,6 +191,8 @@ cases.remote = async (browser, server) => {
         if (log.some((l) => others.some((t) => l.includes(t))))
             throw new Error(address + ": expected only " + origin + " settings, the log says " + JSON.stringify(log));
         console.log("  " + (fresh ? "fresh" : "warm") + " " + address + " -> " + origin);
+        if (origin === "Remote" && notModified === 0 && table.indexOf(row) > table.findIndex((r) => r[2] === "Remote"))
+            throw new Error("the second fetch with a current cache was not answered 304");
         await page.waitForTimeout(300); // the cache's write reaches IndexedDB
         await page.close();
     }
@@ -199,9 +214,10 @@ cases.offline = async (browser, server, port) => {
     }, null, { timeout: 60000, polling: 500 });
     await page.close();
     await server.stop();
-    page = await open(context, "http://127.0.0.1:" + port + "/");
+    page = await open(context, "http://127.0.0.1:" + port + "/?trace=1&scale=1");
     await startGame(page);
-    await page.waitForTimeout(2000);
+    await seen(page, "hidden", "SceneManager/Overlay");
+    await page.waitForTimeout(1000);
     await page.screenshot({ path: path.join(shots, "offline-menu.png") });
     console.log("  the game opened and drew with the server stopped");
     await context.close();
