@@ -362,7 +362,9 @@ void Animator::FireEvent(const AnimatorState& liveState, const AnimationEvent& l
     std::vector<Ref<Component>> receivers;
     for (const auto& c : Object().Components()) {
         const TypeInfo* type = c->Type();
-        if (type && type->FindMethod(event.function)) receivers.emplace_back(c.get());
+        // A deferred-only step runs after its component's own delay, never from a timeline.
+        const MethodInfo* method = type ? type->FindMethod(event.function) : nullptr;
+        if (method && !method->deferredOnly) receivers.emplace_back(c.get());
     }
     if (receivers.empty()) {
         if (std::find(m_warnedNoReceiver.begin(), m_warnedNoReceiver.end(), event.function) == m_warnedNoReceiver.end()) {

@@ -15,6 +15,6 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionActiveSceneObject) {
     type.Field("m_targetSceneObject", &R::m_targetSceneObject);
     type.Field("m_targetState", &R::m_targetState);
     type.Field("m_delayedTime", &R::m_delayedTime);
-    type.Method("SetState", &R::SetState);
+    type.DeferredStep("SetState", &R::SetState);
     type.Required("m_targetSceneObject");
 }

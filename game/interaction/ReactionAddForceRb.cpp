@@ -18,6 +18,6 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionAddForceRb) {
     type.Field("m_targetVector", &R::m_targetVector);
     type.Field("m_targetRigidbody", &R::m_targetRigidbody);
     type.Field("m_delay", &R::m_delay);
-    type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.DeferredStep("ReactWithDelay", &R::ReactWithDelay);
     type.Required("m_targetRigidbody");
 }

@@ -22,6 +22,6 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionAudiosource) {
     type.Field("m_audioSource", &R::m_audioSource);
     type.Field("m_clipCollection", &R::m_clipCollection);
     type.Field("m_delay", &R::m_delay);
-    type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.DeferredStep("ReactWithDelay", &R::ReactWithDelay);
     type.Required("m_audioSource");
 }

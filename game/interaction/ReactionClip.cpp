@@ -19,7 +19,7 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionClip) {
     type.Field("m_clip", &R::m_clip);
     type.Field("m_delay", &R::m_delay);
     type.Field("m_targetVolume", &R::m_targetVolume);
-    type.Method("PlayAsSimplesound", &R::PlayAsSimplesound);
+    type.DeferredStep("PlayAsSimplesound", &R::PlayAsSimplesound);
     type.Required("m_clip");
     type.Range("m_targetVolume", 0.0, 1.0);
 }

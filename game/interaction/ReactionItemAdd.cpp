@@ -16,6 +16,6 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionItemAdd) {
     type.Base<Systems::Interaction::Interaface::IReaction>();
     type.Field("m_abstractItem", &R::m_abstractItem);
     type.Field("m_delay", &R::m_delay);
-    type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.DeferredStep("ReactWithDelay", &R::ReactWithDelay);
     type.Required("m_abstractItem");
 }

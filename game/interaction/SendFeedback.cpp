@@ -17,6 +17,6 @@ NODRETH_COMPONENT(Systems::Feedback::SendFeedback) {
     type.Field("m_languageText", &R::m_languageText);
     type.Field("m_delay", &R::m_delay);
     type.Field("m_sounded", &R::m_sounded);
-    type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.DeferredStep("ReactWithDelay", &R::ReactWithDelay);
     type.Required("m_languageText");
 }
