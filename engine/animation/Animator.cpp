@@ -15,10 +15,9 @@
 
 NODRETH_COMPONENT(Engine::Animator) {
     type.Field("controller", &Engine::Animator::controller);
-    type.Field("speed", &Engine::Animator::speed);
+    type.Field("speed", &Engine::Animator::speed).Between(0, 100);
     type.Field("applyRootMotion", &Engine::Animator::applyRootMotion);
     // Root motion moves by speed x frame time: a runaway speed throws the body off the level.
-    type.Range("speed", 0, 100);
     type.Method("SetTrigger", static_cast<void (Engine::Animator::*)(std::string_view)>(&Engine::Animator::SetTrigger));
     type.Method("ResetTrigger", static_cast<void (Engine::Animator::*)(std::string_view)>(&Engine::Animator::ResetTrigger));
     type.Method("SetBool", static_cast<void (Engine::Animator::*)(std::string_view, bool)>(&Engine::Animator::SetBool));

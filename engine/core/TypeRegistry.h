@@ -398,7 +398,7 @@ public:
         return *this;
     }
     TypeBuilder& Seconds() { return Unit("seconds"); }
-    TypeBuilder& Metres() { return Unit("metres"); }
+    TypeBuilder& WorldUnits() { return Unit("world units"); }
     TypeBuilder& Degrees() { return Unit("degrees"); }
     TypeBuilder& AtLeast(double min) { return Between(min, std::numeric_limits<double>::infinity()); }
     TypeBuilder& AtMost(double max) { return Between(-std::numeric_limits<double>::infinity(), max); }

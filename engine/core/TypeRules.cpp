@@ -94,13 +94,13 @@ TypeRule RangeRule(const TypeInfo& type, std::string field, double min, double m
                 return;
             }
             if (v >= min && v <= max) return;
-            const std::string unit = f->unit.empty() ? "" : " " + f->unit;
+            const std::string unit = f->unit.empty() ? "" : " (" + f->unit + ")";
             if (max == std::numeric_limits<double>::infinity())
-                report.Field(name, "must be at least " + Number(min) + unit + ", is " + Number(v));
+                report.Field(name, "must be at least " + Number(min) + ", is " + Number(v) + unit);
             else if (min == -std::numeric_limits<double>::infinity())
-                report.Field(name, "must be at most " + Number(max) + unit + ", is " + Number(v));
+                report.Field(name, "must be at most " + Number(max) + ", is " + Number(v) + unit);
             else
-                report.Field(name, "must be from " + Number(min) + " to " + Number(max) + unit + ", is " + Number(v));
+                report.Field(name, "must be from " + Number(min) + " to " + Number(max) + ", is " + Number(v) + unit);
         });
     };
 }

@@ -93,7 +93,7 @@ NODRETH_COMPONENT(CallAd) {
     type.Field("_interstitial2", &CallAd::_interstitial2);
     type.Field("_interstitial1", &CallAd::_interstitial1);
     type.Field("_interstitialAny", &CallAd::_interstitialAny);
-    type.Field("secondsEveryAd", &CallAd::secondsEveryAd);
+    type.Field("secondsEveryAd", &CallAd::secondsEveryAd).Seconds().AnyValue();
     type.Field("text", &CallAd::text);
     type.Method("ShowInterstitial", &CallAd::ShowInterstitial);
     type.Method("LoadAllInterstitials", &CallAd::LoadAllInterstitials);

@@ -24,6 +24,8 @@ TEST(InteractionRules, BadWiringIsRefusedWithWhatIsWrong) {
          "first collider to be a trigger volume"},
         {R"({"name": "Bump", "components": [{"type": "InteractableOnCollision"}]})", "needs a collider"},
         {R"({"name": "Say", "components": [{"type": "ReactionClip", "fields": {"m_clip": null}}]})", "fields.m_clip: must name"},
+        {R"({"name": "Say", "components": [{"type": "ReactionClip", "fields": {"m_clip": null, "m_delay": -1}}]})",
+         "fields.m_delay: must be at least 0, is -1 (seconds)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.says);
