@@ -10,11 +10,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/render/FramePacer.h"
-#include "engine/render/GLRenderer.h"
-#include "engine/render/Screenshot.h"
-#include "engine/render/WindowInput.h"
-#include "engine/scene/Scenario.h"
+#include "engine/platform/FramePacer.h"
+#include "engine/gl/GLRenderer.h"
+#include "engine/gl/Screenshot.h"
+#include "engine/platform/WindowInput.h"
+#include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/UiService.h"
 
@@ -48,6 +48,8 @@ int RunWindowed(const Options& options) {
     if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         return NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return NoDisplay(SDL_GetError());
+    // Controllers are a bonus: without them the game plays by touch and keys.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Engine::Log::Info(std::string("No game controllers: ") + SDL_GetError());
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     if (!driverChosen && (driver == "offscreen" || driver == "dummy")) {
         SDL_Quit();
