@@ -3,7 +3,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
