@@ -1,6 +1,6 @@
 // What interaction and inventory pieces need of their data, refused when a scene loads.
 #include "engine/core/Log.h"
-#include "engine/scene/Validate.h"
+#include "engine/scenario/Validate.h"
 #include "tests/game/interaction/SceneRig.h"
 
 #include <gtest/gtest.h>
