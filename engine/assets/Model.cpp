@@ -2,8 +2,8 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/core/Reflect.h"
-#include "engine/platform/FileRead.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>

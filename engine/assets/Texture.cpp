@@ -1,7 +1,7 @@
 #include "engine/assets/Texture.h"
 
 #include "engine/core/Reflect.h"
-#include "engine/platform/FileRead.h"
+#include "engine/core/FileRead.h"
 
 #include <stb_image.h>
 

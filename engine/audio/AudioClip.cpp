@@ -1,7 +1,7 @@
 #include "engine/audio/AudioClip.h"
 
 #include "engine/core/Reflect.h"
-#include "engine/platform/FileRead.h"
+#include "engine/core/FileRead.h"
 
 #include <algorithm>
 #include <cmath>

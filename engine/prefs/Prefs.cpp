@@ -3,8 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/FileRead.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "engine/render/Font.h"
 
-#include "engine/platform/FileRead.h"
+#include "engine/core/FileRead.h"
 
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>

@@ -5,8 +5,8 @@
 #include "engine/core/Reflect.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/platform/FileRead.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "engine/platform/FileRead.h"
+#include "engine/core/FileRead.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

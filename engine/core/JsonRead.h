@@ -4,8 +4,8 @@
 // refused with the place they stand, and nothing here throws.
 #pragma once
 
-#include "engine/platform/FileRead.h"
-#include "engine/scene/LoadError.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/LoadError.h"
 
 #include <nlohmann/json.hpp>
 
