@@ -42,8 +42,12 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 
 // clang-format off
+// The page's query; under node (the benchmarks) Module.query stands for it.
 EM_JS(char*, nodreth_query, (const char* name), {
-    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    const key = UTF8ToString(name);
+    let value = null;
+    if (Module.query) value = Module.query[key] === undefined ? null : String(Module.query[key]);
+    else if (globalThis.location) value = new URLSearchParams(location.search).get(key);
     return stringToNewUTF8(value === null ? "" : value);
 });
 
@@ -88,6 +92,7 @@ struct Game {
     // lowered while the device cannot keep the target rate. `?scale=R` fixes it.
     double pixelRatio = 0.0;
     bool pixelRatioFixed = false;
+    bool unpaced = false; // `?unpaced=1`: no pacing, for measuring the drawn frame
     int measuredFrames = 0;
     double measuredSeconds = 0.0;
 };
@@ -241,8 +246,9 @@ void Frame() {
     Engine::World& world = *g_game.world;
     const double now = emscripten_get_now() / 1000.0;
     const double period = 1.0 / std::max(1, world.TargetFrameRate());
-    // A little early is on time: animation frames jitter by a millisecond or two.
-    if (now - g_game.previous < period - 0.004) return;
+    // A little early is on time: animation frames jitter by a millisecond or
+    // two. (A benchmark run draws every animation frame it gets.)
+    if (!g_game.unpaced && now - g_game.previous < period - 0.004) return;
     const double interval = now - g_game.previous;
     const float frameTime = static_cast<float>(std::min(interval, 0.1));
     g_game.previous = now;
@@ -275,6 +281,10 @@ int RunScenario(const std::string& name) {
         return 2;
     }
     Engine::Audio::SetHeadless(true);
+    // A scenario is a test of the game, not the player's game: it keeps its
+    // data in memory, away from the player's (and from an earlier run's).
+    Engine::SetDataFolder("/tmp/scenario-data");
+    Engine::Prefs::SetFolder(Engine::DataFolder());
     const std::string trace = "/tmp/trace.jsonl";
     const int code = Engine::Scenario::RunFile("/scenarios/" + name + ".json", trace);
     std::ifstream in(trace);
@@ -314,6 +324,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* nodreth_where(const char* path) {
     return answer.c_str();
 }
 
+// Where the object at `path` stands and looks: "x y z fx fy fz" (world
+// metres and its forward), or "" when there is none. The touch-route test
+// steers by it as a player steers by the picture.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* nodreth_pose(const char* path) {
+    static std::string answer;
+    answer.clear();
+    if (!g_game.world) return answer.c_str();
+    Engine::Scenario::Context context(*g_game.world);
+    std::string error;
+    Engine::Ref<Engine::SceneObject> object = context.FindObject(path, error);
+    if (!object) return answer.c_str();
+    const Engine::Vector3 p = object->GetTransform().Position();
+    const Engine::Vector3 f = object->GetTransform().Forward();
+    for (float v : {p.x, p.y, p.z, f.x, f.y, f.z}) answer += std::to_string(v) + " ";
+    return answer.c_str();
+}
+
 int main() {
     Engine::Assets::SetRoot("/assets");
     Engine::SetDataFolder("/data");
@@ -334,6 +361,8 @@ int main() {
             g_game.pixelRatioFixed = true;
         }
     }
+    g_game.unpaced = Query("unpaced") == "1";
+    if (g_game.unpaced) g_game.pixelRatioFixed = true;
     const std::string scene = Query("scene");
     if (!scene.empty()) g_game.firstScene = scene;
 

@@ -48,5 +48,5 @@ target_link_options(nodreth PRIVATE
   -sWASM_BIGINT -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=64MB -sSTACK_SIZE=1MB -sFETCH=1 -lidbfs.js -sFORCE_FILESYSTEM=1
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,UTF8ToString,stringToNewUTF8,addRunDependency,removeRunDependency
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_nodreth_restart,_nodreth_where
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_nodreth_restart,_nodreth_where,_nodreth_pose
   -sENVIRONMENT=web,worker,node -sEXIT_RUNTIME=0)

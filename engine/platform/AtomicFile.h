@@ -23,7 +23,4 @@ bool WriteFileAtomically(const std::string& folder, const std::string& name, con
 // nothing written.
 void SyncToStorage();
 
-// The whole file, or false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& out, size_t limit);
-
 } // namespace Engine

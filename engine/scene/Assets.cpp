@@ -55,22 +55,35 @@ bool HoldsAssets(const fs::path& folder) {
 // Decided once: an installed binary uses the assets installed beside it,
 // whatever the working directory; a binary in its build tree uses its own
 // source tree's; ./assets is the last resort (a binary copied elsewhere).
-std::string FindDefaultRoot() {
+std::vector<std::string> Candidates() {
+    std::vector<std::string> out;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path installed = (exe.parent_path() / NODRETH_INSTALLED_ASSETS).lexically_normal();
-        if (HoldsAssets(installed)) return installed.string();
-    }
-    const fs::path source = fs::path(NODRETH_SOURCE_DIR) / "assets";
-    if (HoldsAssets(source)) return source.string();
-    return fs::absolute("assets", ec).string();
+    if (!ec) out.push_back((exe.parent_path() / NODRETH_INSTALLED_ASSETS).lexically_normal().string());
+    out.push_back((fs::path(NODRETH_SOURCE_DIR) / "assets").string());
+    out.push_back(fs::absolute("assets", ec).string());
+    return out;
+}
+
+std::string FindDefaultRoot() {
+    const std::vector<std::string> candidates = Candidates();
+    for (const std::string& c : candidates)
+        if (HoldsAssets(c)) return c;
+    return candidates.back();
 }
 
 std::string DefaultRoot() {
     static const std::string root = FindDefaultRoot();
     return root;
 }
+
+} // namespace
+
+std::vector<std::string> DefaultRootCandidates() { return Candidates(); }
+
+bool DefaultRootFound() { return HoldsAssets(DefaultRoot()); }
+
+namespace {
 
 const TypeInfo* TypeForExtension(const std::string& extension, std::type_index expected) {
     const TypeInfo* want = TypeRegistry::Instance().Find(expected);
@@ -98,7 +111,7 @@ public:
 };
 
 // Reads the file at `path` into a new asset; errors go to `errors`.
-std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expected, ErrorList& errors,
+std::shared_ptr<Asset> ReadAssetFile(const std::string& path, std::type_index expected, ErrorList& errors,
                                  std::vector<std::shared_ptr<Asset>>& uses) {
     std::string absolute, error;
     if (!Resolve(path, absolute, error)) {
@@ -106,7 +119,8 @@ std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expect
         return nullptr;
     }
     std::error_code ec;
-    if (!fs::is_regular_file(absolute, ec)) {
+    // Something that is there but no plain file is refused by the read, saying what it is.
+    if (!fs::exists(absolute, ec)) {
         errors.Add("", "missing asset '" + path + "'");
         return nullptr;
     }
@@ -131,7 +145,7 @@ std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expect
     }
 
     nlohmann::json doc;
-    if (!Json::ReadFile(absolute, doc, errors)) return nullptr;
+    if (!Json::ReadFile(absolute, FileKind::DataAsset, doc, errors)) return nullptr;
     if (!doc.is_object()) {
         errors.Add("", "an asset file holds one JSON object");
         return nullptr;
@@ -199,6 +213,20 @@ std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expect
     for (const auto& p : report.Problems()) errors.Add(p.field.empty() ? "" : JsonKey("fields", p.field), p.message);
     if (!report.Empty()) return nullptr;
     return asset;
+}
+
+// The libraries that decode models and pictures may throw on a file they
+// do not expect; a file is then refused like any other bad file, never a
+// crash of the thread that loads the scene.
+std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expected, ErrorList& errors,
+                                 std::vector<std::shared_ptr<Asset>>& uses) {
+    try {
+        return ReadAssetFile(path, expected, errors, uses);
+    } catch (const std::exception& e) {
+        errors.Add("", std::string("its reader ") + ReaderThrew + e.what());
+    }
+    uses.clear();
+    return nullptr;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/JsonRead.h"
 
 #ifdef __EMSCRIPTEN__
@@ -133,6 +134,9 @@ struct RemoteSettings::Result {
     RuntimeConfig::Values cacheValues;
     // Written to the log on the main thread: the log is not the worker's to touch.
     std::vector<std::string> logLines;
+    // "the fetch from host failed (why)": the main thread, which knows what
+    // stays in force, ends the line.
+    std::string failure;
 };
 
 namespace {
@@ -151,11 +155,13 @@ struct CacheRecord {
 
 std::optional<CacheRecord> ReadCache(const std::string& folder) {
     if (folder.empty()) return std::nullopt;
-    std::string text;
-    // The cache holds at most one accepted body and a little framing.
-    if (!ReadWholeFile(folder + "/" + RemoteSettings::CacheFileName, text, 1 << 20)) return std::nullopt;
+    std::string text, why;
+    // A cache that is not a plain file of a sensible size is no cache: the
+    // fetch replaces it.
+    if (ReadFileOfKind(folder + "/" + RemoteSettings::CacheFileName, FileKind::Settings, text, why) != FileReadResult::Read)
+        return std::nullopt;
     nlohmann::json document;
-    std::string at, why;
+    std::string at;
     if (!Json::Parse(text, document, at, why) || !document.is_object() || !document.contains("settings")) return std::nullopt;
     CacheRecord cache;
     std::string error;
@@ -305,9 +311,8 @@ struct RemoteSettings::Worker {
 
     static Result Fail(const Job& job, Result result, const std::string& why) {
         const std::string where = SiteOf(job.url, nullptr);
-        result.logLines.push_back("Remote settings: the fetch from " +
-                                  (where.empty() ? std::string("the given address") : where) + " failed (" + why + "); " +
-                                  (result.cacheUsable ? "the cached settings answer" : "the defaults answer"));
+        result.failure = "Remote settings: the fetch from " +
+                         (where.empty() ? std::string("the given address") : where) + " failed (" + why + ")";
         return result;
     }
 
@@ -588,6 +593,11 @@ void RemoteSettings::Complete(const Result& result) {
             }
         }
     }
+    if (!result.failure.empty())
+        Log::Info(result.failure + "; " +
+                  (m_fetchedThisRun                  ? "the settings fetched earlier in this run stay in force"
+                   : m_origin == ConfigOrigin::Cached ? "the cached settings answer"
+                                                      : "the defaults answer"));
     response.requestOrigin = m_origin;
     FetchCompleted.Raise(response);
 }

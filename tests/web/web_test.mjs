@@ -7,6 +7,7 @@ import { launch, phone, freePort } from "./page.mjs";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
+import os from "node:os";
 import path from "node:path";
 
 const [site, nativeBinary, shots, ...only] = process.argv.slice(2);
@@ -77,7 +78,8 @@ async function seen(page, event, object) {
     }
 }
 
-// Taps a UI object where the game draws it, with a real touch.
+// Taps a UI object where the game draws it, with a real touch held as long
+// as a thumb's (a few frames), as the desktop scenarios' tap lifts a frame later.
 async function tapObject(page, object) {
     const where = await page.waitForFunction((o) => {
         const name = Module.stringToNewUTF8(o);
@@ -86,7 +88,11 @@ async function tapObject(page, object) {
         return p || false;
     }, object, { timeout: 30000 });
     const [x, y] = (await where.jsonValue()).split(" ").map(Number);
-    await page.touchscreen.tap(x, y);
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 7 }] });
+    await page.waitForTimeout(200);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await cdp.detach();
     return [x, y];
 }
 
@@ -124,8 +130,13 @@ cases.menu = async (browser, server) => {
 cases.scenarios = async (browser, server) => {
     const context = await browser.newContext(phone);
     for (const name of ["level_escape", "level_deaths", "level_song_over"]) {
-        const expected = execFileSync(nativeBinary, ["--headless", "--scenario", path.join(root, "tests/scenarios", name + ".json")],
+        // A data folder of its own, as the browser's run has: the desktop's
+        // default one is shared with whatever else runs on this machine.
+        const data = fs.mkdtempSync(path.join(os.tmpdir(), "nodreth-web-test-"));
+        const expected = execFileSync(nativeBinary, ["--headless", "--data-dir", data, "--scenario",
+                                                     path.join(root, "tests/scenarios", name + ".json")],
                                       { cwd: root, maxBuffer: 64 << 20 }).toString();
+        fs.rmSync(data, { recursive: true, force: true });
         const page = await context.newPage();
         await page.goto(server.url + "?scenario=" + name);
         await page.waitForFunction(() => window.nodreth && window.nodreth.scenario, null, { timeout: 300000 });
