@@ -369,8 +369,7 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
                                                  static_cast<unsigned int>(bytes.size()), folder);
     } catch (const std::exception& e) {
         // The library throws on some files it does not expect (a bounds-checked read past its data).
-        // Worded like the asset cache's own catch (Assets::ReaderThrew), which a fuzz target looks for.
-        error = std::string("glTF refused: the glTF library failed on it: ") + e.what();
+        error = LibraryThrew + std::string(e.what());
         return false;
     }
     if (!ok) {
