@@ -7,8 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavigationWorld.h"
-#include "engine/scene/Platform.h"
-#include "engine/scene/Scenario.h"
+#include "engine/platform/Task.h"
+#include "engine/platform/Platform.h"
+#include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <cstdio>
@@ -34,6 +35,7 @@ int RunHeadless(const Options& options) {
         auto& loader = world.Service<Engine::SceneLoader>();
         loader.SetDeterministic(true);
         Engine::NavigationWorld::SetDeterministic(true);
+        world.Service<Engine::WorkerTasks>().SetRepeatable(true);
         // The same first scene as a windowed run; the demo room is built in code.
         const std::string first = options.scene.empty() ? kStartScene : options.scene;
         if (first == kRenderDemoScene) {

@@ -7,9 +7,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/EngineCounts.h"
-#include "engine/scene/LoadError.h"
-#include "engine/scene/Platform.h"
-#include "engine/scene/Scenario.h"
+#include "engine/core/LoadError.h"
+#include "engine/platform/Platform.h"
+#include "engine/scenario/Scenario.h"
 
 #include <chrono>
 #include <cstdio>

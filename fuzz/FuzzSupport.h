@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +25,9 @@ public:
     ~Quiet() override { Engine::Log::RemoveSink(this); }
     void Write(Engine::LogLevel, std::string_view) override {}
 };
+
+// A refusal made of an exception some reader let out (see Engine::Assets).
+inline bool AReaderThrew(const std::string& error) { return error.find(Engine::Assets::ReaderThrew) != std::string::npos; }
 
 class Sandbox {
 public:

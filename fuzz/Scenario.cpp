@@ -2,8 +2,8 @@
 // before it runs anything.
 #include "fuzz/FuzzSupport.h"
 
-#include "engine/scene/LoadError.h"
-#include "engine/scene/Scenario.h"
+#include "engine/core/LoadError.h"
+#include "engine/scenario/Scenario.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fuzz::Quiet quiet;

@@ -1,10 +1,10 @@
-// The window the game draws in, and its input: a desktop window with an
-// OpenGL 3.3 core context, or a browser canvas with WebGL 2. Events come in
-// the engine's terms (pointers in pixels from the bottom left, the named
-// axes), so nothing above the platform sees the window system.
+// The window the game draws in: a desktop window with an OpenGL 3.3 core
+// context, or a browser's canvas with WebGL 2. Its events go straight into
+// the engine's input (engine/input: pointers in pixels from the bottom left,
+// the named axes, the gamepad, pause, focus and the screen size), so nothing
+// above the platform sees the window system.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,22 +17,12 @@ struct WindowOptions {
     bool sizeGiven = false; // a size asked for must fit the screen; the default shrinks to fit
 };
 
-struct WindowEvent {
-    enum class Kind { PointerDown, PointerMove, PointerUp, Axis, Resized, QuitAsked };
-    Kind kind = Kind::QuitAsked;
-    // Pointers: the mouse's left button is 0, each finger the lowest free id from 1.
-    int pointer = 0;
-    float x = 0.0f, y = 0.0f; // pixels from the bottom left
-    // Axes: "Horizontal" or "Vertical", -1..1.
-    const char* axis = nullptr;
-    float value = 0.0f;
-};
-
 class Window {
 public:
     virtual ~Window() = default;
-    // Hands every event since the last call to `sink`, in the order they came.
-    virtual void PollEvents(const std::function<void(const WindowEvent&)>& sink) = 0;
+    // Hands every event since the last call to the engine's input. False
+    // when the player asked to close the window.
+    virtual bool PumpEvents() = 0;
     // The drawable size now, in pixels.
     virtual int Width() const = 0;
     virtual int Height() const = 0;
@@ -40,9 +30,11 @@ public:
     virtual void Present() = 0;
 };
 
-// Opens the window with its graphics context current. Null with `why` when
-// it cannot; `badSize` is set when the size asked for does not fit (a
-// command-line mistake rather than a missing display).
+// Opens the window with its graphics context current, and tells the input
+// the screen's size. Null with `why` when it cannot; `badSize` is set when
+// the size asked for does not fit the screen (`why`: "does not fit the
+// screen (800x600)"), a mistake of the command line rather than a missing
+// display.
 std::unique_ptr<Window> OpenWindow(const WindowOptions& options, std::string& why, bool& badSize);
 
 } // namespace Engine::Platform

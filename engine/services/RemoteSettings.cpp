@@ -3,10 +3,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Reflect.h"
-#include "engine/core/DataFolder.h"
-#include "engine/platform/Files.h"
-#include "engine/prefs/AtomicFile.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -126,8 +126,10 @@ struct RemoteSettings::Result {
     bool cacheUsable = false; // an earlier run's cache file can answer
     RuntimeConfig::Values cacheValues;
     std::string cacheUrl, cacheEtag;
-    std::string failure; // why the fetch failed: the log line says it and what is in force
     std::vector<std::string> logLines;
+    // "the fetch from host failed (why)": the main thread, which knows what
+    // stays in force, ends the line.
+    std::string failure;
 };
 
 namespace {
@@ -140,15 +142,16 @@ struct CacheRecord {
 
 std::optional<CacheRecord> ReadCache(const std::string& folder) {
     if (folder.empty()) return std::nullopt;
-    std::string text, error;
-    // The cache holds at most one accepted body and a little framing.
-    if (Platform::ReadFile(folder + "/" + RemoteSettings::CacheFileName, 1 << 20, text, error) != Platform::ReadOutcome::Read)
+    std::string text, why;
+    // A cache that is not a plain file of a sensible size is no cache: the
+    // fetch replaces it.
+    if (ReadFileOfKind(folder + "/" + RemoteSettings::CacheFileName, FileKind::Settings, text, why) != FileReadResult::Read)
         return std::nullopt;
     nlohmann::json document;
-    std::string at, why;
+    std::string at;
     if (!Json::Parse(text, document, at, why) || !document.is_object() || !document.contains("settings")) return std::nullopt;
     CacheRecord cache;
-    if (!ReadObject(document["settings"], cache.values, error)) return std::nullopt;
+    if (!ReadObject(document["settings"], cache.values, why)) return std::nullopt;
     if (document.contains("url") && document["url"].is_string()) cache.url = document["url"].get<std::string>();
     if (document.contains("etag") && document["etag"].is_string()) cache.etag = document["etag"].get<std::string>();
     return cache;
@@ -294,11 +297,6 @@ void RemoteSettings::Fetched(const Job& job, Result result, Platform::FetchRespo
 void RemoteSettings::Complete(const Result& result) {
     --m_inFlight;
     for (const std::string& line : result.logLines) Log::Info(line);
-    if (!result.failure.empty())
-        Log::Info(result.failure + "; " +
-                  (m_fetchedThisRun      ? "the settings fetched earlier in this run stay in force"
-                   : result.cacheUsable ? "the cached settings answer"
-                                        : "the defaults answer"));
     ConfigResponse response;
     if (result.fetched) {
         m_config = RuntimeConfig(result.fetchedValues);
@@ -319,6 +317,11 @@ void RemoteSettings::Complete(const Result& result) {
             }
         }
     }
+    if (!result.failure.empty())
+        Log::Info(result.failure + "; " +
+                  (m_fetchedThisRun                  ? "the settings fetched earlier in this run stay in force"
+                   : m_origin == ConfigOrigin::Cached ? "the cached settings answer"
+                                                      : "the defaults answer"));
     response.requestOrigin = m_origin;
     FetchCompleted.Raise(response);
 }

@@ -8,7 +8,7 @@
 #include "engine/core/Reflected.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Material.h"
+#include "engine/assets/Material.h"
 #include "engine/render/MeshRenderer.h"
 
 #include <cstdint>
@@ -29,7 +29,8 @@ public:
     bool IsFollowing() const { return m_isFollowing; }
 
     void OnCreated() override;
-    void OnFrame() override;
+    // The stare, after the deer's animator has posed the bone this frame.
+    void OnAnimated() override;
 
 private:
     Engine::Ref<Engine::AudioSource> m_deerLaught;

@@ -3,8 +3,9 @@
 #include "engine/platform/MainLoop.h"
 
 #include "engine/platform/Clock.h"
+#include "engine/platform/System.h"
 #include "engine/platform/Worker.h"
-#include "engine/render/FramePacer.h"
+#include "engine/platform/FramePacer.h"
 
 #include <chrono>
 #include <thread>
@@ -17,6 +18,7 @@ void RunMainLoop(MainLoop loop) {
         const int rate = loop.framesPerSecond ? loop.framesPerSecond() : 30;
         const double sleep = pacer.SleepBeforeNextFrame(Now(), rate);
         GetWorkers().RunBetweenFrames(sleep);
+        ReapBrowsers();
         if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
     }
     if (loop.finished) loop.finished();

@@ -3,8 +3,8 @@
 #include "game/shared/DelayedActivation.h"
 
 #include "engine/core/World.h"
-#include "engine/scene/LoadError.h"
-#include "engine/scene/Scenario.h"
+#include "engine/core/LoadError.h"
+#include "engine/scenario/Scenario.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

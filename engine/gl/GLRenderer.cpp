@@ -1,0 +1,807 @@
+#include "engine/gl/GLRenderer.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/RenderWorld.h"
+#include "engine/render/SkinnedMeshRenderer.h"
+#include "engine/gl/UiDrawing.h"
+#include "engine/ui/UiService.h"
+#include "engine/gl/AdsDrawing.h"
+#include "engine/services/HouseAds.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+
+namespace {
+
+constexpr int kMaxLights = 8;
+// Position, normal, uv, four joints, four weights, tangent.
+constexpr int kVertexFloats = 20;
+// Per instance: the object matrix (four columns at location 6) and the
+// normals' matrix (three columns at location 10).
+constexpr GLuint kInstanceLocation = 6;
+constexpr int kInstanceFloats = 16 + 9;
+
+// Shared by GL 3.3 core and GLES 3.0: only the first line differs.
+constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aJoints;
+layout(location = 4) in vec4 aWeights;
+layout(location = 5) in vec4 aTangent;
+// Per instance: repeated props of one mesh and look go in one draw.
+layout(location = 6) in mat4 aModel;
+layout(location = 10) in mat3 aNormalMatrix;
+uniform mat4 uViewProjection;
+uniform int uSkinned;
+// Three rows per joint, 64 joints: 192 of the 256 vectors GL 3.3 and GLES 3.0 both promise.
+uniform vec4 uJoints[192];
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vTangent;
+mat4 Joint(float index) {
+    int i = int(index + 0.5) * 3;
+    return transpose(mat4(uJoints[i], uJoints[i + 1], uJoints[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
+}
+void main() {
+    vec4 local = vec4(aPosition, 1.0);
+    vec3 normal = aNormal;
+    vec3 tangent = aTangent.xyz;
+    if (uSkinned == 1) {
+        mat4 skin = aWeights.x * Joint(aJoints.x) + aWeights.y * Joint(aJoints.y) +
+                    aWeights.z * Joint(aJoints.z) + aWeights.w * Joint(aJoints.w);
+        local = skin * local;
+        normal = mat3(skin) * normal;
+        tangent = mat3(skin) * tangent;
+    }
+    vec4 world = aModel * local;
+    vWorldPosition = world.xyz;
+    vNormal = aNormalMatrix * normal;
+    vTangent = vec4(mat3(aModel) * tangent, aTangent.w);
+    vUv = aUv;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kMeshFragment = R"(
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vTangent;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform sampler2D uNormalMap;
+uniform int uHasNormalMap;
+uniform vec3 uEmission;
+uniform int uUnlit;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+uniform int uLightCount;
+uniform vec4 uLightPositionRange[8];  // xyz position, w range
+uniform vec4 uLightColorKind[8];      // rgb colour x intensity, w 0 point / 1 spot
+uniform vec4 uLightDirectionCone[8];  // xyz spot direction, w cos of the half angle
+uniform int uShadowLight[2];          // the lights with shadow maps, -1 for none
+uniform mat4 uShadowMatrix[2];        // world to each shadow map's [0, 1] cube
+uniform sampler2DShadow uShadowMap0;  // a spot light's
+uniform sampler2DShadow uShadowMap1;  // a point light's, looking down
+uniform vec2 uUvScale;
+out vec4 fragColor;
+float Lit(sampler2DShadow map, mat4 shadowMatrix, vec3 world, vec3 n, vec3 l) {
+    vec4 p = shadowMatrix * vec4(world + n * 0.02, 1.0);
+    if (p.w <= 0.0) return 1.0;
+    vec3 q = p.xyz / p.w;
+    if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
+    float bias = 0.0005 + 0.002 * (1.0 - max(dot(n, l), 0.0));
+    // Four taps of the hardware-filtered compare soften the edge.
+    vec2 texel = 1.0 / vec2(textureSize(map, 0));
+    float sum = 0.0;
+    sum += texture(map, vec3(q.xy + vec2(-0.5, -0.5) * texel, q.z - bias));
+    sum += texture(map, vec3(q.xy + vec2(0.5, -0.5) * texel, q.z - bias));
+    sum += texture(map, vec3(q.xy + vec2(-0.5, 0.5) * texel, q.z - bias));
+    sum += texture(map, vec3(q.xy + vec2(0.5, 0.5) * texel, q.z - bias));
+    return sum * 0.25;
+}
+void main() {
+    vec2 uv = vUv * uUvScale;
+    vec4 base = uColor * texture(uTexture, uv);
+    vec3 color = base.rgb;
+    if (uUnlit == 0) {
+        vec3 n = normalize(vNormal);
+        if (uHasNormalMap == 1) {
+            vec3 t = normalize(vTangent.xyz - n * dot(n, vTangent.xyz));
+            vec3 b = cross(n, t) * (vTangent.w < 0.0 ? -1.0 : 1.0);
+            vec3 m = texture(uNormalMap, uv).xyz * 2.0 - 1.0;
+            n = normalize(t * m.x + b * m.y + n * m.z);
+        }
+        vec3 toEye = uCameraPosition - vWorldPosition;
+        if (dot(n, toEye) < 0.0) n = -n; // both faces of planes and open meshes
+        vec3 light = uAmbient;
+        for (int i = 0; i < 8; ++i) {
+            if (i >= uLightCount) break;
+            vec3 toLight = uLightPositionRange[i].xyz - vWorldPosition;
+            float d = length(toLight);
+            vec3 l = toLight / max(d, 1e-4);
+            float x = d / max(uLightPositionRange[i].w, 1e-4);
+            float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
+            float falloff = window * window / (1.0 + d * d);
+            if (uLightColorKind[i].w > 0.5) {
+                float cosOuter = uLightDirectionCone[i].w;
+                float cosInner = mix(cosOuter, 1.0, 0.25);
+                falloff *= smoothstep(cosOuter, cosInner, dot(-l, uLightDirectionCone[i].xyz));
+            }
+            if (i == uShadowLight[0] && falloff > 0.0) falloff *= Lit(uShadowMap0, uShadowMatrix[0], vWorldPosition, n, l);
+            if (i == uShadowLight[1] && falloff > 0.0) falloff *= Lit(uShadowMap1, uShadowMatrix[1], vWorldPosition, n, l);
+            light += uLightColorKind[i].rgb * max(dot(n, l), 0.0) * falloff;
+        }
+        color *= light;
+    }
+    color += uEmission;
+    if (uFog == 1) {
+        float d = length(uCameraPosition - vWorldPosition) * uFogDensity;
+        color = mix(uFogColor, color, clamp(exp(-d * d), 0.0, 1.0));
+    }
+    fragColor = vec4(pow(max(color, vec3(0.0)), vec3(1.0 / 2.2)), base.a);
+}
+)";
+
+// The shadow pass only writes depth.
+constexpr const char* kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+constexpr const char* kHudVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kHudFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor * texture(uTexture, vUv);
+    // HUD colours are given as they should look on screen.
+    fragColor = c;
+}
+)";
+
+bool IsGles() { return !epoxy_is_desktop_gl(); }
+
+GLuint Compile(GLenum kind, const char* body, std::string& error) {
+    const std::string source =
+        std::string(IsGles() ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n") + body;
+    const GLuint shader = glCreateShader(kind);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment, std::string& error) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (!vs) return 0;
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+Vector3 Rgb(Color c) { return {c.r, c.g, c.b}; }
+
+bool SameLook(const SurfaceLook& a, const SurfaceLook& b) {
+    return a.texture == b.texture && a.normalMap == b.normalMap && a.color == b.color && a.emission == b.emission &&
+           a.tiling == b.tiling && a.unlit == b.unlit;
+}
+
+// Equal looks give equal keys, so that sorting by key puts them side by side.
+uint32_t LookKey(const SurfaceLook& look) {
+    uint32_t h = 2166136261u;
+    auto mix = [&h](const void* data, size_t size) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 16777619u;
+    };
+    mix(&look.texture, sizeof look.texture);
+    mix(&look.normalMap, sizeof look.normalMap);
+    const float numbers[] = {look.color.r, look.color.g, look.color.b, look.color.a, look.emission.r, look.emission.g,
+                             look.emission.b, look.tiling.x, look.tiling.y, look.unlit ? 1.0f : 0.0f};
+    mix(numbers, sizeof numbers);
+    return h;
+}
+
+} // namespace
+
+struct GLRenderer::Gpu {
+    struct MeshBuffers {
+        std::shared_ptr<LifeToken> life; // the mesh's; a different token at the same address is a new mesh
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei indexCount = 0;
+        bool tangents = false;
+    };
+    struct TextureObject {
+        std::shared_ptr<LifeToken> life;
+        GLuint id = 0;
+    };
+
+    bool ready = false;
+    bool failed = false;
+    GLuint meshProgram = 0, hudProgram = 0, depthProgram = 0;
+    static constexpr int kShadowSize = 1024;
+    GLuint shadowFbo[2] = {0, 0}, shadowMap[2] = {0, 0};
+    struct {
+        GLint viewProjection, skinned, joints;
+    } depth{};
+    GLuint white = 0;
+    GLuint hudVao = 0, hudVbo = 0;
+    std::unordered_map<const Mesh*, MeshBuffers> meshes;
+    std::unordered_map<const Texture*, TextureObject> textures;
+    std::unordered_map<const Texture*, TextureObject> surfaceTextures;
+    struct {
+        GLint viewProjection, color, texture, emission, unlit, ambient, cameraPosition, fog,
+            fogColor, fogDensity, lightCount, lightPositionRange, lightColorKind, lightDirectionCone, skinned, joints,
+            normalMap, hasNormalMap, shadowLight, shadowMatrix, shadowMap0, shadowMap1, uvScale;
+    } mesh{};
+    // This frame's visible renderers, sorted so that neighbours share their
+    // look and mesh, and drawn a run of equals at a time with their object
+    // matrices as instance data; kept between frames: no allocation per frame.
+    struct Draw {
+        const Renderer* renderer;
+        const Mesh* mesh;
+        SurfaceLook look;
+    };
+    std::vector<Draw> draws;
+    std::vector<std::pair<uint64_t, uint32_t>> order; // sort key, index into draws
+    std::vector<float> instances;                     // kInstanceFloats per drawn renderer, in order
+    // One per pass (the view, each shadow map): a pass's instances stay
+    // untouched until its draws are done with them.
+    GLuint instanceBuffers[3] = {0, 0, 0};
+    std::vector<const Light*> lights;   // this frame's, nearest the eye first
+    std::vector<Matrix4> jointMatrices; // kept: no allocation per frame
+    std::vector<Vector4> jointRows;
+    GLint hudScreen = -1, hudTexture = -1;
+
+    ~Gpu() {
+        if (!ready) return;
+        for (auto& [_, m] : meshes) Release(m);
+        for (auto& [_, t] : textures) glDeleteTextures(1, &t.id);
+        for (auto& [_, t] : surfaceTextures) glDeleteTextures(1, &t.id);
+        glDeleteTextures(1, &white);
+        glDeleteBuffers(1, &hudVbo);
+        glDeleteVertexArrays(1, &hudVao);
+        glDeleteProgram(meshProgram);
+        glDeleteProgram(hudProgram);
+        glDeleteProgram(depthProgram);
+        glDeleteBuffers(3, instanceBuffers);
+        for (int k = 0; k < 2; ++k) {
+            if (shadowFbo[k]) glDeleteFramebuffers(1, &shadowFbo[k]);
+            glDeleteTextures(1, &shadowMap[k]);
+        }
+    }
+
+    static void Release(MeshBuffers& m) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ebo);
+        glDeleteVertexArrays(1, &m.vao);
+        m = MeshBuffers{};
+    }
+
+    bool Setup() {
+        std::string error;
+        meshProgram = Link(kMeshVertex, kMeshFragment, error);
+        if (meshProgram) hudProgram = Link(kHudVertex, kHudFragment, error);
+        if (hudProgram) depthProgram = Link(kMeshVertex, kDepthFragment, error);
+        if (!meshProgram || !hudProgram || !depthProgram) {
+            Log::Error("the renderer cannot build its shaders: " + error);
+            failed = true;
+            return false;
+        }
+        auto at = [this](const char* name) { return glGetUniformLocation(meshProgram, name); };
+        mesh = {at("uViewProjection"), at("uColor"), at("uTexture"),
+                at("uEmission"), at("uUnlit"), at("uAmbient"), at("uCameraPosition"), at("uFog"), at("uFogColor"),
+                at("uFogDensity"), at("uLightCount"), at("uLightPositionRange"), at("uLightColorKind"),
+                at("uLightDirectionCone"), at("uSkinned"), at("uJoints"), at("uNormalMap"), at("uHasNormalMap"),
+                at("uShadowLight"), at("uShadowMatrix"), at("uShadowMap0"), at("uShadowMap1"), at("uUvScale")};
+        depth = {glGetUniformLocation(depthProgram, "uViewProjection"),
+                 glGetUniformLocation(depthProgram, "uSkinned"), glGetUniformLocation(depthProgram, "uJoints")};
+        for (int k = 0; k < 2; ++k) {
+        glGenTextures(1, &shadowMap[k]);
+        glBindTexture(GL_TEXTURE_2D, shadowMap[k]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo[k]);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo[k]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap[k], 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            Log::Warning("the renderer cannot draw shadow maps here; lights cast none");
+            glDeleteFramebuffers(1, &shadowFbo[k]);
+            shadowFbo[k] = 0;
+        }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glGenBuffers(3, instanceBuffers);
+        hudScreen = glGetUniformLocation(hudProgram, "uScreen");
+        hudTexture = glGetUniformLocation(hudProgram, "uTexture");
+
+        const uint8_t pixel[4] = {255, 255, 255, 255};
+        white = Upload(1, 1, pixel);
+
+        glGenVertexArrays(1, &hudVao);
+        glGenBuffers(1, &hudVbo);
+        glBindVertexArray(hudVao);
+        glBindBuffer(GL_ARRAY_BUFFER, hudVbo);
+        const auto stride = static_cast<GLsizei>(sizeof(Canvas2D::Vertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Canvas2D::Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Canvas2D::Vertex, uv)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Canvas2D::Vertex, color)));
+        glBindVertexArray(0);
+        ready = true;
+        return true;
+    }
+
+    // `srgb`: the pixels are colours as seen, turned linear by the sampler
+    // so that lighting adds light, not screen values.
+    static GLuint Upload(int width, int height, const uint8_t* rgba, bool srgb = false) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        return id;
+    }
+
+    // Surfaces read colour pictures as sRGB; the HUD draws pixels as they
+    // are, and so does a normal map (directions, whatever file it came from:
+    // a picture read from a PNG is not marked linear).
+    GLuint TextureFor(const Texture* texture, bool surface = false) {
+        if (!texture || texture->width <= 0 || texture->height <= 0 ||
+            texture->rgba.size() < static_cast<size_t>(texture->width) * static_cast<size_t>(texture->height) * 4)
+            return white;
+        const bool srgb = surface && !texture->linear;
+        TextureObject& t = (srgb ? surfaceTextures : textures)[texture];
+        if (t.id && t.life != texture->Life()) {
+            glDeleteTextures(1, &t.id);
+            t = TextureObject{};
+        }
+        if (!t.id) {
+            t.id = Upload(texture->width, texture->height, texture->rgba.data(), srgb);
+            t.life = texture->Life();
+        }
+        return t.id;
+    }
+
+    const MeshBuffers& BuffersFor(const Mesh& m) {
+        MeshBuffers& b = meshes[&m];
+        if (b.vao && b.life != m.Life()) Release(b);
+        if (b.vao) return b;
+        b.life = m.Life();
+        const std::vector<Vector3> computed = m.normals.empty() ? ComputeNormals(m) : std::vector<Vector3>{};
+        const std::vector<Vector3>& normals = m.normals.empty() ? computed : m.normals;
+        std::vector<float> interleaved;
+        interleaved.reserve(m.vertices.size() * kVertexFloats);
+        for (size_t i = 0; i < m.vertices.size(); ++i) {
+            const Vector3 p = m.vertices[i], n = normals[i];
+            const Vector2 uv = m.uvs.empty() ? Vector2(0.0f) : m.uvs[i];
+            const Vector4 j = m.joints.empty() ? Vector4(0.0f) : Vector4(m.joints[i]);
+            const Vector4 w = m.weights.empty() ? Vector4(1.0f, 0.0f, 0.0f, 0.0f) : m.weights[i];
+            const Vector4 t = m.tangents.empty() ? Vector4(1.0f, 0.0f, 0.0f, 1.0f) : m.tangents[i];
+            interleaved.insert(interleaved.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y, j.x, j.y, j.z, j.w, w.x, w.y,
+                                                   w.z, w.w, t.x, t.y, t.z, t.w});
+        }
+        glGenVertexArrays(1, &b.vao);
+        glGenBuffers(1, &b.vbo);
+        glGenBuffers(1, &b.ebo);
+        glBindVertexArray(b.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = kVertexFloats * sizeof(float);
+        const int sizes[] = {3, 3, 2, 4, 4, 4};
+        size_t offset = 0;
+        for (GLuint a = 0; a < 6; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
+            offset += static_cast<size_t>(sizes[a]);
+        }
+        for (GLuint a = kInstanceLocation; a < kInstanceLocation + 7; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        b.tangents = !m.tangents.empty();
+        glBindVertexArray(0);
+        b.indexCount = static_cast<GLsizei>(m.indices.size());
+        return b;
+    }
+
+    // The joints of a skinned renderer into `location`; false when it draws still.
+    bool UploadJoints(const Renderer& renderer, const Mesh& m, GLint location) {
+        if (!renderer.IsPosed() || m.joints.empty()) return false;
+        static_cast<const SkinnedMeshRenderer&>(renderer).JointMatrices(jointMatrices);
+        if (jointMatrices.empty()) return false;
+        jointRows.resize(jointMatrices.size() * 3);
+        for (size_t j = 0; j < jointMatrices.size(); ++j) {
+            const glm::mat4 rows = glm::transpose(jointMatrices[j]);
+            for (int r = 0; r < 3; ++r) jointRows[j * 3 + static_cast<size_t>(r)] = rows[r];
+        }
+        glUniform4fv(location, static_cast<GLsizei>(jointRows.size()), glm::value_ptr(jointRows[0]));
+        return true;
+    }
+
+    // Sorts `draws` into `order` (by look, then mesh; `byMesh` alone for
+    // depth) and writes their instance data into pass `pass`'s buffer.
+    void Order(int pass, bool byMesh) {
+        order.clear();
+        for (size_t i = 0; i < draws.size(); ++i)
+            order.emplace_back((byMesh ? 0u : static_cast<uint64_t>(LookKey(draws[i].look)) << 32) |
+                                   static_cast<uint32_t>(std::hash<const Mesh*>()(draws[i].mesh)),
+                               static_cast<uint32_t>(i));
+        std::sort(order.begin(), order.end());
+        instances.resize(order.size() * kInstanceFloats);
+        float* out = instances.data();
+        for (const auto& [key, index] : order) {
+            const Renderer& r = *draws[index].renderer;
+            std::memcpy(out, glm::value_ptr(r.WorldMatrix()), 16 * sizeof(float));
+            std::memcpy(out + 16, glm::value_ptr(r.NormalMatrix()), 9 * sizeof(float));
+            out += kInstanceFloats;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffers[pass]);
+        // A fresh store each frame: the driver need not wait for last frame's draws.
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(float)), instances.data(), GL_STREAM_DRAW);
+    }
+
+    // How many draws from `first` in `order` make one instanced draw: the
+    // same mesh and look, and none bent by its own joints.
+    size_t RunLength(size_t first, bool byMesh) const {
+        const Draw& a = draws[order[first].second];
+        if (a.renderer->IsPosed()) return 1;
+        size_t n = 1;
+        for (; first + n < order.size(); ++n) {
+            const Draw& b = draws[order[first + n].second];
+            if (b.mesh != a.mesh || b.renderer->IsPosed() || (!byMesh && !SameLook(a.look, b.look))) break;
+        }
+        return n;
+    }
+
+    // Points the bound mesh's instance attributes at instance `first` of pass `pass`.
+    void PointInstances(int pass, size_t first) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffers[pass]);
+        const GLsizei stride = kInstanceFloats * sizeof(float);
+        const size_t base = first * kInstanceFloats * sizeof(float);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(kInstanceLocation + c, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + c * 4 * sizeof(float)));
+        for (GLuint c = 0; c < 3; ++c)
+            glVertexAttribPointer(kInstanceLocation + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+    }
+
+    // Depth from the light's eye, for every renderer its cone reaches.
+    void DrawShadowMap(int slot, const RenderWorld& scene, const Matrix4& lightViewProjection) {
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo[slot]);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 4.0f);
+        glUseProgram(depthProgram);
+        glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        const Frustum cone(lightViewProjection);
+        draws.clear();
+        for (const Renderer* renderer : scene.Renderers()) {
+            const Mesh& m = renderer->DrawnMesh();
+            if (m.indices.empty() || !cone.Intersects(renderer->WorldBounds())) continue;
+            // Glowing and unlit surfaces (the bulb itself) never block light.
+            const SurfaceLook look = renderer->Look();
+            if (look.unlit) continue;
+            draws.push_back({renderer, &m, look});
+        }
+        const int pass = 1 + slot;
+        Order(pass, true);
+        for (size_t i = 0; i < order.size();) {
+            const Draw& draw = draws[order[i].second];
+            const size_t n = RunLength(i, true);
+            glUniform1i(depth.skinned, UploadJoints(*draw.renderer, *draw.mesh, depth.joints) ? 1 : 0);
+            const MeshBuffers& buffers = BuffersFor(*draw.mesh);
+            glBindVertexArray(buffers.vao);
+            PointInstances(pass, i);
+            glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+            i += n;
+        }
+        glBindVertexArray(0);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // Meshes and textures whose assets are gone: free them so that a long
+    // session of scene loads does not grow GPU memory.
+    void DropDead() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.life && !it->second.life->alive) {
+                Release(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto* map : {&textures, &surfaceTextures})
+            for (auto it = map->begin(); it != map->end();) {
+                if (it->second.life && !it->second.life->alive) {
+                    glDeleteTextures(1, &it->second.id);
+                    it = map->erase(it);
+                } else {
+                    ++it;
+                }
+            }
+    }
+};
+
+GLRenderer::GLRenderer(World& world) : m_world(&world), m_gpu(std::make_unique<Gpu>()) {}
+
+GLRenderer::~GLRenderer() = default;
+
+bool GLRenderer::Usable() const { return !m_gpu->failed; }
+
+void GLRenderer::Render() {
+    const auto started = std::chrono::steady_clock::now();
+    Gpu& gpu = *m_gpu;
+    if (gpu.failed || (!gpu.ready && !gpu.Setup())) return;
+    RenderWorld& scene = m_world->Service<RenderWorld>();
+
+    const Vector2 screen = Input::ScreenSize();
+    glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    // Planes and open meshes are seen from both sides; the shader turns their normals.
+    glDisable(GL_CULL_FACE);
+
+    const Camera* camera = scene.MainCamera().TryGet();
+    const Color background = camera ? camera->m_backgroundColor : Color{0, 0, 0, 1};
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    if (camera) {
+        const Matrix4 viewProjection = camera->ViewProjectionMatrix();
+        const Frustum frustum(viewProjection);
+        const Vector3 eye = camera->GetTransform().Position();
+        const RenderSettings* settings = scene.Settings();
+        const RenderSettings defaults;
+        const RenderSettings& s = settings ? *settings : defaults;
+
+        // The lights nearest the eye that can reach into the view.
+        std::vector<const Light*>& lights = gpu.lights;
+        lights.clear();
+        for (const Light* light : scene.Lights()) {
+            const Vector3 p = light->GetTransform().Position();
+            const float r = std::max(light->m_range, 0.0f);
+            if (light->m_intensity <= 0.0f || !frustum.Intersects({p - Vector3(r), p + Vector3(r)})) continue;
+            lights.push_back(light);
+        }
+        std::sort(lights.begin(), lights.end(), [&](const Light* a, const Light* b) {
+            return Math::Distance(a->GetTransform().Position(), eye) < Math::Distance(b->GetTransform().Position(), eye);
+        });
+        if (lights.size() > kMaxLights) lights.resize(kMaxLights);
+
+        // Two shadow maps a frame: the nearest shadowing spot light (the
+        // player's lamp) and the nearest shadowing point light, whose map
+        // looks straight down over the wide cone a hanging bulb lights most.
+        int shadowLight[2] = {-1, -1};
+        Matrix4 shadowMatrix[2] = {Matrix4(1.0f), Matrix4(1.0f)};
+        for (int slot = 0; slot < 2; ++slot) {
+            const LightType kind = slot == 0 ? LightType::Spot : LightType::Point;
+            for (size_t i = 0; i < lights.size() && gpu.shadowFbo[slot]; ++i) {
+                const Light& l = *lights[i];
+                if (l.m_type != kind || !l.m_shadows) continue;
+                const Transform& t = l.GetTransform();
+                const Vector3 forward = kind == LightType::Spot ? t.Forward() : -Math::Up;
+                const Vector3 up = std::abs(forward.y) > 0.99f ? Math::Forward : Math::Up;
+                const float angle = kind == LightType::Spot ? std::clamp(l.m_spotAngle, 1.0f, 179.0f) * 1.1f : 150.0f;
+                const Matrix4 view = glm::lookAt(t.Position(), t.Position() + forward, up);
+                const Matrix4 projection =
+                    glm::perspective(std::min(angle, 170.0f) * Math::Deg2Rad, 1.0f, 0.05f, std::max(l.m_range, 0.1f));
+                const Matrix4 lightViewProjection = projection * view;
+                gpu.DrawShadowMap(slot, scene, lightViewProjection);
+                // Clip space to the map's [0, 1] texture and depth range.
+                const Matrix4 bias = glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
+                shadowMatrix[slot] = bias * lightViewProjection;
+                shadowLight[slot] = static_cast<int>(i);
+                break;
+            }
+        }
+        glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+
+        glUseProgram(gpu.meshProgram);
+        glUniform1iv(gpu.mesh.shadowLight, 2, shadowLight);
+        glUniformMatrix4fv(gpu.mesh.shadowMatrix, 2, GL_FALSE, glm::value_ptr(shadowMatrix[0]));
+        glUniform1i(gpu.mesh.shadowMap0, 2);
+        glUniform1i(gpu.mesh.shadowMap1, 3);
+        for (int slot = 0; slot < 2; ++slot) {
+            glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(slot));
+            glBindTexture(GL_TEXTURE_2D, gpu.shadowMap[slot]);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glUniformMatrix4fv(gpu.mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3fv(gpu.mesh.cameraPosition, 1, glm::value_ptr(eye));
+        glUniform3fv(gpu.mesh.ambient, 1, glm::value_ptr(Rgb(s.m_ambientLight)));
+        glUniform1i(gpu.mesh.fog, s.m_fog ? 1 : 0);
+        glUniform3fv(gpu.mesh.fogColor, 1, glm::value_ptr(Rgb(s.m_fogColor)));
+        glUniform1f(gpu.mesh.fogDensity, s.m_fogDensity);
+        glUniform1i(gpu.mesh.texture, 0);
+        glUniform1i(gpu.mesh.normalMap, 1);
+        glActiveTexture(GL_TEXTURE0);
+
+        Vector4 positionRange[kMaxLights], colorKind[kMaxLights], directionCone[kMaxLights];
+        for (size_t i = 0; i < lights.size(); ++i) {
+            const Light& l = *lights[i];
+            const Transform& t = l.GetTransform();
+            positionRange[i] = Vector4(t.Position(), std::max(l.m_range, 1e-3f));
+            colorKind[i] = Vector4(Rgb(l.m_color) * l.m_intensity, l.m_type == LightType::Spot ? 1.0f : 0.0f);
+            const float half = std::clamp(l.m_spotAngle, 1.0f, 179.0f) * 0.5f * Math::Deg2Rad;
+            directionCone[i] = Vector4(t.Forward(), std::cos(half));
+        }
+        const auto count = static_cast<GLsizei>(lights.size());
+        glUniform1i(gpu.mesh.lightCount, count);
+        if (count > 0) {
+            glUniform4fv(gpu.mesh.lightPositionRange, count, glm::value_ptr(positionRange[0]));
+            glUniform4fv(gpu.mesh.lightColorKind, count, glm::value_ptr(colorKind[0]));
+            glUniform4fv(gpu.mesh.lightDirectionCone, count, glm::value_ptr(directionCone[0]));
+        }
+
+        gpu.draws.clear();
+        for (const Renderer* renderer : scene.Renderers()) {
+            const Mesh& mesh = renderer->DrawnMesh();
+            if (mesh.indices.empty()) continue;
+            // Cached on the renderer until its transform chain or mesh changes.
+            if (!frustum.Intersects(renderer->WorldBounds())) continue;
+            gpu.draws.push_back({renderer, &mesh, renderer->Look()});
+        }
+        gpu.Order(0, false);
+        const SurfaceLook* boundLook = nullptr;
+        const Texture* boundTexture = nullptr;
+        for (size_t i = 0; i < gpu.order.size();) {
+            const Gpu::Draw& draw = gpu.draws[gpu.order[i].second];
+            const size_t n = gpu.RunLength(i, false);
+            const Mesh& mesh = *draw.mesh;
+            const SurfaceLook& look = draw.look;
+            const Gpu::MeshBuffers& buffers = gpu.BuffersFor(mesh);
+            const bool normalMap = look.normalMap && buffers.tangents;
+            if (!boundLook || !SameLook(*boundLook, look)) {
+                glUniform4f(gpu.mesh.color, look.color.r, look.color.g, look.color.b, look.color.a);
+                glUniform3f(gpu.mesh.emission, look.emission.r, look.emission.g, look.emission.b);
+                glUniform1i(gpu.mesh.unlit, look.unlit ? 1 : 0);
+                glUniform2f(gpu.mesh.uvScale, look.tiling.x, look.tiling.y);
+                if (!boundLook || look.texture != boundTexture) glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.texture, true));
+                boundLook = &look;
+                boundTexture = look.texture;
+            }
+            // Per mesh: a look's normal map needs the mesh's tangents.
+            glUniform1i(gpu.mesh.hasNormalMap, normalMap ? 1 : 0);
+            if (normalMap) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.normalMap, false));
+                glActiveTexture(GL_TEXTURE0);
+            }
+            glUniform1i(gpu.mesh.skinned, gpu.UploadJoints(*draw.renderer, mesh, gpu.mesh.joints) ? 1 : 0);
+            glBindVertexArray(buffers.vao);
+            gpu.PointInstances(0, i);
+            glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+            i += n;
+        }
+        glBindVertexArray(0);
+    }
+
+    // The HUD list, then the UI's canvases over it.
+    DrawCanvas(scene.Hud(), screen);
+    if (UiService* ui = m_world->FindService<UiService>()) {
+        m_ui.Clear();
+        DrawUi(*ui, m_ui);
+        DrawCanvas(m_ui, screen);
+    }
+    // Adverts cover everything of the game's own.
+    if (const HouseAds::Service* ads = m_world->FindService<HouseAds::Service>()) {
+        m_ui.Clear();
+        DrawAds(*ads, m_ui, screen);
+        DrawCanvas(m_ui, screen);
+    }
+    glUseProgram(0);
+    gpu.DropDead();
+    m_lastMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+void GLRenderer::DrawCanvas(const Canvas2D& hud, Vector2 screen) {
+    Gpu& gpu = *m_gpu;
+    if (!hud.Empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(gpu.hudProgram);
+        glUniform2f(gpu.hudScreen, std::max(screen.x, 1.0f), std::max(screen.y, 1.0f));
+        glUniform1i(gpu.hudTexture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(gpu.hudVao);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.hudVbo);
+        const auto& vertices = hud.Vertices();
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Canvas2D::Vertex)), vertices.data(), GL_STREAM_DRAW);
+        for (const Canvas2D::Batch& batch : hud.Batches()) {
+            if (batch.life && !batch.life->alive) continue;
+            glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(batch.texture));
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(batch.firstVertex), static_cast<GLsizei>(batch.vertexCount));
+        }
+        glBindVertexArray(0);
+        glDisable(GL_BLEND);
+    }
+}
+
+} // namespace Engine

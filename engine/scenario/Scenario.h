@@ -1,0 +1,130 @@
+// Headless scenarios: a JSON file names the first scene, the device and a
+// list of timed steps; running it prints the trace, one JSON object per
+// line. The format, the step kinds and every trace line are described in
+// docs/scenarios.md. Later layers add device settings, step kinds and
+// things an `expect` step can read with RegisterDeviceKey, RegisterStep and
+// RegisterExpectation.
+//
+// The code: ScenarioRegistry.cpp (the registry), ScenarioSteps.cpp and
+// ScenarioExpect.cpp (the built-in steps), ScenarioReader.cpp (the file),
+// ScenarioRunner.cpp (the run), ScenarioTrace.cpp (the trace writer).
+#pragma once
+
+#include "engine/core/Ref.h"
+#include "engine/core/LoadError.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+class World;
+class SceneObject;
+
+namespace Scenario {
+
+// What a running step can reach.
+struct Context {
+    explicit Context(World& w) : world(w) {}
+    World& world;
+    float frameTime = 1.0f / 30.0f; // seconds of real time per frame
+    bool stop = false;              // set to end the run after this step
+    // Set by a step that must finish before later steps run (a scene load):
+    // frames go on until it returns true.
+    std::function<bool()> hold;
+    // Finds an object by path across every loaded scene ("Canvas/Button"),
+    // inactive ones included; an empty handle with `error` set.
+    Ref<SceneObject> FindObject(const std::string& path, std::string& error) const;
+    std::string fileName;  // the scenario file, for messages
+    std::string stepWhere; // the running step: "steps[3]"
+    // Every trace line of this run so far (an `expect` step counts them).
+    std::vector<nlohmann::json> traceLines;
+    int failedExpectations = 0; // the run ends with exit code 1 when any failed
+};
+
+// A device key ("language", "seed", ...): applied before the first scene
+// loads. Return false with `error` set to refuse the file (exit code 2).
+using DeviceHandler = std::function<bool(Context& context, const nlohmann::json& value, std::string& error)>;
+// Checks a device value when the file is read, so `validate` refuses it too
+// (exit code 2); it must not change anything.
+using DeviceCheck = std::function<bool(const nlohmann::json& value, std::string& error)>;
+// Checks a step's keys when the file is read (exit code 2 on failure).
+using StepCheck = std::function<bool(const nlohmann::json& step, std::string& error)>;
+// Runs a step; false with `error` set stops the run (exit code 1).
+using StepHandler = std::function<bool(Context& context, const nlohmann::json& step, std::string& error)>;
+
+// What an `expect` step naming `key` observes: sets `observed` (compared
+// with the step's "value") and returns true, or false with `error` set when
+// it cannot be read at all (exit code 1).
+using ExpectReader = std::function<bool(Context& context, const nlohmann::json& step, nlohmann::json& observed,
+                                        std::string& error)>;
+
+void RegisterDeviceKey(const std::string& name, DeviceHandler handler, DeviceCheck check = {});
+void RegisterStep(const std::string& kind, StepHandler run, StepCheck check = {});
+// {"step": "expect", "<key>": ..., "value": ...}; the key's value must be a string.
+void RegisterExpectation(const std::string& key, ExpectReader read);
+
+// Bounds that keep every run finite: steps fall due within an hour of game
+// time, and a frame is at least a millisecond.
+inline constexpr double MaxSeconds = 3600.0;
+inline constexpr int64_t MaxFrame = 216000; // an hour at 60 frames a second
+inline constexpr double MinFrameTime = 0.001;
+
+struct Step {
+    double at = 0.0;  // seconds of unscaled time, or...
+    int64_t frame = -1; // ...a frame count (-1: by time)
+    std::string kind;
+    nlohmann::json json;
+    std::string where; // "steps[3]"
+};
+
+struct File {
+    std::string scene;
+    nlohmann::json device = nlohmann::json::object();
+    std::vector<Step> steps;
+    bool traceEvents = false; // "trace": ["events"]: class-wide event raises too
+};
+
+// Reads and checks a scenario file; every problem goes to `errors`.
+bool Read(const std::string& path, File& out, ErrorList& errors);
+
+// Steps the world one frame of `frameTime` seconds. Headless runs step the
+// world directly; the window also polls its events, draws and presents.
+// Returns false when the run must end (the window was closed).
+using FrameDriver = std::function<bool(World& world, float frameTime)>;
+
+// Writes a picture of what the player sees to `file`. The window installs
+// one; without it a "screenshot" step is skipped with an information line.
+using ScreenshotTaker = std::function<bool(const std::string& file, std::string& error)>;
+void SetScreenshotTaker(ScreenshotTaker taker);
+
+// Runs a scenario in `world` (fresh). Returns the exit code: 0 when it ran
+// to its end, 1 when a step or the first scene failed, 2 for a bad file.
+int Run(World& world, const File& file, const std::string& fileName, const FrameDriver& driver = {});
+
+// The whole run: reads `path`, sends the trace to `tracePath` ("" or "-":
+// stdout), runs in a fresh world (which `prepare`, when given, fits out
+// first, say with a renderer). Errors of a bad file go to stderr.
+int RunFile(const std::string& path, const std::string& tracePath, const FrameDriver& driver = {},
+            const std::function<void(World&)>& prepare = {});
+
+// Writes trace lines to a file or stdout and logs as "log" lines, while it lives.
+class TraceWriter {
+public:
+    explicit TraceWriter(const std::string& path); // "" or "-": stdout
+    ~TraceWriter();
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+    bool Ok() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace Scenario
+} // namespace Engine
