@@ -77,6 +77,9 @@ struct MethodInfo {
     // A List method given anything but one element per parameter throws
     // std::invalid_argument (readers check arguments long before).
     std::function<void(Referable& self, const Argument& arg)> invoke;
+    // Whether this is the member function `member` points to (a `type`):
+    // how CallLater<&T::Method> finds the registered method.
+    std::function<bool(const std::type_info& type, const void* member)> isMember;
     // A load-time rule on the fixed argument as the file writes it (a scene
     // name that must have a file): false with `why` refuses the wiring or
     // the scenario step. Empty: any argument of the right kind will do.
@@ -185,6 +188,7 @@ struct TypeInfo {
     // Own members first, then the bases'.
     const FieldInfo* FindField(std::string_view name) const;
     const MethodInfo* FindMethod(std::string_view name) const;
+    const MethodInfo* FindMethod(const std::type_info& memberType, const void* member) const;
     const StateInfo* FindState(std::string_view name) const;
     std::vector<const FieldInfo*> AllFields() const;
     bool IsA(const TypeInfo& other) const;
@@ -375,11 +379,13 @@ public:
 
     template <class R, class C, class... A>
     TypeBuilder& Method(const char* name, R (C::*method)(A...)) {
-        return AddMethod<C, A...>(name, [method](C& self, auto&&... args) { (self.*method)(args...); });
+        AddMethod<C, A...>(name, [method](C& self, auto&&... args) { (self.*method)(args...); });
+        return Remember(method);
     }
     template <class R, class C, class... A>
     TypeBuilder& Method(const char* name, R (C::*method)(A...) const) {
-        return AddMethod<C, A...>(name, [method](const C& self, auto&&... args) { (self.*method)(args...); });
+        AddMethod<C, A...>(name, [method](const C& self, auto&&... args) { (self.*method)(args...); });
+        return Remember(method);
     }
 
     // Load-time rules, checked by the scene build, asset reads and validate
@@ -481,6 +487,13 @@ public:
     TypeInfo& Info() { return m_info; }
 
 private:
+    template <class M>
+    TypeBuilder& Remember(M method) {
+        m_info.methods.back().isMember = [method](const std::type_info& type, const void* member) {
+            return type == typeid(M) && *static_cast<const M*>(member) == method;
+        };
+        return *this;
+    }
     template <class C, class... A, class Call>
     TypeBuilder& AddMethod(const char* name, Call call) {
         static_assert(std::is_base_of_v<C, T>, "method of another class");

@@ -9,14 +9,9 @@
 using Engine::HouseAds::InterstitialAd;
 
 void CallAd::OnFirstFrame() {
-    Engine::RemoteSettings::FetchCompleted.Add<&CallAd::ApplyRemoteSettins>(this);
-    m_subscribed = true;
+    m_fetchCompleted.Add<&CallAd::ApplyRemoteSettins>(Engine::RemoteSettings::FetchCompleted, this);
     Engine::RemoteSettings::Get().FetchConfigs(userAttributes{}, appAttributes{});
     LoadAllInterstitials();
-}
-
-void CallAd::OnDestroyed() {
-    if (m_subscribed) Engine::RemoteSettings::FetchCompleted.Remove<&CallAd::ApplyRemoteSettins>(this);
 }
 
 void CallAd::ApplyRemoteSettins(Engine::ConfigResponse _configResponse) {
@@ -31,9 +26,9 @@ void CallAd::ApplyRemoteSettins(Engine::ConfigResponse _configResponse) {
     // for keeps its time.
     CancelCalls();
     const double now = Engine::Time::TimeSinceStart();
-    if (m_reloadDueAt >= now) CallLater("LoadAllInterstitials", static_cast<float>(m_reloadDueAt - now));
+    if (m_reloadDueAt >= now) CallLater<&CallAd::LoadAllInterstitials>(static_cast<float>(m_reloadDueAt - now));
     const float period = static_cast<float>(secondsEveryAd);
-    CallRepeating("ShowInterstitial", period, period);
+    CallRepeating<&CallAd::ShowInterstitial>(period, period);
 }
 
 Engine::HouseAds::AdRequest CallAd::createAdRequest() const {
@@ -79,7 +74,7 @@ void CallAd::ShowInterstitial() {
     }
     if (!shown) text->SetText("No ads");
     m_reloadDueAt = Engine::Time::TimeSinceStart() + kReloadDelay;
-    CallLater("LoadAllInterstitials", kReloadDelay);
+    CallLater<&CallAd::LoadAllInterstitials>(kReloadDelay);
 }
 
 NODRETH_COMPONENT(CallAd) {
