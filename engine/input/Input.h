@@ -1,6 +1,8 @@
 // Named input axes and raw pointer samples. The window (mouse, touch,
 // keyboard) and headless scenario steps feed them; the UI layer drains the
 // pointer samples once per frame and routes them to UI rectangles.
+// The axes and samples are the current world's own (World::Current): a new
+// world starts with none, and two worlds never share them.
 #pragma once
 
 #include "engine/math/Math.h"
@@ -44,7 +46,7 @@ using ScreenPointResolver = std::function<std::optional<Vector2>(const SceneObje
 void SetScreenPointResolver(ScreenPointResolver resolver);
 std::optional<Vector2> ScreenPointOf(const SceneObject& object);
 
-// Back to no axes, no pointers, the default screen.
+// Back to no axes, no pointers (of the current world), the default screen.
 void Reset();
 
 } // namespace Input

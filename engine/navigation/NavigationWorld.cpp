@@ -276,7 +276,7 @@ void NavigationWorld::SceneLoaded(Scene& /*scene*/) {
 
 void NavigationWorld::InstallNavigationMesh() {
     if (!m_pending) return;
-    if (s_deterministic) WaitForBuild();
+    if (m_world->Deterministic()) WaitForBuild();
     if (m_pending->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
     std::unique_ptr<NavMeshData> mesh = m_pending->result.get();
     const std::string error = m_pending->error;

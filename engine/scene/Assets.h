@@ -22,7 +22,7 @@ namespace Engine::Assets {
 // the binary (<bin>/../share/nodreth), else the source tree's assets/ this
 // binary was built from, else ./assets.
 std::string Root();
-void SetRoot(std::string directory); // empty: back to the default
+void SetRoot(std::string directory); // empty: back to the default; forgets the cache
 
 // Checks that `relative` names a place inside the assets folder and gives
 // its absolute path. Refuses absolute paths and any path that climbs out.

@@ -44,6 +44,8 @@ std::vector<const Asset*> AssetsInUse(const World& world) {
 
 SceneLoader::SceneLoader(World& world) : m_world(world) {}
 
+bool SceneLoader::Deterministic() const { return m_deterministic || m_world.Deterministic(); }
+
 // Futures from std::async wait for their worker when they go.
 SceneLoader::~SceneLoader() = default;
 
@@ -130,7 +132,7 @@ void SceneLoader::Finish(Pending& p) {
 
 void SceneLoader::AfterFrame() {
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = m_deterministic ? std::chrono::steady_clock::time_point::max()
+    const auto deadline = Deterministic() ? std::chrono::steady_clock::time_point::max()
                                           : start + std::chrono::microseconds(static_cast<int64_t>(m_budget * 1e6f));
     while (!m_queue.empty()) {
         Pending& p = *m_queue.front();
@@ -143,7 +145,7 @@ void SceneLoader::AfterFrame() {
         } else {
             if (!p.build) {
                 if (!p.reading.valid()) StartReading(p);
-                if (!m_deterministic && p.reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+                if (!Deterministic() && p.reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
                 p.build = std::make_unique<SceneBuild>(m_world, p.reading.get());
                 p.op->m_progress = 0.5f;
             }
@@ -151,7 +153,7 @@ void SceneLoader::AfterFrame() {
                 if (!p.build->Step(deadline)) return; // more next frame
                 p.built = true;
                 // Bringing the scene to life is a frame's work of its own.
-                if (!m_deterministic) return;
+                if (!Deterministic()) return;
             }
             Finish(p);
         }
