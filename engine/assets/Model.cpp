@@ -2,7 +2,7 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/core/Reflect.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine::Input {
 namespace {
@@ -13,6 +14,9 @@ struct Queue {
     float horizontal = 0.0f;
     float vertical = 0.0f;
     std::vector<PointerSample> pointers;
+    int64_t presses[3] = {0, 0, 0};
+    bool buttons[6] = {};
+    float gamepadAxes[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 class InputQueue final : public WorldService {
 public:
@@ -29,10 +33,11 @@ Queue& Q() {
     return world ? world->Service<InputQueue>().queue : Unowned();
 }
 
-// The screen is the process's (one window).
+// The screen is the process's (one window), and so is its focus.
 struct Screen {
     Vector2 size{1280.0f, 720.0f};
     ScreenPointResolver resolver;
+    bool focused = true;
 };
 Screen& S() {
     static Screen s;
@@ -42,8 +47,17 @@ Screen& S() {
     "input before any world", [] { return [saved = Unowned()] { Unowned() = saved; }; },
     [] { return std::to_string(Unowned().pointers.size()) + " pointer samples"; });
 [[maybe_unused]] const bool kSessionSetting = Session::Register(
-    "screen", [] { return [size = S().size] { S().size = size; }; },
-    [] { return std::to_string(static_cast<int>(S().size.x)) + "x" + std::to_string(static_cast<int>(S().size.y)); });
+    "screen",
+    [] {
+        return [size = S().size, focused = S().focused] {
+            S().size = size;
+            S().focused = focused;
+        };
+    },
+    [] {
+        return std::to_string(static_cast<int>(S().size.x)) + "x" + std::to_string(static_cast<int>(S().size.y)) +
+               (S().focused ? ", focused" : ", not focused");
+    });
 } // namespace
 
 float GetAxis(std::string_view name) {
@@ -81,9 +95,47 @@ std::optional<Vector2> ScreenPointOf(const SceneObject& object) {
     return S().resolver(object);
 }
 
+void Press(Command command) { ++Q().presses[static_cast<int>(command)]; }
+int64_t Presses(Command command) { return Q().presses[static_cast<int>(command)]; }
+
+void SetGamepadButton(GamepadButton button, bool down) {
+    bool& held = Q().buttons[static_cast<int>(button)];
+    const bool pressed = down && !held;
+    held = down;
+    if (!pressed) return;
+    switch (button) {
+    case GamepadButton::South: Press(Command::Interact); break;
+    case GamepadButton::North: Press(Command::Inventory); break;
+    case GamepadButton::Start:
+    case GamepadButton::Back: Press(Command::Pause); break;
+    case GamepadButton::East:
+    case GamepadButton::West: break;
+    }
+}
+
+void SetGamepadAxis(GamepadAxis axis, float value) {
+    value = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+    // The dead zone is taken off and the rest stretched back to 0..1, so a
+    // stick pushed all the way still reads 1 and a resting one reads 0.
+    const float magnitude = std::abs(value);
+    value = magnitude <= GamepadDeadZone ? 0.0f : std::copysign((magnitude - GamepadDeadZone) / (1.0f - GamepadDeadZone), value);
+    Q().gamepadAxes[static_cast<int>(axis)] = value;
+}
+
+float GetGamepadAxis(GamepadAxis axis) { return Q().gamepadAxes[static_cast<int>(axis)]; }
+
+Vector2 GamepadStick(bool right) {
+    const float* a = Q().gamepadAxes;
+    return right ? Vector2(a[2], a[3]) : Vector2(a[0], a[1]);
+}
+
+void SetFocused(bool focused) { S().focused = focused; }
+bool IsFocused() { return S().focused; }
+
 void Reset() {
     Q() = Queue{};
     S().size = Screen{}.size;
+    S().focused = true;
 }
 
 } // namespace Engine::Input

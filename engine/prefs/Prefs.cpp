@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Session.h"
 #include "engine/platform/AtomicFile.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 

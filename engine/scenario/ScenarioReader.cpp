@@ -1,7 +1,7 @@
 // Reads and checks a scenario file before anything runs.
 #include "engine/scenario/ScenarioRegistry.h"
 
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 namespace Engine::Scenario {
 

@@ -6,7 +6,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/TypeRules.h"
 #include "engine/scene/FieldValue.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 

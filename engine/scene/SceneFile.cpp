@@ -7,7 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/FieldValue.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 #include "engine/scene/ModelInstance.h"
 
 #include <algorithm>

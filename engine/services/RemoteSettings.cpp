@@ -5,7 +5,7 @@
 #include "engine/core/Reflect.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>

@@ -6,7 +6,7 @@
 #include "engine/scene/Assets.h"
 #include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/scene/Validate.h"
+#include "engine/scenario/Validate.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/engine/scene/SceneTestTypes.h"
 #include "tests/support/GltfFixture.h"

@@ -1,4 +1,4 @@
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <cctype>
 #include <cmath>

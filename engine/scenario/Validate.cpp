@@ -1,9 +1,9 @@
-#include "engine/scene/Validate.h"
+#include "engine/scenario/Validate.h"
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 #include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneFile.h"
 

@@ -4,7 +4,7 @@
 // refused with the place they stand, and nothing here throws.
 #pragma once
 
-#include "engine/scene/LoadError.h"
+#include "engine/core/LoadError.h"
 
 #include <nlohmann/json.hpp>
 
