@@ -32,7 +32,7 @@ bool LooksLikeScenario(const fs::path& p) {
     if (p.extension() != ".json") return false;
     nlohmann::json doc;
     ErrorList ignored; // a broken file is reported by whichever reader takes it
-    return Json::ReadFile(p.string(), doc, ignored) && doc.is_object() && doc.contains("steps") && doc.contains("scene") &&
+    return Json::ReadFile(p.string(), FileKind::Scenario, doc, ignored) && doc.is_object() && doc.contains("steps") && doc.contains("scene") &&
            !doc.contains("type");
 }
 
