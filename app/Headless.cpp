@@ -7,8 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavigationWorld.h"
-#include "engine/scene/Platform.h"
-#include "engine/scene/Scenario.h"
+#include "engine/platform/Platform.h"
+#include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <cstdio>

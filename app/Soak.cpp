@@ -8,8 +8,8 @@
 #include "engine/core/World.h"
 #include "engine/scene/EngineCounts.h"
 #include "engine/scene/LoadError.h"
-#include "engine/scene/Platform.h"
-#include "engine/scene/Scenario.h"
+#include "engine/platform/Platform.h"
+#include "engine/scenario/Scenario.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "app/Options.h"
 
 #include "engine/audio/AudioMixer.h"
-#include "engine/core/DataFolder.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/scene/Assets.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/services/RemoteSettings.h"

@@ -16,7 +16,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "game/interaction/InteractableNormal.h"

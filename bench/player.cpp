@@ -14,8 +14,8 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/render/GLRenderer.h"
-#include "engine/scene/Platform.h"
+#include "engine/gl/GLRenderer.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GLRenderer.h"
+#include "engine/gl/GLRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"

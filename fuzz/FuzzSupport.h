@@ -5,7 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include "fuzz/FuzzSupport.h"
 
 #include "engine/scene/LoadError.h"
-#include "engine/scene/Scenario.h"
+#include "engine/scenario/Scenario.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fuzz::Quiet quiet;

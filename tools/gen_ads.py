@@ -12,9 +12,13 @@ python3-pil (hence /usr/bin/python3).
 """
 import argparse
 import os
+import sys
 
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter, ImageFont
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels"))
+import scenekit  # noqa: E402
 
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -83,8 +87,8 @@ def banner(rng, text, palette):
 def main():
     parser = argparse.ArgumentParser()
     here = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    parser.add_argument("--out", default=os.path.join(here, "assets", "ads"))
-    out = parser.parse_args().out
+    args = scenekit.art_options(parser, os.path.join(here, "assets", "ads"))
+    out = args.out
     os.makedirs(out, exist_ok=True)
     rng = np.random.default_rng(SEED)
     ember = ((52, 20, 14), (12, 6, 6), (214, 120, 60))
@@ -103,7 +107,8 @@ def main():
     for name, img in pictures.items():
         img.save(os.path.join(out, name), optimize=True)
         print(os.path.join(out, name))
+    return scenekit.art_finish(args)
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -6,14 +6,18 @@ locked door, a lamp to equip, matches and a one-shot trigger that knocks a
 box over. The player, the touch HUD and the systems come from
 PlayerSandbox.json, so the two sandboxes stay one player.
 
-Run from the repository root: tools/gen_interaction_sandbox.py
+Run from the repository root: tools/gen_interaction_sandbox.py [--out DIR | --check]
+(after tools/make_flow_scenes.py: tools/gen_all.sh keeps the order).
 """
 import copy
-import json
 import os
+import sys
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-ASSETS = os.path.join(ROOT, "assets")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels"))
+import scenekit  # noqa: E402
+from scenekit import call, comp  # noqa: E402
+
+scenekit.options(__doc__)
 INK = [0.92, 0.92, 0.88, 1]
 PANEL = [0.03, 0.03, 0.035, 0.92]
 BUTTON = [0.12, 0.12, 0.13, 0.8]
@@ -23,11 +27,7 @@ SCREEN_BUTTON = [0.2, 0.19, 0.18, 1]
 
 
 def write(path, value):
-    full = os.path.join(ASSETS, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as out:
-        json.dump(value, out, indent=2, ensure_ascii=False)
-        out.write("\n")
+    scenekit.write_json(path, value, style="indent2")
 
 
 def text(path, en, es):
@@ -35,42 +35,9 @@ def text(path, en, es):
     return path
 
 
-def call(obj, typ, method, argument=None):
-    c = {"object": obj, "type": typ, "method": method}
-    if argument is not None:
-        c["argument"] = argument
-    return c
-
-
-def comp(typ, **fields):
-    c = {"type": typ}
-    if fields:
-        c["fields"] = fields
-    return c
-
-
 def obj(name, position=None, components=None, children=None, scale=None, rotation=None, active=True, tag=None, layer=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if layer is not None:
-        o["layer"] = layer
-    if not active:
-        o["active"] = False
-    t = {}
-    if position is not None:
-        t["position"] = position
-    if rotation is not None:
-        t["rotation"] = rotation
-    if scale is not None:
-        t["scale"] = scale
-    if t:
-        o["transform"] = t
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
+    # This sandbox writes "active" only for objects that start hidden.
+    return scenekit.obj(name, position, rotation, scale, components, children, tag, layer, None if active else False)
 
 
 def block(name, center, size, material, more=None):
@@ -205,7 +172,7 @@ def door(name, x, z, interactable, open_sound="door_open.wav", extra_children=No
 
 # ---- The scene -----------------------------------------------------------------
 
-sandbox = json.load(open(os.path.join(ASSETS, "scenes/PlayerSandbox.json"), encoding="utf-8"))
+sandbox = scenekit.load_scene("PlayerSandbox")
 by_name = {o["name"]: o for o in sandbox["objects"]}
 systems = copy.deepcopy(by_name["Systems"])
 player = copy.deepcopy(by_name["Player"])
@@ -423,3 +390,4 @@ lights["children"] = [
 ]
 
 write("scenes/InteractionSandbox.json", {"objects": [systems, rooms, lights, player, hud]})
+sys.exit(scenekit.finish())

@@ -22,6 +22,9 @@ import bpy  # noqa: E402
 
 import blender_kit as kit  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels"))
+import scenekit  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TEXTURES = os.path.join(ROOT, "assets", "textures")
 X, Y, Z = (1, 0, 0), (0, 1, 0), (0, 0, 1)
@@ -812,10 +815,9 @@ MODELS = {
 
 def main(argv):
     parser = argparse.ArgumentParser(prog="gen_models.py")
-    parser.add_argument("--out", default=os.path.join(ROOT, "assets", "models"))
     parser.add_argument("--preview", help="folder for preview pictures (not committed)")
     parser.add_argument("names", nargs="*")
-    args = parser.parse_args(argv)
+    args = scenekit.art_options(parser, os.path.join(ROOT, "assets", "models"), argv)
     os.makedirs(args.out, exist_ok=True)
     for name in args.names or list(MODELS):
         kit.reset()
@@ -837,7 +839,7 @@ def main(argv):
             if "setup_last" in info:
                 info["setup_last"]()
                 kit.preview(os.path.join(args.preview, name + "_alt.png"), **view)
-    return 0
+    return scenekit.art_finish(args)
 
 
 if __name__ == "__main__":

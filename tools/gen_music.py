@@ -25,6 +25,9 @@ import numpy as np
 
 from synth import RATE, biquad, coloured, fade_ends, frames, normalise, reverb, soft_clip, write
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels"))
+import scenekit  # noqa: E402
+
 SEED = 4477
 BEAT = 60.0 / 96.0
 BAR = 4 * BEAT
@@ -215,8 +218,7 @@ def menu_ambience(rng):
 def main() -> int:
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--out", default=os.path.join(root, "assets", "audio", "music"), help="folder to write into")
-    args = parser.parse_args()
+    args = scenekit.art_options(parser, os.path.join(root, "assets", "audio", "music"))
     os.makedirs(args.out, exist_ok=True)
     rng = np.random.default_rng(SEED)
     for name, make in (("final_song.wav", final_song), ("menu_ambience.wav", menu_ambience)):
@@ -224,7 +226,7 @@ def main() -> int:
         path = os.path.join(args.out, name)
         write(path, samples)
         print(f"{name}: {len(samples) / RATE:.2f} s, {os.path.getsize(path) // 1024} KB")
-    return 0
+    return scenekit.art_finish(args)
 
 
 if __name__ == "__main__":

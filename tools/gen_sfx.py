@@ -21,6 +21,9 @@ import numpy as np
 from synth import (RATE, biquad, coloured, env_ad, fade_ends, frames, hump, normalise, resonator, reverb,
                    soft_clip, times, trim, voice, write)
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels"))
+import scenekit  # noqa: E402
+
 SEED = 1131  # one seed for the whole set
 
 
@@ -254,8 +257,7 @@ def sounds():
 def main() -> int:
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--out", default=os.path.join(root, "assets", "audio", "sfx"), help="folder to write into")
-    args = parser.parse_args()
+    args = scenekit.art_options(parser, os.path.join(root, "assets", "audio", "sfx"))
     os.makedirs(args.out, exist_ok=True)
     total = 0
     for name, samples in sounds():
@@ -264,7 +266,7 @@ def main() -> int:
         total += os.path.getsize(path)
         print(f"{name}: {len(samples) / RATE:.2f} s")
     print(f"{total // 1024} KB in all")
-    return 0
+    return scenekit.art_finish(args)
 
 
 if __name__ == "__main__":

@@ -21,6 +21,9 @@ import struct
 import sys
 import wave
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels"))
+import scenekit  # noqa: E402
+
 RATE = 22050
 SEED = 6021  # one seed for the whole set: changing it changes every file
 
@@ -252,8 +255,7 @@ def sounds():
 def main() -> int:
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--out", default=os.path.join(root, "assets", "audio"), help="folder to write into")
-    args = parser.parse_args()
+    args = scenekit.art_options(parser, os.path.join(root, "assets", "audio"))
     total = 0
     for name, samples in sounds():
         path = os.path.join(args.out, name)
@@ -262,7 +264,7 @@ def main() -> int:
         total += os.path.getsize(path)
         print(f"{name}: {len(samples) / RATE:.2f} s")
     print(f"{total // 1024} KB in all")
-    return 0
+    return scenekit.art_finish(args)
 
 
 if __name__ == "__main__":

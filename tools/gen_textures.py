@@ -22,6 +22,9 @@ import sys
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels"))
+import scenekit  # noqa: E402
+
 SIZE = 512
 SEED = 808
 
@@ -304,8 +307,7 @@ def icon_matches():
 def main() -> int:
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--out", default=os.path.join(root, "assets", "textures"), help="folder to write into")
-    args = parser.parse_args()
+    args = scenekit.art_options(parser, os.path.join(root, "assets", "textures"))
     os.makedirs(os.path.join(args.out, "icons"), exist_ok=True)
     rng = np.random.default_rng(SEED)
     for name, make in (("floorboards", floorboards), ("concrete", concrete), ("plaster", plaster),
@@ -315,7 +317,7 @@ def main() -> int:
     for name, make in (("key", icon_key), ("lamp", icon_lamp), ("matches", icon_matches)):
         make().save(os.path.join(args.out, "icons", name + ".png"), optimize=True)
         print("icons/" + name + ".png")
-    return 0
+    return scenekit.art_finish(args)
 
 
 if __name__ == "__main__":

@@ -13,13 +13,19 @@
 - assets/texts/flow/*.json: every caption in English and Spanish.
 
 Run it again after changing anything here; it rewrites the same bytes.
+It takes --out DIR and --check like every generator (tools/levels/scenekit.py);
+tools/gen_all.sh runs it first, since the level and the interaction sandbox
+copy the sandbox it splices.
 """
 import copy
 import json
-import pathlib
+import os
+import sys
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-ASSETS = ROOT / "assets"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels"))
+import scenekit  # noqa: E402
+from scenekit import call, show  # noqa: E402
+from scenekit import wrapped as dump  # noqa: E402
 
 # Designer settings: where the two link buttons send the player.
 WEBSITE_URL = "https://nodreth.example/"
@@ -75,11 +81,9 @@ def text_asset(key):
 
 
 def write_texts():
-    folder = ASSETS / "texts" / "flow"
-    folder.mkdir(parents=True, exist_ok=True)
     for key, (en, es) in TEXTS.items():
         doc = {"type": "Scripts::Language::LanguageText", "fields": {"m_textEn": en, "m_textSp": es}}
-        (folder / f"{key}.json").write_text(dump(doc) + "\n", encoding="utf-8")
+        scenekit.write_text(f"assets/texts/flow/{key}.json", dump(doc) + "\n")
 
 
 # ---- Building blocks ---------------------------------------------------------
@@ -128,17 +132,6 @@ def button(name, key, place, on_click, font=24, color=BUTTON, alignment="MiddleC
         "components": [place, image(color), {"type": "Engine::Button", "fields": {"onClick": on_click}}],
         "children": [label("Label", key, font, BONE, alignment)],
     }
-
-
-def call(path, type_, method, argument=None):
-    c = {"object": path, "type": type_, "method": method}
-    if argument is not None:
-        c["argument"] = argument
-    return c
-
-
-def show(path, on=True):
-    return call(path, "SceneObject", "SetActive", on)
 
 
 def box(name, position, scale, material=None, color=None, emission=None, shape=None, rotation=None, collider=False):
@@ -526,8 +519,8 @@ def splice_sandbox():
     The game manager goes first: the player's controller looks for it when
     it comes to life, and a scene comes to life in the order of its objects.
     """
-    path = ASSETS / "scenes" / "PlayerSandbox.json"
-    text = path.read_text(encoding="utf-8")
+    path = "assets/scenes/PlayerSandbox.json"
+    text = scenekit.read_text(path)
     text = text.replace(HUD_SETTINGS_OLD, HUD_SETTINGS_NEW)
     if "HudManager::HudManager" not in text:
         assert HUD_CANVAS_LINE in text, "the sandbox's Hud canvas moved: update the splice"
@@ -549,47 +542,25 @@ def splice_sandbox():
     assert text.endswith("\n    }\n  ]\n}\n"), "the sandbox no longer ends with its last root object"
     text = text[: -len("\n  ]\n}\n")] + ",\n    " + dump(sandbox_escape(), 4) + ",\n    " + dump(hud, 4) + "\n  ]\n}\n"
     json.loads(text)
-    path.write_text(text, encoding="utf-8")
+    scenekit.write_text(path, text)
     return json.loads(text)
 
 
 # ---- Writing -------------------------------------------------------------------
-def one_line(value):
-    if isinstance(value, dict) and value:
-        return "{ " + ", ".join(json.dumps(k, ensure_ascii=False) + ": " + one_line(v) for k, v in value.items()) + " }"
-    if isinstance(value, list):
-        return "[" + ", ".join(one_line(v) for v in value) + "]"
-    return json.dumps(value, ensure_ascii=False)
-
-
-def dump(value, indent=0, prefix=0, width=120):
-    """JSON with two-space indents, each value on one line when it fits
-    (`prefix` is what stands before it on its line beyond the indent)."""
-    flat = one_line(value)
-    if not isinstance(value, (dict, list)) or not value or indent + prefix + len(flat) + 1 <= width:
-        return flat
-    pad = " " * (indent + 2)
-    if isinstance(value, list):
-        return "[\n" + ",\n".join(pad + dump(v, indent + 2, 0, width) for v in value) + "\n" + " " * indent + "]"
-    items = []
-    for k, v in value.items():
-        key = json.dumps(k, ensure_ascii=False) + ": "
-        items.append(pad + key + dump(v, indent + 2, len(key), width))
-    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
-
-
 def write_scene(name, scene):
-    (ASSETS / "scenes" / f"{name}.json").write_text(dump(scene) + "\n", encoding="utf-8")
+    scenekit.write_text(f"assets/scenes/{name}.json", dump(scene) + "\n")
 
 
 def main():
+    scenekit.options(__doc__)
     write_texts()
     sandbox = splice_sandbox()
     write_scene("Start", start_scene())
     write_scene("MainMenu", main_menu_scene(sandbox))
     # The level itself is written by tools/levels/gen_levels.py, which takes
     # the level set-up spliced into the sandbox above.
+    return scenekit.finish()
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

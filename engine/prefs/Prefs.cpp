@@ -1,8 +1,8 @@
 #include "engine/prefs/Prefs.h"
 
-#include "engine/core/DataFolder.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/core/Log.h"
-#include "engine/prefs/AtomicFile.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/scene/JsonRead.h"
 
 #include <nlohmann/json.hpp>

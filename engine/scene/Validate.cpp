@@ -4,7 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/JsonRead.h"
-#include "engine/scene/Scenario.h"
+#include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneFile.h"
 
 #include <nlohmann/json.hpp>

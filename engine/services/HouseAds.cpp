@@ -7,8 +7,8 @@
 #include "engine/core/Trace.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/Platform.h"
-#include "engine/prefs/AtomicFile.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/AtomicFile.h"
 
 #include <nlohmann/json.hpp>
 

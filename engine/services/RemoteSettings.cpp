@@ -3,8 +3,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Reflect.h"
-#include "engine/prefs/AtomicFile.h"
-#include "engine/core/DataFolder.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/platform/DataFolder.h"
 #include "engine/scene/JsonRead.h"
 
 #include <curl/curl.h>

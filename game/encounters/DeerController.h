@@ -8,7 +8,7 @@
 #include "engine/core/Reflected.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/Transform.h"
-#include "engine/render/Material.h"
+#include "engine/assets/Material.h"
 #include "engine/render/MeshRenderer.h"
 
 #include <cstdint>

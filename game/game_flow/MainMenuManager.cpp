@@ -3,7 +3,7 @@
 #include "engine/core/Reflect.h"
 
 #include "engine/prefs/Prefs.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 #include "game/game_flow/PreferencesManager.h"
 
 namespace Systems::MainMenu {

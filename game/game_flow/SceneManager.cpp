@@ -5,7 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 #include "engine/core/TypeRules.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneLoader.h"

@@ -3,7 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Instance.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 
 #include <string_view>
 

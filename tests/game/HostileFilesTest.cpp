@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/Scenario.h"
+#include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Validate.h"
 #include "engine/ui/RectTransform.h"

@@ -3,7 +3,7 @@
 // runs off the edge and no two pieces cover each other.
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/ui/RectTransform.h"
 

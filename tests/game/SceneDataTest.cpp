@@ -9,7 +9,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/World.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Validate.h"
 #include "engine/ui/Slider.h"

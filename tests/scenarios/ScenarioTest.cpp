@@ -6,8 +6,8 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
-#include "engine/scene/Platform.h"
-#include "engine/scene/Scenario.h"
+#include "engine/platform/Platform.h"
+#include "engine/scenario/Scenario.h"
 
 #include <nlohmann/json.hpp>
 

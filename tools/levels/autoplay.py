@@ -13,6 +13,8 @@ The numbers below are the game's own: walk speed 1.0 x stride rate 1.95 =
 import json
 import math
 
+import scenekit
+
 FRAME = 1.0 / 30.0
 WALK = 1.0 * 1.95          # metres per second
 RUN = 1.8 * 1.95
@@ -155,10 +157,4 @@ class Route:
 
 def write(path, document):
     """One step per line, as the hand-written scenarios are."""
-    head = {k: v for k, v in document.items() if k != "steps"}
-    lines = ["{"] + ['  %s: %s,' % (json.dumps(k), json.dumps(v)) for k, v in head.items()]
-    lines.append('  "steps": [')
-    lines.append(",\n".join("    " + json.dumps(step) for step in document["steps"]))
-    lines += ["  ]", "}"]
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
+    scenekit.write_text(path, scenekit.one_step_a_line(document))

@@ -17,10 +17,10 @@ geometry is in interior.py; the points below are places in it.
 import os
 import sys
 
+import scenekit
 from autoplay import FRAME, Route, write
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.normpath(os.path.join(HERE, "..", "..", "tests", "scenarios"))
+OUT = "tests/scenarios"
 
 # Frames from the boot to the menu being usable, and from the Play tap to the
 # level shown (fades of 2 s each way, a load); the overlay takes the touches
@@ -199,12 +199,13 @@ def menu_picture():
 
 
 def main():
+    scenekit.options(__doc__)
     write(os.path.join(OUT, "window_level_pictures.json"), pictures())
     write(os.path.join(OUT, "window_menu_picture.json"), menu_picture())
     write(os.path.join(OUT, "level_escape.json"), escape())
     write(os.path.join(OUT, "level_deaths.json"), deaths())
     write(os.path.join(OUT, "level_song_over.json"), song_over())
-    return 0
+    return scenekit.finish()
 
 
 if __name__ == "__main__":

@@ -20,10 +20,10 @@ fails on them, which is the point.
 import os
 import sys
 
+import scenekit
 from autoplay import FRAME, LOOK, Route, write
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-OUT = os.path.normpath(os.path.join(HERE, "..", "..", "tests", "scenarios"))
+OUT = "tests/scenarios"
 
 SCENE = "EncounterSandbox"
 START = (0.0, 1.1, 1.2)
@@ -313,11 +313,12 @@ def ordered(document):
 
 
 def main():
+    scenekit.options(__doc__)
     write(os.path.join(OUT, "encounter_nodreth.json"), ordered(nodreth_caught()))
     write(os.path.join(OUT, "encounter_nodreth_escape.json"), ordered(nodreth_escape()))
     write(os.path.join(OUT, "encounter_scares.json"), ordered(scares()))
     write(os.path.join(OUT, "encounter_slam.json"), ordered(slam()))
-    return 0
+    return scenekit.finish()
 
 
 if __name__ == "__main__":

@@ -4,21 +4,24 @@ assets/levels/:
 
   tools/levels/gen_levels.py            writes every scene
   tools/levels/gen_levels.py --check    exits 1 when a committed file differs
+  tools/levels/gen_levels.py --out DIR  writes under DIR instead
+
+It grafts the player, the HUD and the level flow from
+assets/scenes/PlayerSandbox.json, so tools/make_flow_scenes.py runs before it
+(tools/gen_all.sh keeps the order).
 
 The house's layout is in interior.py (rooms, doorways, stairs); what happens
 in it is wired below. Edit those, run this, commit the result. docs/level.md
 tells the walkthrough and how to change the level.
 """
-import argparse
-import os
-import subprocess
 import sys
 
 import interior
 import pieces
 import ui
 from creatures import DEER_BODY, DEER_HEAD, NODRETH_BODY, NODRETH_HEAD, deer_body, monster_body
-from scenekit import ASSETS, call, comp, graft, obj, show, write_json
+import scenekit
+from scenekit import call, comp, graft, obj, show, write_json
 
 MATERIALS = {
     "Floorboards": {"m_color": [0.8, 0.7, 0.62, 1], "m_texture": "textures/floorboards.png"},
@@ -575,20 +578,12 @@ def sandbox_room_b():
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--check", action="store_true", help="fail when the committed files differ")
-    args = parser.parse_args()
+    scenekit.options(__doc__)
     write_materials()
     write_json("scenes/Interior-1.json", interior_1())
     write_json("scenes/Characters.json", characters())
     write_json("scenes/EncounterSandbox.json", encounter_sandbox())
-    if args.check:
-        changed = subprocess.run(["git", "status", "--porcelain", "--", "scenes", "levels", "materials"],
-                                 cwd=ASSETS, capture_output=True, text=True).stdout
-        if changed.strip():
-            print("generated scenes differ from the committed ones:\n" + changed, file=sys.stderr)
-            return 1
-    return 0
+    return scenekit.finish()
 
 
 if __name__ == "__main__":

@@ -1,17 +1,111 @@
-"""Small building blocks for writing scene files from Python.
+"""Small building blocks for writing scene files from Python, shared by every
+scene and scenario generator (tools/make_flow_scenes.py,
+tools/gen_interaction_sandbox.py and the scripts beside this one).
 
 A scene is plain data (see docs/scene-format.md); these helpers only save
 typing and keep the generated files tidy and repeatable: the same input gives
 the same bytes, so a regenerated scene shows in a diff only where it changed.
+
+Every generator writes through `write_text` / `write_json` and reads what an
+earlier generator made through `read_text`, so each one takes the same two
+options (`options()`):
+
+  --out DIR   write under DIR (a copy of the repository's layout) instead of
+              the repository; reads prefer what DIR already holds
+  --check     write nothing: compare every file with the committed one and
+              exit 1 naming those that differ
+
+tools/gen_all.sh runs them in their one working order.
 """
+import argparse
 import copy
 import json
 import math
 import os
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
+
+
+# ---- Where files go ------------------------------------------------------------
+class _Output:
+    out = None          # a folder standing in for ROOT, or None for the repository
+    check = False
+    differs = []
+    written = 0
+
+
+def options(description=None, argv=None, parser=None):
+    """Parses --out and --check (plus whatever `parser` already declares)."""
+    parser = parser or argparse.ArgumentParser(description=description,
+                                               formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--out", metavar="DIR", help="write under DIR instead of the repository")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; exit 1 when a committed file differs from what would be written")
+    args = parser.parse_args(argv)
+    if args.out and args.check:
+        parser.error("--out and --check do not go together")
+    _Output.out = os.path.abspath(args.out) if args.out else None
+    _Output.check = args.check
+    return args
+
+
+def _relative(path):
+    """`path` as relative to the repository: accepts "assets/x.json", an absolute
+    path inside the repository, or a path relative to assets/ (the old habit)."""
+    if os.path.isabs(path):
+        return os.path.relpath(path, ROOT)
+    first = path.split("/", 1)[0]
+    if first in ("assets", "tests", "docs"):
+        return path
+    return os.path.join("assets", path)
+
+
+def read_text(path):
+    relative = _relative(path)
+    if _Output.out and os.path.exists(os.path.join(_Output.out, relative)):
+        full = os.path.join(_Output.out, relative)
+    else:
+        full = os.path.join(ROOT, relative)
+    with open(full, encoding="utf-8") as f:
+        return f.read()
+
+
+def write_text(path, text):
+    """Writes (or, under --check, compares) one generated file; returns its path."""
+    relative = _relative(path)
+    _Output.written += 1
+    if _Output.check:
+        committed = os.path.join(ROOT, relative)
+        try:
+            with open(committed, encoding="utf-8") as f:
+                same = f.read() == text
+        except FileNotFoundError:
+            same = False
+        if not same:
+            _Output.differs.append(relative)
+        return committed
+    full = os.path.join(_Output.out or ROOT, relative)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w", encoding="utf-8") as f:
+        f.write(text)
+    return full
+
+
+def finish(name=None):
+    """The exit status: under --check, 1 when anything differs (and which)."""
+    name = name or os.path.basename(sys.argv[0])
+    if _Output.check:
+        if _Output.differs:
+            print("%s: %d generated file(s) differ from the committed ones (run it and commit):" % (name, len(_Output.differs)),
+                  file=sys.stderr)
+            for relative in _Output.differs:
+                print("  " + relative, file=sys.stderr)
+            return 1
+        print("%s: %d file(s) match" % (name, _Output.written))
+    return 0
 
 
 def r(v, digits=4):
@@ -71,8 +165,7 @@ def show(path, visible=True):
 
 
 def load_scene(name):
-    with open(os.path.join(ASSETS, "scenes", name + ".json")) as f:
-        return json.load(f)
+    return json.loads(read_text("assets/scenes/" + name + ".json"))
 
 
 def find(scene_or_list, path):
@@ -90,15 +183,97 @@ def graft(scene_name, path):
     return copy.deepcopy(find(load_scene(scene_name), path))
 
 
-def write_json(relative, document, compact=False):
-    path = os.path.join(ASSETS, relative)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    text = (json.dumps(document, separators=(",", ":")) if compact else json.dumps(document, indent=1, ensure_ascii=False)) + "\n"
-    with open(path, "w") as f:
-        f.write(text)
-    return path
+def one_line(value):
+    if isinstance(value, dict) and value:
+        return "{ " + ", ".join(json.dumps(k, ensure_ascii=False) + ": " + one_line(v) for k, v in value.items()) + " }"
+    if isinstance(value, list):
+        return "[" + ", ".join(one_line(v) for v in value) + "]"
+    return json.dumps(value, ensure_ascii=False)
+
+
+def wrapped(value, indent=0, prefix=0, width=120):
+    """JSON with two-space indents, each value on one line when it fits
+    (`prefix` is what stands before it on its line beyond the indent)."""
+    flat = one_line(value)
+    if not isinstance(value, (dict, list)) or not value or indent + prefix + len(flat) + 1 <= width:
+        return flat
+    pad = " " * (indent + 2)
+    if isinstance(value, list):
+        return "[\n" + ",\n".join(pad + wrapped(v, indent + 2, 0, width) for v in value) + "\n" + " " * indent + "]"
+    items = []
+    for k, v in value.items():
+        key = json.dumps(k, ensure_ascii=False) + ": "
+        items.append(pad + key + wrapped(v, indent + 2, len(key), width))
+    return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+
+
+def one_step_a_line(document):
+    """A scenario with one step per line, as the hand-written scenarios are."""
+    head = {k: v for k, v in document.items() if k != "steps"}
+    lines = ["{"] + ['  %s: %s,' % (json.dumps(k), json.dumps(v)) for k, v in head.items()]
+    lines.append('  "steps": [')
+    lines.append(",\n".join("    " + json.dumps(step) for step in document["steps"]))
+    lines += ["  ]", "}"]
+    return "\n".join(lines) + "\n"
+
+
+# The layouts generated files use: each file keeps the one it was first written in.
+STYLES = {
+    "indent1": lambda d: json.dumps(d, indent=1, ensure_ascii=False),
+    "indent2": lambda d: json.dumps(d, indent=2, ensure_ascii=False),
+    "compact": lambda d: json.dumps(d, separators=(",", ":")),
+    "wrapped": wrapped,
+    "steps": lambda d: one_step_a_line(d)[:-1],
+}
+
+
+def write_json(relative, document, compact=False, style=None):
+    style = style or ("compact" if compact else "indent1")
+    return write_text(relative, STYLES[style](document) + "\n")
 
 
 def yaw_to(frm, to):
     """Degrees about y that turn +z towards `to` (left-handed, y up)."""
     return math.degrees(math.atan2(to[0] - frm[0], to[2] - frm[2]))
+
+
+# ---- Art generators (pictures, sounds, models) --------------------------------
+def art_options(parser, default_out, argv=None):
+    """--out and --check for a generator that writes binary files into one
+    folder: under --check it writes into a scratch folder, and `art_finish`
+    compares what it wrote with the committed folder."""
+    parser.add_argument("--out", default=default_out, help="folder to write into")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; exit 1 when a committed file differs from what would be written")
+    args = parser.parse_args(argv)
+    args.committed = args.out
+    if args.check:
+        import tempfile
+        args.out = tempfile.mkdtemp(prefix="nodreth-check-")
+    return args
+
+
+def art_finish(args, name=None):
+    if not args.check:
+        return 0
+    import filecmp
+    import shutil
+    name = name or os.path.basename(sys.argv[0])
+    differs, count = [], 0
+    for folder, _, files in os.walk(args.out):
+        for f in files:
+            made = os.path.join(folder, f)
+            relative = os.path.relpath(made, args.out)
+            committed = os.path.join(args.committed, relative)
+            count += 1
+            if not os.path.exists(committed) or not filecmp.cmp(made, committed, shallow=False):
+                differs.append(os.path.relpath(committed, ROOT))
+    shutil.rmtree(args.out, ignore_errors=True)
+    if differs:
+        print("%s: %d generated file(s) differ from the committed ones (run it and commit):" % (name, len(differs)),
+              file=sys.stderr)
+        for relative in differs:
+            print("  " + relative, file=sys.stderr)
+        return 1
+    print("%s: %d file(s) match" % (name, count))
+    return 0

@@ -4,7 +4,7 @@
 #include "tests/engine/scene/SceneTestTypes.h"
 
 #include "engine/core/Log.h"
-#include "engine/scene/Scenario.h"
+#include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/Validate.h"
 

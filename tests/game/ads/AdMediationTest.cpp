@@ -8,7 +8,7 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 #include "engine/services/HouseAds.h"
 #include "engine/services/RemoteSettings.h"
 #include "engine/ui/Text.h"

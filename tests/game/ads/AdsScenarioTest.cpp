@@ -2,8 +2,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
-#include "engine/scene/Platform.h"
-#include "engine/scene/Scenario.h"
+#include "engine/platform/Platform.h"
+#include "engine/scenario/Scenario.h"
 #include "tests/support/ScenarioRun.h"
 #include "tests/support/TempFolder.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/World.h"
 #include "engine/scene/LoadError.h"
-#include "engine/scene/Scenario.h"
+#include "engine/scenario/Scenario.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/render/WindowInput.h"
+#include "engine/platform/WindowInput.h"
 
 #include "engine/input/Input.h"
 

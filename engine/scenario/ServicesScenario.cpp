@@ -9,7 +9,7 @@
 //   {"step": "adTap"}     taps the advert covering the screen, or with
 //                         "banner": "top" / "bottom" the banner there
 #include "engine/core/World.h"
-#include "engine/scene/Scenario.h"
+#include "engine/scenario/Scenario.h"
 #include "engine/services/HouseAds.h"
 #include "engine/services/RemoteSettings.h"
 

@@ -1,5 +1,5 @@
 // The built-in device keys and steps (all but `expect`, in ScenarioExpect.cpp).
-#include "engine/scene/ScenarioRegistry.h"
+#include "engine/scenario/ScenarioRegistry.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -11,7 +11,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/FieldValue.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/scene/ValueCheck.h"
 

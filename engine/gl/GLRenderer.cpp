@@ -1,4 +1,4 @@
-#include "engine/render/GLRenderer.h"
+#include "engine/gl/GLRenderer.h"
 
 #include <epoxy/gl.h>
 

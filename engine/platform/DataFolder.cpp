@@ -1,4 +1,4 @@
-#include "engine/core/DataFolder.h"
+#include "engine/platform/DataFolder.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // Sends the trace to a file or stdout, log lines included.
-#include "engine/scene/Scenario.h"
+#include "engine/scenario/Scenario.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"

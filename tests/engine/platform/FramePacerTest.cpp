@@ -1,7 +1,7 @@
 // The windowed loop's pacing, on a made-up clock: the sleeps it asks for, with
 // the whole-millisecond sleeps the loop really does, keep the target rate on
 // average, and a slow frame is not paid back with a burst.
-#include "engine/render/FramePacer.h"
+#include "engine/platform/FramePacer.h"
 
 #include <gtest/gtest.h>
 

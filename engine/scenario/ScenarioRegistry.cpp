@@ -1,4 +1,4 @@
-#include "engine/scene/ScenarioRegistry.h"
+#include "engine/scenario/ScenarioRegistry.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/World.h"

@@ -1,7 +1,7 @@
 // Window events as the game's input: pointer ids, screen coordinates with y
 // up, the two keyboard axes, and Escape.
 #include "engine/input/Input.h"
-#include "engine/render/WindowInput.h"
+#include "engine/platform/WindowInput.h"
 
 #include <gtest/gtest.h>
 

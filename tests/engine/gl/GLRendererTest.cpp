@@ -6,13 +6,13 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
-#include "engine/render/GLRenderer.h"
+#include "engine/gl/GLRenderer.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderWorld.h"
 
-#include "tests/engine/render/OffscreenGL.h"
+#include "tests/engine/gl/OffscreenGL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Reads and checks a scenario file before anything runs.
-#include "engine/scene/ScenarioRegistry.h"
+#include "engine/scenario/ScenarioRegistry.h"
 
 #include "engine/scene/JsonRead.h"
 

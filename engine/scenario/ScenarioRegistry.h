@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/math/Math.h"
-#include "engine/scene/Scenario.h"
+#include "engine/scenario/Scenario.h"
 
 #include <map>
 #include <string>

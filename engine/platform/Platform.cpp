@@ -1,4 +1,4 @@
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"

@@ -1,4 +1,4 @@
-#include "engine/render/Screenshot.h"
+#include "engine/gl/Screenshot.h"
 
 #include <epoxy/gl.h>
 

@@ -2,7 +2,7 @@
 // with the expected value and traces both. A failed expectation is logged
 // as an error and the run goes on, so that one run reports every failure;
 // the run then ends with exit code 1.
-#include "engine/scene/ScenarioRegistry.h"
+#include "engine/scenario/ScenarioRegistry.h"
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"

@@ -2,7 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 
 #include <gtest/gtest.h>
 

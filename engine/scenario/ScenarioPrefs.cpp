@@ -4,7 +4,7 @@
 // "value": 35}, or null for a key that is not stored).
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/JsonRead.h"
-#include "engine/scene/Scenario.h"
+#include "engine/scenario/Scenario.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Runs a read scenario: applies the device, loads the first scene and
 // drives the frames, running each step once it is due.
-#include "engine/scene/ScenarioRegistry.h"
+#include "engine/scenario/ScenarioRegistry.h"
 
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
@@ -8,7 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/navigation/NavigationWorld.h"
-#include "engine/scene/Platform.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "engine/prefs/AtomicFile.h"
+#include "engine/platform/AtomicFile.h"
 
 #include <atomic>
 #include <cerrno>
