@@ -73,6 +73,9 @@ TEXTS = {
     "SongOver": ("The song is over.", "La canción ha terminado."),
     "SongOverBody": ("You never left the house.", "Nunca saliste de la casa."),
     "Escaped": ("You got out.", "Has salido."),
+    "Paused": ("PAUSED", "EN PAUSA"),
+    "Resume": ("Resume", "Reanudar"),
+    "PauseButton": ("II", "II"),
 }
 
 
@@ -419,6 +422,14 @@ def level_flow():
             },
             {"type": "SecondsCounter"},
             {
+                # Never over what waits for the player already: the death, the song's end, the way out.
+                "type": "Systems::GameFlow::PauseMenu",
+                "fields": {
+                    "m_pausePanel": "LevelHud/Pause",
+                    "m_blockers": ["LevelHud/DeathScreen", "LevelHud/SongOver", "LevelHud/Escaped"],
+                },
+            },
+            {
                 "type": "Systems::ExitManager::ExitManager",
                 "fields": {
                     "m_delay": 8.0,
@@ -433,7 +444,7 @@ def level_flow():
             },
         ],
         "children": [
-            {"name": "FinalSong", "components": [{"type": "Engine::AudioSource", "fields": {"clip": "audio/music/final_song.wav", "volume": 0.9}}]},
+            {"name": "FinalSong", "components": [{"type": "Engine::AudioSource", "fields": {"clip": "audio/music/final_song.wav", "volume": 0.9, "music": True}}]},
             {
                 # The way out, lit once the escape begins; reaching it records the finished game.
                 **box("ExitDoor", [1.5, 1.1, 10.97], [1.1, 2.2, 0.06], color=[0.5, 0.55, 0.6, 1], emission=[0.35, 0.4, 0.45]),
@@ -442,7 +453,12 @@ def level_flow():
         ],
     }
     flow["children"][1]["components"].append({"type": "SendPlayerPreferences"})
+    pause_button = lambda i, name, key, method: button(
+        name, key, at([0.5, 0.5], [0, -10 - 66 * i], [320, 54]), [call("LevelFlow", "PauseMenu", method)], font=26)
     hud = canvas("LevelHud", 10, [
+        # Phones without a Back button pause here; under every panel below.
+        button("PauseButton", "PauseButton", at([1, 1], [-226, -30], [64, 56], pivot=[1, 1]),
+               [call("LevelFlow", "PauseMenu", "Pause")], font=24, color=[0.12, 0.12, 0.13, 0.8]),
         panel("DeathScreen", fill_rect(), [
             label("Title", "Dead", 72, BLOOD, "MiddleCenter", at([0.5, 0.5], [0, 170], [900, 100])),
             label("Body", "DeadBody", 24, DIM, "MiddleCenter", at([0.5, 0.5], [0, 100], [900, 40])),
@@ -466,6 +482,12 @@ def level_flow():
             label("Title", "Escaped", 60, BONE, "MiddleCenter", at([0.5, 0.5], [0, 120], [900, 90])),
             button("MainMenu", "MainMenu", at([0.5, 0.5], [0, -40], [320, 54]), [call("LevelFlow", "GameManager", "ExitToMainMenu")], font=26),
         ], color=[0.0, 0.0, 0.0, 0.9]),
+        panel("Pause", fill_rect(), [
+            label("Title", "Paused", 60, BONE, "MiddleCenter", at([0.5, 0.5], [0, 130], [900, 90])),
+            pause_button(0, "Resume", "Resume", "Resume"),
+            pause_button(1, "Settings", "Settings", "OpenSettings"),
+            pause_button(2, "MainMenu", "MainMenu", "ExitToMainMenu"),
+        ], color=[0.0, 0.0, 0.0, 0.8]),
     ])
     return [flow, hud]
 

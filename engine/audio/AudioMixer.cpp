@@ -1,5 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
+#include "engine/core/GamePause.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 
@@ -89,10 +91,17 @@ int AudioMixer::PlayingCount() const {
     return static_cast<int>(std::count_if(m_sources.begin(), m_sources.end(), [](AudioSource* s) { return s->IsPlaying(); }));
 }
 
+bool AudioMixer::IsSilenced() const { return paused || IsGamePaused(m_world); }
+
+float AudioMixer::GroupVolume(const AudioSource& source) const {
+    const float group = source.music ? musicVolume : effectsVolume;
+    return std::clamp(masterVolume, 0.0f, 1.0f) * std::clamp(group, 0.0f, 1.0f);
+}
+
 void AudioMixer::AdvanceAudio() {
     const double seconds = m_world.GetClock().unscaledDeltaTime; // our world's, not the current one's
     if (seconds <= 0.0) return;
-    if (paused) {
+    if (IsSilenced()) {
         if (m_device != 0) FeedSilence(seconds);
         return;
     }
@@ -138,11 +147,10 @@ void AudioMixer::Feed(double seconds) {
 
 void AudioMixer::Mix(float* out, int frames) {
     std::fill(out, out + static_cast<size_t>(frames) * OutputChannels, 0.0f);
-    const float master = std::clamp(masterVolume, 0.0f, 1.0f);
     for (AudioSource* s : m_sources) {
         if (!s->IsPlaying()) continue;
         const AudioClip& clip = *s->m_playingClip.TryGet();
-        const float gain = std::clamp(s->volume, 0.0f, 1.0f) * master;
+        const float gain = std::clamp(s->volume, 0.0f, 1.0f) * GroupVolume(*s);
         const float* samples = clip.Samples().data();
         const int channels = clip.Channels();
         const int64_t last = clip.Frames() - 1;

@@ -46,10 +46,16 @@ public:
     void Advance(double seconds);
 
     bool HasDevice() const { return m_device != 0; }
-    float masterVolume = 1.0f; // 0..1
-    // While set, no source moves on and the device hears silence (the game
-    // is paused under a full-screen advert).
+    // Every source plays at its own volume times its group's times the master.
+    float masterVolume = 1.0f;  // 0..1
+    float musicVolume = 1.0f;   // 0..1: sources marked as music (the song, ambience)
+    float effectsVolume = 1.0f; // 0..1: every other source
+    // While set, no source moves on and the device hears silence; the same
+    // holds while the game is paused (engine/core/GamePause.h).
     bool paused = false;
+    bool IsSilenced() const;
+    // The factor a source's own volume is multiplied by.
+    float GroupVolume(const AudioSource& source) const;
 
     void Register(AudioSource& source);
     void Unregister(AudioSource& source);

@@ -13,6 +13,8 @@ NODRETH_COMPONENT(Engine::AudioSource) {
     type.Field("volume", &Engine::AudioSource::volume);
     type.Field("loop", &Engine::AudioSource::loop);
     type.Field("playOnEnable", &Engine::AudioSource::playOnEnable);
+    type.Field("music", &Engine::AudioSource::music);
+    type.State("time", &Engine::AudioSource::Time);
     type.Method("Play", &Engine::AudioSource::Play);
     type.Method("Stop", &Engine::AudioSource::Stop);
 }

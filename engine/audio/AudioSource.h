@@ -21,6 +21,7 @@ public:
     float volume = 1.0f;        // 0..1
     bool loop = false;
     bool playOnEnable = false;  // starts the clip each time the source is enabled
+    bool music = false;         // the song and ambience: the music volume, not the effects one
 
     // Starts the clip from its beginning (restarts it when already playing).
     // Needs an enabled source in an active object.

@@ -5,6 +5,7 @@
 
 #include "engine/math/Math.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -44,7 +45,38 @@ using ScreenPointResolver = std::function<std::optional<Vector2>(const SceneObje
 void SetScreenPointResolver(ScreenPointResolver resolver);
 std::optional<Vector2> ScreenPointOf(const SceneObject& object);
 
-// Back to no axes, no pointers, the default screen.
+// ---- What the player asks for, whatever pressed it -----------------------
+// Escape on a keyboard, a phone's Back and a gamepad's Start or Back all ask
+// for the pause; the gamepad's face buttons interact and open the bag.
+enum class Command { Pause, Interact, Inventory };
+void Press(Command command);
+// How many times `command` was pressed since the start: a reader keeps the
+// count it saw last, so that every reader hears every press once.
+int64_t Presses(Command command);
+
+// ---- The gamepad -----------------------------------------------------------
+// Fed by whatever reads a controller (SDL's game controller on the desktop,
+// the browser's Gamepad API on the web, scenario steps), in the standard
+// layout: South is the bottom face button, North the top one.
+enum class GamepadButton { South, East, West, North, Back, Start };
+enum class GamepadAxis { LeftX, LeftY, RightX, RightY };
+// A press (down after up) of a mapped button presses its command.
+void SetGamepadButton(GamepadButton button, bool down);
+// -1..1, x to the right and y up (a feeder whose y points down flips it);
+// values inside the dead zone read 0.
+void SetGamepadAxis(GamepadAxis axis, float value);
+float GetGamepadAxis(GamepadAxis axis);
+// The left or right stick as one vector; the same for both feeders.
+Vector2 GamepadStick(bool right);
+constexpr float GamepadDeadZone = 0.15f;
+
+// ---- The window or page -----------------------------------------------------
+// Whether the game has the player's attention: false while another window or
+// app is in front, the window is minimised or the page is hidden.
+void SetFocused(bool focused);
+bool IsFocused();
+
+// Back to no axes, no pointers, the default screen, nothing pressed, focused.
 void Reset();
 
 } // namespace Input

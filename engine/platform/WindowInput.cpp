@@ -30,7 +30,11 @@ WindowInput::Outcome WindowInput::Handle(const SDL_Event& e, int width, int heig
     case SDL_KEYUP: {
         const bool down = e.type == SDL_KEYDOWN;
         switch (e.key.keysym.sym) {
-        case SDLK_ESCAPE: return down ? Outcome::QuitAsked : Outcome::Handled;
+        // Quitting is the main menu's Quit; Escape and a phone's Back pause.
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            if (down && !e.key.repeat) Input::Press(Input::Command::Pause);
+            return Outcome::Handled;
         case SDLK_a: case SDLK_LEFT: m_left = down; break;
         case SDLK_d: case SDLK_RIGHT: m_right = down; break;
         case SDLK_w: case SDLK_UP: m_up = down; break;
@@ -67,8 +71,70 @@ WindowInput::Outcome WindowInput::Handle(const SDL_Event& e, int width, int heig
         if (up) m_fingers.erase(found);
         return Outcome::Handled;
     }
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: Input::SetFocused(false); return Outcome::Handled;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: Input::SetFocused(true); return Outcome::Handled;
+        default: return Outcome::Ignored;
+        }
+    case SDL_APP_WILLENTERBACKGROUND: Input::SetFocused(false); return Outcome::Handled;
+    case SDL_APP_DIDENTERFOREGROUND: Input::SetFocused(true); return Outcome::Handled;
+    case SDL_CONTROLLERDEVICEADDED:
+        // Every controller plugged in drives the one gamepad the game reads.
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) m_controllers.push_back(pad);
+        return Outcome::Handled;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        std::erase_if(m_controllers, [&](SDL_GameController* pad) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != e.cdevice.which) return false;
+            SDL_GameControllerClose(pad);
+            return true;
+        });
+        ReleaseGamepad();
+        return Outcome::Handled;
+    case SDL_CONTROLLERAXISMOTION: return HandleAxis(e.caxis.axis, e.caxis.value);
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: return HandleButton(e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
     default: return Outcome::Ignored;
     }
+}
+
+WindowInput::~WindowInput() {
+    for (SDL_GameController* pad : m_controllers) SDL_GameControllerClose(pad);
+}
+
+WindowInput::Outcome WindowInput::HandleAxis(uint8_t axis, int16_t value) {
+    const float v = std::max(-1.0f, static_cast<float>(value) / 32767.0f);
+    switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX: Input::SetGamepadAxis(Input::GamepadAxis::LeftX, v); break;
+    // SDL's y points down; ours up, as the joystick's.
+    case SDL_CONTROLLER_AXIS_LEFTY: Input::SetGamepadAxis(Input::GamepadAxis::LeftY, -v); break;
+    case SDL_CONTROLLER_AXIS_RIGHTX: Input::SetGamepadAxis(Input::GamepadAxis::RightX, v); break;
+    case SDL_CONTROLLER_AXIS_RIGHTY: Input::SetGamepadAxis(Input::GamepadAxis::RightY, -v); break;
+    default: return Outcome::Ignored;
+    }
+    return Outcome::Handled;
+}
+
+WindowInput::Outcome WindowInput::HandleButton(uint8_t button, bool down) {
+    using B = Input::GamepadButton;
+    switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: Input::SetGamepadButton(B::South, down); break;
+    case SDL_CONTROLLER_BUTTON_B: Input::SetGamepadButton(B::East, down); break;
+    case SDL_CONTROLLER_BUTTON_X: Input::SetGamepadButton(B::West, down); break;
+    case SDL_CONTROLLER_BUTTON_Y: Input::SetGamepadButton(B::North, down); break;
+    case SDL_CONTROLLER_BUTTON_BACK: Input::SetGamepadButton(B::Back, down); break;
+    case SDL_CONTROLLER_BUTTON_START: Input::SetGamepadButton(B::Start, down); break;
+    default: return Outcome::Ignored;
+    }
+    return Outcome::Handled;
+}
+
+// A pulled-out controller leaves no stick held.
+void WindowInput::ReleaseGamepad() {
+    for (auto axis : {Input::GamepadAxis::LeftX, Input::GamepadAxis::LeftY, Input::GamepadAxis::RightX, Input::GamepadAxis::RightY})
+        Input::SetGamepadAxis(axis, 0.0f);
 }
 
 } // namespace Engine

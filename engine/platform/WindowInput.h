@@ -1,12 +1,16 @@
 // Turns the window's mouse, touch and keyboard events into the engine's
 // input: the left mouse button is pointer 0, each finger gets the lowest free
 // id from 1; positions are pixels from the bottom left; W/A/S/D and the
-// arrows drive the "Horizontal" and "Vertical" axes.
+// arrows drive the "Horizontal" and "Vertical" axes; Escape (and a phone's
+// Back) asks for the pause; losing focus or being minimised tells the game it
+// is out of sight; game controllers feed the gamepad's sticks and buttons.
 #pragma once
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <map>
+#include <vector>
 
 namespace Engine {
 
@@ -17,11 +21,21 @@ public:
     // `width` x `height`: the drawable size in pixels now.
     Outcome Handle(const SDL_Event& event, int width, int height);
 
+    WindowInput() = default;
+    WindowInput(const WindowInput&) = delete;
+    WindowInput& operator=(const WindowInput&) = delete;
+    ~WindowInput();
+
 private:
+    Outcome HandleAxis(uint8_t axis, int16_t value);
+    Outcome HandleButton(uint8_t button, bool down);
+    static void ReleaseGamepad();
+
     int PressFinger(SDL_FingerID finger);
     void ApplyKeys() const;
 
     std::map<SDL_FingerID, int> m_fingers;
+    std::vector<SDL_GameController*> m_controllers; // opened as they are plugged in
     bool m_left = false, m_right = false, m_up = false, m_down = false;
 };
 

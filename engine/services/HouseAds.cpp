@@ -2,6 +2,7 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/core/GamePause.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Trace.h"
@@ -384,14 +385,9 @@ void Service::Remove(BannerView& banner) {
 // player can neither see nor move, so nothing may hunt them meanwhile. Game
 // time and sound stand still; the advert's own clock is unscaled time.
 void Service::PauseGame(bool pause) {
-    Clock& clock = m_world.GetClock();
-    if (pause) {
-        m_timeScaleBefore = clock.timeScale;
-        clock.timeScale = 0.0f;
-    } else {
-        clock.timeScale = m_timeScaleBefore;
-    }
-    if (AudioMixer* mixer = m_world.FindService<AudioMixer>()) mixer->paused = pause;
+    GamePause& hold = m_world.Service<GamePause>();
+    if (pause) hold.Hold("advert");
+    else hold.Release("advert");
 }
 
 void Service::Close() {

@@ -278,7 +278,6 @@ private:
     std::shared_ptr<RewardBasedVideoAd> m_sharedRewarded;
     std::shared_ptr<Ad> m_fullscreen;
     double m_fullscreenSince = 0.0;
-    float m_timeScaleBefore = 1.0f; // the game's, given back when the advert closes
     bool m_rewardGranted = false;
     float m_rewardedSeconds = 10.0f;
     std::vector<std::weak_ptr<BannerView>> m_banners;

@@ -28,6 +28,13 @@ void CreateJoystick::OnFrame() {
         h = m_virtualJoystick->inputVector.x;
         v = m_virtualJoystick->inputVector.z;
     }
+    // An idle joystick gives way to a gamepad's left stick: one vector, so
+    // every rule of the joystick's holds for the stick too.
+    if (h == 0.0f && v == 0.0f) {
+        const Engine::Vector2 stick = Engine::Input::GamepadStick(false);
+        h = stick.x;
+        v = stick.y;
+    }
     // Also when zero: the player controller's pull towards the floor runs on it.
     OnVectorChanged.Raise(Engine::Vector3(h, v, 0.0f));
     OnJoystickMoveEvent.Raise();

@@ -2,6 +2,7 @@
 #include "game/first_person/ScreenInputToVector.h"
 
 #include "engine/core/Reflect.h"
+#include "engine/input/Input.h"
 #include "engine/ui/PointerEvent.h"
 
 namespace Systems::FirstPerson::Scripts {
@@ -19,6 +20,14 @@ void ScreenInputToVector::OnEndDrag(const Engine::PointerEvent& /*event*/) { m_l
 void ScreenInputToVector::OnPointerUp(const Engine::PointerEvent& /*event*/) {
     m_last = Engine::Vector2(0.0f);
     PointerWasRelease.Raise();
+}
+
+// The same notice as a drag, so the look keeps the camera's sensitivity and
+// its tilt limit; a drag and the stick together simply both turn the view.
+void ScreenInputToVector::OnFrame() {
+    const Engine::Vector2 stick = Engine::Input::GamepadStick(true);
+    if (stick.x == 0.0f && stick.y == 0.0f) return;
+    OnVectorChanged.Raise(Engine::Vector3(stick * StickPixelsPerFrame, 0.0f));
 }
 
 } // namespace Systems::FirstPerson::Scripts

@@ -1,4 +1,5 @@
-// The camera drag area: turns finger moves into drag distances in pixels.
+// The camera drag area: turns finger moves into drag distances in pixels,
+// and a gamepad's right stick into the same notices, one a frame.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -21,6 +22,11 @@ public:
     void OnDrag(const Engine::PointerEvent& event) override;
     void OnEndDrag(const Engine::PointerEvent& event) override;
     void OnPointerUp(const Engine::PointerEvent& event) override;
+    void OnFrame() override;
+
+    // A stick held fully over turns the view as a drag of this many pixels a
+    // frame would: with the settings' sensitivity of 20, 120 degrees a second.
+    static constexpr float StickPixelsPerFrame = 6.0f;
 
 private:
     // Screen pixels of the last notice of any finger: a second finger's press

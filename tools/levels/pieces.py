@@ -112,7 +112,9 @@ def interaction_hud(close_text, use_text, equip_text, inventory_text, opening_te
     prompt = obj("Prompt", active=False, components=[
         ui.rect((0.5, 0.5), (0.5, 0.5), (0, -90), (84, 84)),
         comp("Engine::Image", color=[0.9, 0.88, 0.8, 0.22]),
-        comp("Engine::Button", onClick=[])], children=[
+        comp("Engine::Button", onClick=[]),
+        # A gamepad's South button taps the prompt (the interactable wires it).
+        comp("Engine::ButtonShortcut", command="Interact")], children=[
         obj("Ring", components=[ui.rect((0.5, 0.5), (0.5, 0.5), (0, 0), (30, 30)),
                                 comp("Engine::Image", color=[0.95, 0.92, 0.85, 0.85], raycastTarget=False)])])
     messages = obj("Messages", active=False, components=[
@@ -155,6 +157,7 @@ def interaction_hud(close_text, use_text, equip_text, inventory_text, opening_te
     screen["children"][0]["components"].append(comp("Systems::Language::TexboxUpdate", m_languageText=inventory_text))
     bag = ui.button("Bag", (1, 1), (1, 1), (-30, -100), (190, 56), inventory_text,
                     [call(root, INVENTORY, "OpenInventory")])
+    bag["components"].append(comp("Engine::ButtonShortcut", command="Inventory"))
     managers = [
         comp("Systems::Interaction::Ui::InteractableHud", m_interactionButton=root + "/Prompt"),
         comp(FEEDBACK, m_backgoundText=root + "/Messages", m_message=root + "/Messages/Text"),

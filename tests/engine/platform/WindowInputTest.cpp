@@ -1,5 +1,5 @@
 // Window events as the game's input: pointer ids, screen coordinates with y
-// up, the two keyboard axes, and Escape.
+// up, the two keyboard axes, Escape, the focus and the game controller.
 #include "engine/input/Input.h"
 #include "engine/platform/WindowInput.h"
 
@@ -86,7 +86,7 @@ TEST_F(WindowInputTest, EachFingerKeepsItsOwnIdAndAFreedIdIsReused) {
     EXPECT_EQ(s[4].id, 1) << "the lifted finger's id is free again";
 }
 
-TEST_F(WindowInputTest, KeysDriveTheAxesAndEscapeQuits) {
+TEST_F(WindowInputTest, KeysDriveTheAxesAndEscapePausesInsteadOfQuitting) {
     struct Case {
         std::vector<SDL_Keycode> held;
         float horizontal, vertical;
@@ -104,8 +104,66 @@ TEST_F(WindowInputTest, KeysDriveTheAxesAndEscapeQuits) {
         EXPECT_EQ(Input::GetAxis("Horizontal"), 0.0f);
         EXPECT_EQ(Input::GetAxis("Vertical"), 0.0f);
     }
-    EXPECT_EQ(input.Handle(Key(SDL_KEYDOWN, SDLK_ESCAPE), kWidth, kHeight), WindowInput::Outcome::QuitAsked);
+    for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_AC_BACK}) {
+        const int64_t before = Input::Presses(Input::Command::Pause);
+        EXPECT_EQ(input.Handle(Key(SDL_KEYDOWN, k), kWidth, kHeight), WindowInput::Outcome::Handled);
+        Feed(Key(SDL_KEYUP, k));
+        EXPECT_EQ(Input::Presses(Input::Command::Pause), before + 1) << "one press asks for the pause once";
+    }
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_EQ(input.Handle(quit, kWidth, kHeight), WindowInput::Outcome::QuitAsked);
+}
+
+TEST_F(WindowInputTest, LosingFocusOrBeingMinimisedTellsTheGameItIsOutOfSight) {
+    struct Case {
+        Uint32 type;
+        Uint8 windowEvent;
+        bool focused;
+    };
+    const Case cases[] = {
+        {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_LOST, false}, {SDL_WINDOWEVENT, SDL_WINDOWEVENT_FOCUS_GAINED, true},
+        {SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED, false},  {SDL_APP_DIDENTERFOREGROUND, 0, true},
+        {SDL_APP_WILLENTERBACKGROUND, 0, false},
+    };
+    for (const Case& c : cases) {
+        SDL_Event e{};
+        e.type = c.type;
+        e.window.event = c.windowEvent;
+        Feed(e);
+        EXPECT_EQ(Input::IsFocused(), c.focused) << "event " << c.type << "/" << int(c.windowEvent);
+    }
+}
+
+TEST_F(WindowInputTest, AControllersSticksAndButtonsFeedTheGamepadWithYUp) {
+    SDL_Event axis{};
+    axis.type = SDL_CONTROLLERAXISMOTION;
+    axis.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    axis.caxis.value = -32768; // pushed away from the player: SDL's y is down
+    Feed(axis);
+    axis.caxis.axis = SDL_CONTROLLER_AXIS_RIGHTX;
+    axis.caxis.value = 2000; // resting noise, inside the dead zone
+    Feed(axis);
+    EXPECT_FLOAT_EQ(Input::GamepadStick(false).y, 1.0f) << "forwards, fully";
+    EXPECT_EQ(Input::GamepadStick(true).x, 0.0f);
+
+    struct Case {
+        Uint8 button;
+        Input::Command command;
+    };
+    const Case cases[] = {{SDL_CONTROLLER_BUTTON_A, Input::Command::Interact},
+                          {SDL_CONTROLLER_BUTTON_Y, Input::Command::Inventory},
+                          {SDL_CONTROLLER_BUTTON_START, Input::Command::Pause},
+                          {SDL_CONTROLLER_BUTTON_BACK, Input::Command::Pause}};
+    for (const Case& c : cases) {
+        const int64_t before = Input::Presses(c.command);
+        SDL_Event b{};
+        b.type = SDL_CONTROLLERBUTTONDOWN;
+        b.cbutton.button = c.button;
+        Feed(b);
+        Feed(b); // a repeated down is not a second press
+        b.type = SDL_CONTROLLERBUTTONUP;
+        Feed(b);
+        EXPECT_EQ(Input::Presses(c.command), before + 1) << "button " << int(c.button);
+    }
 }

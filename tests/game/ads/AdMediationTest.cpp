@@ -326,10 +326,10 @@ TEST_F(AdMediationTest, GameStandsStillUnderAFullScreenAdvertAndGoesOnAfter) {
     const double frozen = world.GetClock().time;
     world.StepSeconds(3, kFrame);
     EXPECT_EQ(world.GetClock().time, frozen) << "game time waits";
-    EXPECT_TRUE(mixer.paused) << "and so does sound";
+    EXPECT_TRUE(mixer.IsSilenced()) << "and so does sound";
     std::string error;
     ASSERT_TRUE(ads().CloseFullscreen(error)) << error;
-    EXPECT_FALSE(mixer.paused);
+    EXPECT_FALSE(mixer.IsSilenced());
     EXPECT_EQ(world.GetClock().timeScale, 0.5f);
     world.StepSeconds(1, kFrame);
     EXPECT_NEAR(world.GetClock().time - frozen, 0.5, 2 * kFrame);
