@@ -4,6 +4,7 @@
 #include "app/Options.h"
 #include "app/ModelPreview.h"
 #include "app/RenderDemo.h"
+#include "app/QualityKeeper.h"
 
 #include <epoxy/gl.h>
 
@@ -115,6 +116,9 @@ int RunWindowed(const Options& options) {
     // sleep until the frame rate's next deadline (a slow frame just runs late).
     // False when the player closed the window or the game quit.
     Engine::FramePacer pacer;
+    // Scenario and screenshot runs draw at the device's stored quality (High
+    // when none): their pictures must not depend on the machine.
+    QualityKeeper quality(options.scenario.empty() && options.screenshot.empty());
     auto frame = [&](Engine::World& world, float frameTime) {
         auto [width, height] = std::pair{0, 0};
         SDL_GL_GetDrawableSize(window, &width, &height);
@@ -125,7 +129,14 @@ int RunWindowed(const Options& options) {
             if (input.Handle(e, width, height) == Engine::WindowInput::Outcome::QuitAsked) running = false;
         }
         if (!running) return false;
+        quality.BeforeFrame(world);
+        const bool measuring = quality.Measuring();
+        const Uint64 stepStart = SDL_GetPerformanceCounter();
         world.Step(frameTime);
+        if (measuring) {
+            glFinish();
+            quality.AfterFrame(world, static_cast<double>(SDL_GetPerformanceCounter() - stepStart) / ticksPerSecond * 1000.0);
+        }
         // The UI layer takes the pointers every frame; a scene without
         // one must not pile them up for the whole session.
         if (!world.FindService<Engine::UiService>()) Engine::Input::TakePointers();

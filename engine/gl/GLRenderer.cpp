@@ -990,7 +990,11 @@ GLRenderer::~GLRenderer() = default;
 
 bool GLRenderer::Usable() const { return !m_gpu->failed; }
 
-GraphicsQuality GLRenderer::Quality() const { return m_quality ? *m_quality : StoredQuality().value_or(GraphicsQuality::High); }
+GraphicsQuality GLRenderer::Quality() const {
+    if (m_quality) return *m_quality;
+    const GraphicsSettings* settings = m_world->FindService<GraphicsSettings>();
+    return settings ? settings->Quality() : GraphicsQuality::High;
+}
 
 void GLRenderer::Render() {
     const auto started = std::chrono::steady_clock::now();

@@ -29,8 +29,8 @@ public:
     // False once setting up GL failed (the reason was logged).
     bool Usable() const;
 
-    // The preset drawn with: the one set here, else the preference store's
-    // choice, else High (the first start measures before it stores one).
+    // The preset drawn with: the one pinned here, else the world's
+    // GraphicsSettings (kept on the player's choice by the window's loop), else High.
     GraphicsQuality Quality() const;
     // Pins the preset regardless of the store (benchmarks, tests); nullopt follows the store again.
     void SetQuality(std::optional<GraphicsQuality> quality) { m_quality = quality; }

@@ -1,7 +1,5 @@
 #include "engine/render/GraphicsQuality.h"
 
-#include "engine/prefs/Prefs.h"
-
 #include <algorithm>
 
 namespace Engine {
@@ -15,14 +13,10 @@ QualityPreset PresetFor(GraphicsQuality quality) {
     return {1.0f, 2, 1024, false};
 }
 
-std::optional<GraphicsQuality> StoredQuality() {
-    if (!Prefs::HasKey(kGraphicsQualityKey)) return std::nullopt;
-    const int32_t value = Prefs::GetInt(kGraphicsQualityKey);
+std::optional<GraphicsQuality> QualityFromStored(int32_t value) {
     if (value < 0 || value > 2) return std::nullopt;
     return static_cast<GraphicsQuality>(value);
 }
-
-void StoreQuality(GraphicsQuality quality) { Prefs::SetInt(kGraphicsQualityKey, static_cast<int32_t>(quality)); }
 
 std::optional<GraphicsQuality> QualityProbe::Add(double milliseconds) {
     if (m_done || ++m_seen <= kSkipped) return std::nullopt;

@@ -3,6 +3,8 @@
 // Low; the HUD and text are always drawn at the screen's own resolution.
 #pragma once
 
+#include "engine/core/World.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -24,9 +26,20 @@ QualityPreset PresetFor(GraphicsQuality quality);
 // first start has measured the device (see QualityProbe) or the player chose.
 inline constexpr const char* kGraphicsQualityKey = "GraphicsQuality";
 
-// The stored choice, or nullopt when there is none (or it is not a preset).
-std::optional<GraphicsQuality> StoredQuality();
-void StoreQuality(GraphicsQuality quality);
+// The world's quality, which the renderer draws with. The window's loop
+// keeps it equal to the preference store's choice; headless runs draw nothing.
+class GraphicsSettings final : public WorldService {
+public:
+    explicit GraphicsSettings(World&) {}
+    GraphicsQuality Quality() const { return m_quality; }
+    void SetQuality(GraphicsQuality quality) { m_quality = quality; }
+
+private:
+    GraphicsQuality m_quality = GraphicsQuality::High;
+};
+
+// A stored value as a preset; nullopt for anything else.
+std::optional<GraphicsQuality> QualityFromStored(int32_t value);
 
 // Picks the first start's preset from how long the first drawn frames take
 // at High. Frames while a scene loads or fades in are not typical, so the
