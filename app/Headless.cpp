@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace App {
 
@@ -45,6 +46,11 @@ int RunHeadless(const Options& options) {
         const int frames = options.frames < 0 ? 1 : options.frames;
         for (int i = 0; i < frames && code == 0 && !world.QuitRequested(); ++i)
             world.Step(1.0f / static_cast<float>(world.TargetFrameRate()));
+    }
+    std::string why;
+    if (trace && !trace->Finish(why)) {
+        std::fprintf(stderr, "nodreth: the trace could not be written to '%s': %s\n", options.trace.c_str(), why.c_str());
+        return code == 0 ? 2 : code;
     }
     return code;
 }

@@ -106,10 +106,19 @@ int RunFile(const std::string& path, const std::string& tracePath, const FrameDr
         std::fprintf(stderr, "nodreth: cannot write the trace to '%s'\n", tracePath.c_str());
         return 2;
     }
-    World world;
-    if (prepare) prepare(world);
-    const int code = Run(world, file, path, driver);
+    int code = 0;
+    {
+        World world;
+        if (prepare) prepare(world);
+        code = Run(world, file, path, driver);
+    }
     Platform::ResetSystemLanguage();
+    std::string why;
+    if (!writer.Finish(why)) {
+        std::fprintf(stderr, "nodreth: the trace could not be written to '%s': %s\n",
+                     tracePath.empty() ? "-" : tracePath.c_str(), why.c_str());
+        return code == 0 ? 2 : code;
+    }
     return code;
 }
 
