@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavigationWorld.h"
+#include "engine/platform/Task.h"
 #include "engine/platform/Platform.h"
 #include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
@@ -35,6 +36,7 @@ int RunHeadless(const Options& options) {
         auto& loader = world.Service<Engine::SceneLoader>();
         loader.SetDeterministic(true);
         Engine::NavigationWorld::SetDeterministic(true);
+        world.Service<Engine::WorkerTasks>().SetRepeatable(true);
         // The same first scene as a windowed run; the demo room is built in code.
         const std::string first = options.scene.empty() ? kStartScene : options.scene;
         if (first == kRenderDemoScene) {

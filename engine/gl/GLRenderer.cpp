@@ -990,6 +990,10 @@ GLRenderer::~GLRenderer() = default;
 
 bool GLRenderer::Usable() const { return !m_gpu->failed; }
 
+void GLRenderer::WaitForGpu() const {
+    if (m_gpu->ready) glFinish();
+}
+
 GraphicsQuality GLRenderer::Quality() const {
     if (m_quality) return *m_quality;
     const GraphicsSettings* settings = m_world->FindService<GraphicsSettings>();

@@ -26,6 +26,8 @@ public:
 
     // Milliseconds of CPU time the last Render() took (the GPU may still be busy).
     double LastRenderMilliseconds() const { return m_lastMilliseconds; }
+    // Blocks until the GPU has drawn everything asked of it (for measuring a frame).
+    void WaitForGpu() const;
     // False once setting up GL failed (the reason was logged).
     bool Usable() const;
 

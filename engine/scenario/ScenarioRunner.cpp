@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/navigation/NavigationWorld.h"
+#include "engine/platform/Task.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneLoader.h"
 
@@ -42,6 +43,8 @@ int Run(World& world, const File& file, const std::string& fileName, const Frame
     SceneLoader& loader = world.Service<SceneLoader>();
     loader.SetDeterministic(true);
     NavigationWorld::SetDeterministic(true);
+    // Every worker task's result lands in the frame after its start.
+    world.Service<WorkerTasks>().SetRepeatable(true);
     const Detail::Registry& r = Detail::TheRegistry();
     for (const auto& [key, value] : file.device.items()) {
         std::string error;
