@@ -12,6 +12,7 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Worker.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
@@ -257,6 +258,10 @@ void Frame() {
     if (interval < 0.75) AdaptPixelRatio(interval, period);
     FollowCanvasSize();
     world.Step(frameTime);
+    // Background work (scene reads, navigation builds) runs in what is left
+    // of the frame's time: a page has no threads.
+    const double spent = emscripten_get_now() / 1000.0 - now;
+    Engine::Platform::GetWorkers().RunBetweenFrames(std::max(0.002, period * 0.8 - spent));
     EM_ASM({ Module.nodrethFrames = $0; }, static_cast<int>(world.GetClock().frameCount));
     if (!world.FindService<Engine::UiService>()) Engine::Input::TakePointers();
     if (!g_game.firstFrameReported) {

@@ -3,7 +3,9 @@
 #include "app/Options.h"
 
 #include "engine/audio/AudioMixer.h"
+#include "engine/core/Session.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Worker.h"
 #include "engine/scene/Assets.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scenario/Scenario.h"
@@ -73,6 +75,8 @@ int Fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Owns what the command line sets for the whole process; puts it back on the way out.
+    Engine::Session session;
     App::Options o;
     int first = 1;
     if (argc > 1 && std::string_view(argv[1]) == "validate") {
@@ -172,6 +176,10 @@ int main(int argc, char** argv) {
     Engine::SetDataFolder(o.dataDir.empty() ? Engine::DefaultDataFolder() : o.dataDir);
     Engine::Prefs::SetFolder(Engine::DataFolder());
     Engine::Audio::SetHeadless(o.headless); // windowed runs open the sound device
-    if (o.soak) return App::RunSoak(o);
-    return o.headless ? App::RunHeadless(o) : App::RunWindowed(o);
+    const int code = o.soak ? App::RunSoak(o) : o.headless ? App::RunHeadless(o) : App::RunWindowed(o);
+    // The worlds are gone and their tasks cancelled; a job stuck in a call
+    // nothing can wake must not keep the game from ending.
+    if (!Engine::Platform::GetWorkers().Shutdown(2.0))
+        std::fprintf(stderr, "nodreth: a background task did not stop; exiting without it\n");
+    return code;
 }

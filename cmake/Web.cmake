@@ -39,7 +39,7 @@ nodreth_web_library(SDL2::SDL2)
 nodreth_web_library(PkgConfig::EPOXY)
 
 set(NODRETH_COMPILED_SOURCE_DIR "/")
-set(NODRETH_DESKTOP_ONLY_SOURCES "/engine/platform/(WindowInput|SoundDeviceSdl)\\.cpp$")
+set(NODRETH_DESKTOP_ONLY_SOURCES "/engine/platform/WindowInput\\.cpp$")
 include(cmake/Folders.cmake)
 
 add_executable(nodreth app/Browser.cpp app/BrowserLibraries.cpp)

@@ -1,10 +1,10 @@
 #include "engine/audio/AudioMixer.h"
 
 #include "engine/core/GamePause.h"
+#include "engine/core/Session.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
-
 #include "engine/platform/SoundDevice.h"
 
 #include <algorithm>
@@ -15,6 +15,9 @@ namespace Engine {
 namespace Audio {
 namespace {
 bool g_headless = true;
+[[maybe_unused]] const bool kSessionSetting = Session::Register(
+    "audio", [] { return [headless = g_headless] { g_headless = headless; }; },
+    [] { return std::string(g_headless ? "headless" : "device"); });
 }
 void SetHeadless(bool headless) { g_headless = headless; }
 bool IsHeadless() { return g_headless; }
@@ -52,13 +55,12 @@ AudioMixer::AudioMixer(World& world) : m_world(world) {
 
 AudioMixer::~AudioMixer() {
     for (AudioSource* s : m_sources) s->m_mixer = nullptr;
-    if (m_device != 0) SoundDevice::Close(m_device);
 }
 
 void AudioMixer::OpenDevice() {
-    std::string error;
-    m_device = SoundDevice::Open(OutputFrequency, OutputChannels, error);
-    if (m_device == 0) Log::Warning("No sound device (" + error + "); the game plays silently");
+    std::string why;
+    m_device = Platform::OpenSoundDevice(OutputFrequency, OutputChannels, why);
+    if (!m_device) Log::Warning("No sound device (" + why + "); the game plays silently");
 }
 
 void AudioMixer::Register(AudioSource& source) {
@@ -84,10 +86,10 @@ void AudioMixer::AdvanceAudio() {
     const double seconds = m_world.GetClock().unscaledDeltaTime; // our world's, not the current one's
     if (seconds <= 0.0) return;
     if (IsSilenced()) {
-        if (m_device != 0) FeedSilence(seconds);
+        if (m_device) FeedSilence(seconds);
         return;
     }
-    if (m_device != 0) Feed(seconds);
+    if (m_device) Feed(seconds);
     else Advance(seconds);
 }
 
@@ -103,10 +105,9 @@ void AudioMixer::FeedSilence(double seconds) {
     m_owedFrames += seconds * OutputFrequency;
     const int frames = static_cast<int>(m_owedFrames);
     m_owedFrames -= frames;
-    const uint32_t bytesPerSecond = OutputFrequency * OutputChannels * sizeof(int16_t);
-    if (frames <= 0 || SoundDevice::QueuedBytes(m_device) > QueueHigh * bytesPerSecond) return;
+    if (frames <= 0 || static_cast<double>(m_device->QueuedFrames()) > QueueHigh * OutputFrequency) return;
     m_scratch16.assign(static_cast<size_t>(frames) * OutputChannels, 0);
-    SoundDevice::Queue(m_device, m_scratch16.data(), static_cast<uint32_t>(m_scratch16.size() * sizeof(int16_t)));
+    m_device->Queue(m_scratch16.data(), static_cast<size_t>(frames));
 }
 
 void AudioMixer::Feed(double seconds) {
@@ -116,15 +117,15 @@ void AudioMixer::Feed(double seconds) {
     if (frames <= 0) return;
     m_scratch16.resize(static_cast<size_t>(frames) * OutputChannels);
     Mix(m_scratch16.data(), frames);
-    const uint32_t bytesPerSecond = OutputFrequency * OutputChannels * sizeof(int16_t);
-    const uint32_t queued = SoundDevice::QueuedBytes(m_device);
-    if (queued > QueueHigh * bytesPerSecond) return; // the device is behind: drop rather than lag
-    if (queued < QueueLow * bytesPerSecond) {
+    const auto queued = static_cast<double>(m_device->QueuedFrames());
+    if (queued > QueueHigh * OutputFrequency) return; // the device is behind: drop rather than lag
+    if (queued < QueueLow * OutputFrequency) {
         // Ran dry (a long frame): pad with silence so the next frames do not crackle.
-        std::vector<int16_t> silence(static_cast<size_t>(QueueLow * OutputFrequency) * OutputChannels, 0);
-        SoundDevice::Queue(m_device, silence.data(), static_cast<uint32_t>(silence.size() * sizeof(int16_t)));
+        const auto silenceFrames = static_cast<size_t>(QueueLow * OutputFrequency);
+        std::vector<int16_t> silence(silenceFrames * OutputChannels, 0);
+        m_device->Queue(silence.data(), silenceFrames);
     }
-    SoundDevice::Queue(m_device, m_scratch16.data(), static_cast<uint32_t>(m_scratch16.size() * sizeof(int16_t)));
+    m_device->Queue(m_scratch16.data(), static_cast<size_t>(frames));
 }
 
 void AudioMixer::Mix(float* out, int frames) {

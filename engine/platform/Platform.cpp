@@ -1,27 +1,17 @@
 #include "engine/platform/Platform.h"
 
+#include "engine/core/Session.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
-
-#ifdef __EMSCRIPTEN__
-#include <emscripten/em_asm.h>
-#else
-#include <spawn.h>
-#include <sys/wait.h>
-#endif
+#include "engine/platform/System.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <thread>
-
-#ifndef __EMSCRIPTEN__
-extern char** environ;
-#endif
 
 namespace Engine {
 
@@ -42,6 +32,22 @@ State& S() {
     static State s;
     return s;
 }
+
+[[maybe_unused]] const bool kSessionSetting = Session::Register(
+    "platform",
+    [] {
+        std::lock_guard lock(S().mutex);
+        return [language = S().languageCode, headless = S().headless] {
+            std::lock_guard lock(S().mutex);
+            S().languageCode = language;
+            S().headless = headless;
+        };
+    },
+    [] {
+        std::lock_guard lock(S().mutex);
+        return std::string(S().headless ? "headless" : "windowed") + ", language " +
+               (S().languageCode ? "'" + *S().languageCode + "'" : std::string("from the environment"));
+    });
 
 struct Known {
     const char* code;
@@ -66,22 +72,7 @@ std::string CodeOf(std::string_view locale) {
     return code;
 }
 
-std::string EnvironmentCode() {
-#ifdef __EMSCRIPTEN__
-    // The browser's first language ("es-ES"), as the page reports it.
-    char code[16] = {};
-    EM_ASM({
-        const language = (globalThis.navigator && navigator.language) || "";
-        stringToUTF8(language, $0, 16);
-    }, code);
-    return CodeOf(code);
-#endif
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return CodeOf(v);
-    }
-    return {};
-}
+std::string EnvironmentCode() { return CodeOf(DeviceLocale()); }
 
 } // namespace
 
@@ -163,29 +154,12 @@ bool OpenURL(std::string_view url) {
     Log::Info("opening URL " + u);
     if (Trace::Enabled()) Trace::Emit("urlOpened", {{"url", u}});
     if (IsHeadless()) return true;
-#ifdef __EMSCRIPTEN__
-    // A new tab, with no way back into the game's page.
-    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, u.c_str());
-    return true;
-#else
-    // A fixed program, the address as its one argument, no shell: nothing in
-    // the address can change what runs.
-    char program[] = "xdg-open";
-    std::string arg = u;
-    char* argv[] = {program, arg.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        Log::Warning("could not start the browser (xdg-open) for " + u);
+    std::string why;
+    if (!OpenInBrowser(u, why)) {
+        Log::Warning(why + " for " + u);
         return false;
     }
-    // Reaped off the main thread so that no zombie stays and no frame waits.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
     return true;
-#endif
 }
 
 void Quit() {

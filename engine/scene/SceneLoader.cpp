@@ -2,7 +2,6 @@
 
 #include "engine/navigation/NavigationWorld.h"
 
-#include "engine/core/Background.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/TypeRegistry.h"
@@ -45,7 +44,9 @@ std::vector<const Asset*> AssetsInUse(const World& world) {
 
 SceneLoader::SceneLoader(World& world) : m_world(world) {}
 
-// Futures from std::async wait for their worker when they go.
+bool SceneLoader::Deterministic() const { return m_deterministic || m_world.Deterministic(); }
+
+// A read in progress is cancelled with its handle; nothing waits for it.
 SceneLoader::~SceneLoader() = default;
 
 bool SceneLoader::Busy() const { return !m_queue.empty(); }
@@ -70,8 +71,13 @@ std::shared_ptr<LoadOperation> SceneLoader::UnloadUnusedAssets() {
 }
 
 void SceneLoader::StartReading(Pending& p) {
-    const std::string name = p.op->m_scene;
-    p.reading = RunInBackground([name] { return ParseScene(name); });
+    p.readingStarted = true;
+    // A repeatable run reads at the end of the frame instead (AfterFrame).
+    if (Deterministic()) return;
+    Pending* pending = &p; // the handle lives in *pending: its result never outlives it
+    p.reading = StartTask(
+        m_world, [name = p.op->m_scene](const Platform::CancelFlag&) { return ParseScene(name); },
+        [pending](std::shared_ptr<ScenePlan> plan) { pending->plan = std::move(plan); });
 }
 
 bool SceneLoader::LoadNow(const std::string& name) {
@@ -106,9 +112,12 @@ void SceneLoader::Finish(Pending& p) {
     std::unique_ptr<Scene> built = p.build->TakeScene();
     std::shared_ptr<ScenePlan> plan = p.build->ReleasePlan();
     p.build.reset();
-    // Freeing a big document takes milliseconds: let a worker do it. The
-    // previous one has long finished, so replacing its future does not wait.
-    m_retiring = RunInBackground([doomed = std::move(plan)]() mutable { doomed.reset(); });
+    // Freeing a big document takes milliseconds: let a worker do it. Its
+    // assets are let go here: an asset's last owner frees it on the main
+    // thread, where the asset cache and the handles to it live.
+    plan->assets.clear();
+    Platform::GetWorkers().Submit(std::make_shared<Platform::CancelFlag>(),
+                                  [doomed = std::move(plan)](const Platform::CancelFlag&) mutable { doomed.reset(); });
     // Replace every loaded scene; objects kept across loads live in the
     // persistent scene and stay.
     for (Scene* old : m_world.Scenes()) {
@@ -131,7 +140,7 @@ void SceneLoader::Finish(Pending& p) {
 
 void SceneLoader::AfterFrame() {
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = m_deterministic ? std::chrono::steady_clock::time_point::max()
+    const auto deadline = Deterministic() ? std::chrono::steady_clock::time_point::max()
                                           : start + std::chrono::microseconds(static_cast<int64_t>(m_budget * 1e6f));
     while (!m_queue.empty()) {
         Pending& p = *m_queue.front();
@@ -143,21 +152,22 @@ void SceneLoader::AfterFrame() {
             p.op->m_succeeded = true;
         } else {
             if (!p.build) {
-                if (!p.reading.valid()) StartReading(p);
-                if (!m_deterministic && p.reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-                p.build = std::make_unique<SceneBuild>(m_world, p.reading.get());
+                if (!p.readingStarted) StartReading(p);
+                if (Deterministic() && !p.plan) p.plan = ParseScene(p.op->m_scene);
+                if (!p.plan) return; // still reading
+                p.build = std::make_unique<SceneBuild>(m_world, std::move(p.plan));
                 p.op->m_progress = 0.5f;
             }
             if (!p.built) {
                 if (!p.build->Step(deadline)) return; // more next frame
                 p.built = true;
                 // Bringing the scene to life is a frame's work of its own.
-                if (!m_deterministic) return;
+                if (!Deterministic()) return;
             }
             Finish(p);
         }
         m_queue.erase(m_queue.begin());
-        if (!m_queue.empty() && !m_queue.front()->unloadAssets && !m_queue.front()->reading.valid())
+        if (!m_queue.empty() && !m_queue.front()->unloadAssets && !m_queue.front()->readingStarted)
             StartReading(*m_queue.front());
         if (std::chrono::steady_clock::now() >= deadline) return;
     }

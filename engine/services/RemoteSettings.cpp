@@ -8,25 +8,12 @@
 #include "engine/core/FileRead.h"
 #include "engine/core/JsonRead.h"
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/em_js.h>
-#include <emscripten/fetch.h>
-
-#include <cstdio>
-#include <cstdlib>
-#else
-#include <curl/curl.h>
-#endif
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 NODRETH_COMPONENT(Engine::RemoteSettingsProjectSettings) {
@@ -125,14 +112,20 @@ bool RuntimeConfig::Parse(std::string_view body, Values& out, std::string& error
     return ReadObject(document, out, error);
 }
 
-// ---- The worker ---------------------------------------------------------
+// ---- One fetch -------------------------------------------------------------
+
+struct RemoteSettings::Job {
+    std::string url;
+    std::string cacheFolder;
+    RemoteSettings::Limits limits;
+};
 
 struct RemoteSettings::Result {
     bool fetched = false;     // the server gave settings (200, or 304 on a good cache)
     RuntimeConfig::Values fetchedValues;
     bool cacheUsable = false; // an earlier run's cache file can answer
     RuntimeConfig::Values cacheValues;
-    // Written to the log on the main thread: the log is not the worker's to touch.
+    std::string cacheUrl, cacheEtag;
     std::vector<std::string> logLines;
     // "the fetch from host failed (why)": the main thread, which knows what
     // stays in force, ends the line.
@@ -140,12 +133,6 @@ struct RemoteSettings::Result {
 };
 
 namespace {
-
-struct Job {
-    std::string url;
-    std::string cacheFolder;
-    RemoteSettings::Limits limits;
-};
 
 struct CacheRecord {
     std::string url;
@@ -164,317 +151,13 @@ std::optional<CacheRecord> ReadCache(const std::string& folder) {
     std::string at;
     if (!Json::Parse(text, document, at, why) || !document.is_object() || !document.contains("settings")) return std::nullopt;
     CacheRecord cache;
-    std::string error;
-    if (!ReadObject(document["settings"], cache.values, error)) return std::nullopt;
+    if (!ReadObject(document["settings"], cache.values, why)) return std::nullopt;
     if (document.contains("url") && document["url"].is_string()) cache.url = document["url"].get<std::string>();
     if (document.contains("etag") && document["etag"].is_string()) cache.etag = document["etag"].get<std::string>();
     return cache;
 }
 
-// "https://host:port" of a URL, for log lines: the path and query may carry
-// things a log must not keep.
-#ifdef __EMSCRIPTEN__
 } // namespace
-// The browser's own URL parser, relative to the page: "scheme\nscheme://host:port".
-EM_JS(char*, nodreth_url_site, (const char* url), {
-    let text = "\n";
-    try {
-        const u = new URL(UTF8ToString(url), globalThis.location ? location.href : undefined);
-        const scheme = u.protocol.replace(/:$/, "");
-        text = scheme + "\n" + scheme + "://" + u.host;
-    } catch (e) {}
-    return stringToNewUTF8(text);
-});
-namespace {
-std::string SiteOf(const std::string& url, std::string* scheme = nullptr) {
-    char* raw = nodreth_url_site(url.c_str());
-    const std::string text(raw);
-    std::free(raw);
-    const size_t newline = text.find('\n');
-    if (scheme) *scheme = text.substr(0, newline);
-    return text.substr(newline + 1);
-}
-#else
-std::string SiteOf(const std::string& url, std::string* scheme = nullptr) {
-    CURLU* parsed = curl_url();
-    std::string out;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* s = nullptr;
-        char* h = nullptr;
-        if (curl_url_get(parsed, CURLUPART_SCHEME, &s, 0) == CURLUE_OK &&
-            curl_url_get(parsed, CURLUPART_HOST, &h, 0) == CURLUE_OK) {
-            out = std::string(s) + "://" + h;
-            if (scheme) *scheme = s;
-        }
-        char* p = nullptr;
-        if (!out.empty() && curl_url_get(parsed, CURLUPART_PORT, &p, 0) == CURLUE_OK) out += std::string(":") + p;
-        curl_free(s);
-        curl_free(h);
-        curl_free(p);
-    }
-    curl_url_cleanup(parsed);
-    return out;
-}
-#endif
-
-// What one transfer ended with, however it was made.
-struct Transfer {
-    std::string body;
-    std::string etag;
-    size_t limit = 0;
-    bool tooLarge = false;
-    long status = 0;
-    std::string failure; // the transport's reason, when there was no answer
-    const std::atomic<bool>* stop = nullptr;
-};
-
-#ifndef __EMSCRIPTEN__
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    if (t.body.size() + n > t.limit) {
-        t.tooLarge = true;
-        return 0; // aborts the transfer
-    }
-    t.body.append(data, n);
-    return n;
-}
-
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    std::string_view line(data, n);
-    // A redirect's headers come first: only the last response's count.
-    if (line.substr(0, 5) == "HTTP/") t.etag.clear();
-    constexpr std::string_view name = "etag:";
-    if (line.size() > name.size()) {
-        std::string lower(line.substr(0, name.size()));
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == name) {
-            std::string_view value = line.substr(name.size());
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-                value.remove_suffix(1);
-            t.etag = std::string(value);
-        }
-    }
-    return n;
-}
-
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto& t = *static_cast<Transfer*>(user);
-    return t.stop->load() ? 1 : 0; // non-zero aborts: the world is going away
-}
-
-#endif
-
-} // namespace
-
-struct RemoteSettings::Worker {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Job> jobs;
-    std::atomic<bool> stop{false};
-    std::thread thread;
-    MainThreadQueue::Poster poster;
-    // Completions go to whichever service is alive; it resets this as it goes.
-    std::function<void(Result)> deliver;
-
-#ifndef __EMSCRIPTEN__
-    void Run() {
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [&] { return stop.load() || !jobs.empty(); });
-                if (stop.load()) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            Result result = Fetch(job);
-            if (stop.load()) return;
-            auto deliverCopy = deliver;
-            poster.Post([deliverCopy, result = std::move(result)]() mutable { deliverCopy(std::move(result)); });
-        }
-    }
-#endif
-
-    // The cache an answer falls back on; false when there is nothing to fetch.
-    static bool Begin(const Job& job, Result& result, std::optional<CacheRecord>& cache) {
-        cache = ReadCache(job.cacheFolder);
-        if (cache) {
-            result.cacheUsable = true;
-            result.cacheValues = cache->values;
-        }
-        return !job.url.empty();
-    }
-
-    static Result Fail(const Job& job, Result result, const std::string& why) {
-        const std::string where = SiteOf(job.url, nullptr);
-        result.failure = "Remote settings: the fetch from " +
-                         (where.empty() ? std::string("the given address") : where) + " failed (" + why + ")";
-        return result;
-    }
-
-    static bool SameSource(const Job& job, const std::optional<CacheRecord>& cache) {
-        return cache && cache->url == job.url && !cache->etag.empty();
-    }
-
-    // The same rules for every transport: size, status, 304 on a good cache,
-    // the document's form, and the cache file.
-    static Result Conclude(const Job& job, Result result, const std::optional<CacheRecord>& cache, const Transfer& t) {
-        if (t.tooLarge) return Fail(job, std::move(result), "the body is over " + std::to_string(job.limits.maxBodyBytes) + " bytes");
-        if (!t.failure.empty()) return Fail(job, std::move(result), t.failure);
-        if (t.status == 304 && SameSource(job, cache)) {
-            result.fetched = true;
-            result.fetchedValues = cache->values;
-            return result;
-        }
-        if (t.status != 200) return Fail(job, std::move(result), "HTTP status " + std::to_string(t.status));
-        std::string error;
-        if (!RuntimeConfig::Parse(t.body, result.fetchedValues, error)) return Fail(job, std::move(result), error);
-        result.fetched = true;
-
-        if (!job.cacheFolder.empty()) {
-            nlohmann::json document = {{"url", job.url}, {"etag", t.etag}, {"settings", ToJson(result.fetchedValues)}};
-            if (!WriteFileAtomically(job.cacheFolder, RemoteSettings::CacheFileName, document.dump(1) + "\n", error))
-                result.logLines.push_back("Remote settings: the cache was not saved: " + error);
-        }
-        return result;
-    }
-
-#ifndef __EMSCRIPTEN__
-    Result Fetch(const Job& job) {
-        Result result;
-        std::optional<CacheRecord> cache;
-        if (!Begin(job, result, cache)) return result;
-        std::string scheme;
-        SiteOf(job.url, &scheme);
-        if (scheme != "http" && scheme != "https") return Fail(job, std::move(result), "only http and https addresses are fetched");
-
-        CURL* curl = curl_easy_init();
-        if (!curl) return Fail(job, std::move(result), "no transfer handle");
-        Transfer t;
-        t.limit = job.limits.maxBodyBytes;
-        t.stop = &stop;
-        curl_slist* headers = nullptr;
-        const bool sameSource = SameSource(job, cache);
-        if (sameSource) headers = curl_slist_append(headers, ("If-None-Match: " + cache->etag).c_str());
-        curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(job.limits.connectTimeoutMs));
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(job.limits.totalTimeoutMs));
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.limits.maxBodyBytes));
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        // A proxy in the environment must not reroute the machine's own address.
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, "nodreth/" NODRETH_VERSION);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        const CURLcode code = curl_easy_perform(curl);
-        long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(curl);
-        curl_slist_free_all(headers);
-
-        t.status = status;
-        if (code == CURLE_FILESIZE_EXCEEDED) t.tooLarge = true;
-        else if (code != CURLE_OK) t.failure = curl_easy_strerror(code);
-        return Conclude(job, std::move(result), cache, t);
-    }
-#else
-    // The browser's fetch: no thread, the answer comes back between frames.
-    struct WebTransfer {
-        std::shared_ptr<Worker> worker;
-        Job job;
-        Result result;
-        std::optional<CacheRecord> cache;
-        std::string etagHeader;
-        const char* headers[3] = {nullptr, nullptr, nullptr};
-    };
-
-    static void Finished(emscripten_fetch_t* fetch) {
-        std::unique_ptr<WebTransfer> w(static_cast<WebTransfer*>(fetch->userData));
-        Transfer t;
-        t.status = fetch->status;
-        if (fetch->status == 0) t.failure = "no answer (refused, timed out or not allowed)";
-        else if (fetch->numBytes > w->job.limits.maxBodyBytes) t.tooLarge = true;
-        else if (fetch->data) t.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
-        const size_t length = emscripten_fetch_get_response_headers_length(fetch);
-        std::string headers(length + 1, '\0');
-        emscripten_fetch_get_response_headers(fetch, headers.data(), headers.size());
-        for (size_t at = 0; at < headers.size();) {
-            size_t end = headers.find('\n', at);
-            if (end == std::string::npos) end = headers.size();
-            std::string line = headers.substr(at, end - at);
-            at = end + 1;
-            std::string lower = line.substr(0, 5);
-            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (lower != "etag:") continue;
-            std::string_view value(line);
-            value.remove_prefix(5);
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\0')) value.remove_suffix(1);
-            t.etag = std::string(value);
-        }
-        emscripten_fetch_close(fetch);
-        Worker& worker = *w->worker;
-        if (worker.stop.load()) return;
-        Result result = Conclude(w->job, std::move(w->result), w->cache, t);
-        auto deliverCopy = worker.deliver;
-        worker.poster.Post([deliverCopy, result = std::move(result)]() mutable { deliverCopy(std::move(result)); });
-    }
-
-    static void Start(std::shared_ptr<Worker> self, Job job) {
-        auto w = std::make_unique<WebTransfer>();
-        w->worker = std::move(self);
-        w->job = std::move(job);
-        if (!Begin(w->job, w->result, w->cache)) {
-            Worker& worker = *w->worker;
-            auto deliverCopy = worker.deliver;
-            worker.poster.Post([deliverCopy, result = std::move(w->result)]() mutable { deliverCopy(std::move(result)); });
-            return;
-        }
-        std::string scheme;
-        SiteOf(w->job.url, &scheme);
-        if (scheme != "http" && scheme != "https") {
-            Worker& worker = *w->worker;
-            Result result = Fail(w->job, std::move(w->result), "only http and https addresses are fetched");
-            auto deliverCopy = worker.deliver;
-            worker.poster.Post([deliverCopy, result = std::move(result)]() mutable { deliverCopy(std::move(result)); });
-            return;
-        }
-        emscripten_fetch_attr_t attr;
-        emscripten_fetch_attr_init(&attr);
-        std::snprintf(attr.requestMethod, sizeof attr.requestMethod, "GET");
-        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-        attr.timeoutMSecs = static_cast<unsigned long>(w->job.limits.totalTimeoutMs);
-        if (SameSource(w->job, w->cache)) {
-            w->etagHeader = w->cache->etag;
-            w->headers[0] = "If-None-Match";
-            w->headers[1] = w->etagHeader.c_str();
-            attr.requestHeaders = w->headers;
-        }
-        attr.onsuccess = &Finished;
-        attr.onerror = &Finished;
-        attr.userData = w.get();
-        const std::string url = w->job.url;
-        w.release(); // Finished takes it back
-        emscripten_fetch(&attr, url.c_str());
-    }
-#endif
-};
 
 // ---- The service ----------------------------------------------------------
 
@@ -492,24 +175,10 @@ const std::string& RemoteSettings::CommandLineUrl() { return CommandLineUrlStore
 
 RemoteSettings::RemoteSettings(World& world) : m_world(world) {
     world.Service<MainThreadQueue>(); // drained from the first frame on
-#ifndef __EMSCRIPTEN__
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-#endif
 }
 
-RemoteSettings::~RemoteSettings() {
-    if (!m_worker) return;
-    {
-        std::lock_guard lock(m_worker->mutex);
-        m_worker->stop = true;
-        m_worker->jobs.clear();
-    }
-    m_worker->wake.notify_all();
-    // A transfer in progress notices within its progress callback (about a
-    // second at most while it waits on a silent peer).
-    if (m_worker->thread.joinable()) m_worker->thread.join();
-}
+// The task handle cancels a fetch in progress; nothing waits for it.
+RemoteSettings::~RemoteSettings() = default;
 
 RemoteSettings& RemoteSettings::Get() { return World::Get().Service<RemoteSettings>(); }
 
@@ -530,44 +199,99 @@ void RemoteSettings::UseFixedAnswer(ConfigOrigin origin, RuntimeConfig::Values v
 
 void RemoteSettings::StartFetch() {
     ++m_inFlight;
-    auto& queue = m_world.Service<MainThreadQueue>();
     if (m_fixed) {
         Result result;
         result.fetched = m_fixedOrigin == ConfigOrigin::Remote;
         result.fetchedValues = m_fixedValues;
         result.cacheUsable = m_fixedOrigin == ConfigOrigin::Cached;
         result.cacheValues = m_fixedValues;
-        queue.Post([this, result] { Complete(result); });
+        m_world.Service<MainThreadQueue>().Post([this, result] { Complete(result); });
         return;
     }
-    if (Url().empty()) {
-        // Nothing to fetch: the cache answers at once, on every platform in
-        // the same frame, so that a seeded run repeats exactly.
-        Result result;
-        std::optional<CacheRecord> cache;
-        Worker::Begin(Job{"", CacheFolder(), m_limits}, result, cache);
-        queue.Post([this, result] { Complete(result); });
+    m_jobs.push_back(Job{Url(), CacheFolder(), m_limits});
+    if (!m_busy) StartNext();
+}
+
+void RemoteSettings::StartNext() {
+    if (m_jobs.empty()) return;
+    const Job job = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    m_busy = true;
+    Result result;
+    // Small, capped and a regular file only: read here, not worth a worker.
+    if (std::optional<CacheRecord> cache = ReadCache(job.cacheFolder)) {
+        result.cacheUsable = true;
+        result.cacheValues = std::move(cache->values);
+        result.cacheUrl = std::move(cache->url);
+        result.cacheEtag = std::move(cache->etag);
+    }
+    // The queue belongs to this world and goes with it, so `this` is alive
+    // whenever a posted completion runs; the task handle drops the rest.
+    if (job.url.empty()) {
+        // Nothing to fetch: the answer needs no worker, and lands in the next frame.
+        m_world.Service<MainThreadQueue>().Post([this, result] {
+            m_busy = false;
+            Complete(result);
+            StartNext();
+        });
         return;
     }
-    if (!m_worker) {
-        m_worker = std::make_shared<Worker>();
-        m_worker->poster = queue.MakePoster();
-        // The queue belongs to the same world and goes with it, so `this`
-        // is alive whenever a posted completion runs.
-        m_worker->deliver = [this](Result r) { Complete(r); };
-#ifndef __EMSCRIPTEN__
-        m_worker->thread = std::thread([w = m_worker.get()] { w->Run(); });
-#endif
+    Platform::FetchRequest request;
+    request.url = job.url;
+    request.maxBodyBytes = job.limits.maxBodyBytes;
+    request.connectTimeoutMs = job.limits.connectTimeoutMs;
+    request.totalTimeoutMs = job.limits.totalTimeoutMs;
+    if (result.cacheUsable && result.cacheUrl == job.url && !result.cacheEtag.empty())
+        request.headers.push_back("If-None-Match: " + result.cacheEtag);
+    m_task = Engine::StartFetch(m_world, std::move(request), [this, job, result](Platform::FetchResponse response) mutable {
+        Fetched(job, std::move(result), std::move(response));
+    });
+}
+
+void RemoteSettings::Fetched(const Job& job, Result result, Platform::FetchResponse response) {
+    using Outcome = Platform::FetchResponse::Outcome;
+    auto finish = [this](Result r) {
+        m_busy = false;
+        Complete(r);
+        StartNext();
+    };
+    const bool sameSource = result.cacheUsable && result.cacheUrl == job.url && !result.cacheEtag.empty();
+    if (response.outcome != Outcome::Answered) {
+        result.failure = response.error;
+    } else if (response.status == 304 && sameSource) {
+        result.fetched = true;
+        result.fetchedValues = result.cacheValues;
+    } else if (response.status != 200) {
+        result.failure = "HTTP status " + std::to_string(response.status);
+    } else if (!RuntimeConfig::Parse(response.body, result.fetchedValues, result.failure)) {
+        result.fetchedValues.clear();
+    } else {
+        result.fetched = true;
     }
-#ifdef __EMSCRIPTEN__
-    Worker::Start(m_worker, Job{Url(), CacheFolder(), m_limits});
-    return;
-#endif
-    {
-        std::lock_guard lock(m_worker->mutex);
-        m_worker->jobs.push_back(Job{Url(), CacheFolder(), m_limits});
+    if (!result.fetched) {
+        const std::string where = Platform::SiteOf(job.url);
+        result.failure = "Remote settings: the fetch from " + (where.empty() ? std::string("the given address") : where) +
+                         " failed (" + result.failure + ")";
+        finish(std::move(result));
+        return;
     }
-    m_worker->wake.notify_one();
+    if (job.cacheFolder.empty() || response.status == 304) {
+        finish(std::move(result));
+        return;
+    }
+    // The cache is on the disk before the fetch counts as done: a run killed
+    // after it finds the new settings next time.
+    nlohmann::json document = {{"url", job.url}, {"etag", response.etag}, {"settings", ToJson(result.fetchedValues)}};
+    m_task = StartTask(
+        m_world,
+        [folder = job.cacheFolder, text = document.dump(1) + "\n"](const Platform::CancelFlag&) {
+            std::string error;
+            return WriteFileAtomically(folder, RemoteSettings::CacheFileName, text, error) ? std::string() : error;
+        },
+        [finish, result = std::move(result)](std::string error) mutable {
+            if (!error.empty()) result.logLines.push_back("Remote settings: the cache was not saved: " + error);
+            finish(std::move(result));
+        });
 }
 
 void RemoteSettings::Complete(const Result& result) {

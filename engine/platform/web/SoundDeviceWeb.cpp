@@ -24,18 +24,15 @@ EM_JS(void, nodreth_sound_close, (), {
     if (s) { s.context.close(); Module.nodrethSound = null; }
 });
 
-EM_JS(int, nodreth_sound_queued_bytes, (), {
+EM_JS(int, nodreth_sound_queued_frames, (), {
     const s = Module.nodrethSound;
     if (!s) return 0;
-    const ahead = Math.max(0, s.next - s.context.currentTime);
-    return Math.floor(ahead * s.frequency) * s.channels * 2;
+    return Math.floor(Math.max(0, s.next - s.context.currentTime) * s.frequency);
 });
 
-EM_JS(void, nodreth_sound_queue, (const int16_t* samples, int bytes), {
+EM_JS(void, nodreth_sound_queue, (const int16_t* samples, int frames), {
     const s = Module.nodrethSound;
-    if (!s || bytes <= 0) return;
-    const frames = Math.floor(bytes / 2 / s.channels);
-    if (frames <= 0) return;
+    if (!s || frames <= 0) return;
     const buffer = s.context.createBuffer(s.channels, frames, s.frequency);
     const first = samples >> 1;
     for (let c = 0; c < s.channels; ++c) {
@@ -52,20 +49,25 @@ EM_JS(void, nodreth_sound_queue, (const int16_t* samples, int bytes), {
 });
 // clang-format on
 
-namespace Engine::SoundDevice {
+namespace Engine::Platform {
 
-uint32_t Open(int frequency, int channels, std::string& error) {
+namespace {
+
+class WebSoundDevice final : public SoundDevice {
+public:
+    ~WebSoundDevice() override { nodreth_sound_close(); }
+    size_t QueuedFrames() const override { return static_cast<size_t>(nodreth_sound_queued_frames()); }
+    void Queue(const int16_t* samples, size_t frames) override { nodreth_sound_queue(samples, static_cast<int>(frames)); }
+};
+
+} // namespace
+
+std::unique_ptr<SoundDevice> OpenSoundDevice(int frequency, int channels, std::string& why) {
     if (nodreth_sound_open(frequency, channels) == 0) {
-        error = "this browser has no WebAudio";
-        return 0;
+        why = "this browser has no WebAudio";
+        return nullptr;
     }
-    return 1;
+    return std::make_unique<WebSoundDevice>();
 }
 
-void Close(uint32_t) { nodreth_sound_close(); }
-
-uint32_t QueuedBytes(uint32_t) { return static_cast<uint32_t>(nodreth_sound_queued_bytes()); }
-
-void Queue(uint32_t, const int16_t* samples, uint32_t bytes) { nodreth_sound_queue(samples, static_cast<int>(bytes)); }
-
-} // namespace Engine::SoundDevice
+} // namespace Engine::Platform

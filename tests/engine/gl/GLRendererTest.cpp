@@ -34,7 +34,6 @@ struct DarkCorridor : ::testing::Test {
 
     void SetUp() override {
         if (!gl.Ready()) GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << gl.Why();
-        Input::Reset();
         Input::SetScreenSize({kWidth, kHeight});
         world.Service<GLRenderer>();
         settings = &world.CreateObject("Settings").AddComponent<RenderSettings>();
@@ -54,7 +53,6 @@ struct DarkCorridor : ::testing::Test {
         wall = &wallObject.AddComponent<MeshRenderer>();
         wall->m_color = {0.6f, 0.6f, 0.6f, 1};
     }
-    void TearDown() override { Input::Reset(); }
 
     std::vector<unsigned char> Frame() {
         world.Step(1.0f / 30.0f);
@@ -233,7 +231,7 @@ TEST_F(DarkCorridor, ANormalMapTurnsAFlatWallTowardsOrAwayFromTheLight) {
     quad->normals.assign(4, {0, 0, -1});
     quad->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     quad->tangents.assign(4, {1, 0, 0, 1});
-    quad->indices = {0, 1, 2, 0, 2, 3};
+    quad->indices = {0, 2, 1, 0, 3, 2}; // wound to face the eye, as its normals do: back faces are culled
     SceneObject& panel = world.CreateObject("Panel");
     panel.GetTransform().SetPosition({0, 1.5f, 3});
     auto& renderer = panel.AddComponent<MeshRenderer>();
