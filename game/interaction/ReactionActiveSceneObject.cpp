@@ -1,9 +1,10 @@
 #include "game/interaction/ReactionActiveSceneObject.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 namespace Systems::Interaction::Reactions {
 
-void ReactionActiveSceneObject::React() { CallLater("SetState", m_delayedTime); }
+void ReactionActiveSceneObject::React() { CallLater<&ReactionActiveSceneObject::SetState>(m_delayedTime); }
 
 void ReactionActiveSceneObject::SetState() { m_targetSceneObject->SetActive(m_targetState); }
 

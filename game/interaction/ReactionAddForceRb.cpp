@@ -1,10 +1,11 @@
 #include "game/interaction/ReactionAddForceRb.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 namespace Systems::Interaction::Reactions {
 
 void ReactionAddForceRb::React() {
-    if (m_delay > 0.0f) CallLater("ReactWithDelay", m_delay);
+    if (m_delay > 0.0f) CallLater<&ReactionAddForceRb::ReactWithDelay>(m_delay);
     else ReactWithDelay();
 }
 

@@ -1,11 +1,12 @@
 #include "game/interaction/ReactionAudiosource.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "game/shared/ExtensionMethods.h"
 
 namespace Systems::Interaction::Reactions {
 
-void ReactionAudiosource::React() { CallLater("ReactWithDelay", m_delay); }
+void ReactionAudiosource::React() { CallLater<&ReactionAudiosource::ReactWithDelay>(m_delay); }
 
 void ReactionAudiosource::ReactWithDelay() {
     if (const SoundSystem::ClipCollection* collection = m_clipCollection.TryGet())

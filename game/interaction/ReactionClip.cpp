@@ -1,11 +1,12 @@
 #include "game/interaction/ReactionClip.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "game/shared/AudioManager.h"
 
 namespace Systems::Interaction::Reactions {
 
-void ReactionClip::React() { CallLater("PlayAsSimplesound", m_delay); }
+void ReactionClip::React() { CallLater<&ReactionClip::PlayAsSimplesound>(m_delay); }
 
 void ReactionClip::PlayAsSimplesound() {
     AudioManager::AudioManager::Instance()->PlaySimpleClip(m_clip, m_targetVolume);

@@ -1,11 +1,12 @@
 #include "game/interaction/ReactionItemAdd.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "game/inventory/Inventory.h"
 
 namespace Systems::Interaction::Reactions {
 
-void ReactionItemAdd::React() { CallLater("ReactWithDelay", m_delay); }
+void ReactionItemAdd::React() { CallLater<&ReactionItemAdd::ReactWithDelay>(m_delay); }
 
 void ReactionItemAdd::ReactWithDelay() { Inventory::Inventory::Instance()->AddItem(m_abstractItem); }
 

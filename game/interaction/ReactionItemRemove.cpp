@@ -1,11 +1,12 @@
 #include "game/interaction/ReactionItemRemove.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "game/inventory/Inventory.h"
 
 namespace Systems::Interaction::Reactions {
 
-void ReactionItemRemove::React() { CallLater("ReactWithDelay", m_delay); }
+void ReactionItemRemove::React() { CallLater<&ReactionItemRemove::ReactWithDelay>(m_delay); }
 
 void ReactionItemRemove::ReactWithDelay() { Inventory::Inventory::Instance()->RemoveItem(m_abstractItem); }
 

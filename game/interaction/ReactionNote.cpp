@@ -1,11 +1,12 @@
 #include "game/interaction/ReactionNote.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "game/interaction/NotesManager.h"
 
 namespace Systems::Interaction::Reactions {
 
-void ReactionNote::React() { CallLater("ReactWithDealy", m_delay); }
+void ReactionNote::React() { CallLater<&ReactionNote::ReactWithDealy>(m_delay); }
 
 void ReactionNote::ReactWithDealy() { Notes::NotesManager::Instance()->ShowNote(m_textOfnote); }
 

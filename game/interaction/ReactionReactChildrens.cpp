@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionReactChildrens.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRules.h"
@@ -14,7 +15,7 @@ void ReactionReactChildrens::OnCreated() {
     }
 }
 
-void ReactionReactChildrens::ReactChildrens() { CallLater("ReactChildrensWithDelay", m_delay); }
+void ReactionReactChildrens::ReactChildrens() { CallLater<&ReactionReactChildrens::ReactChildrensWithDelay>(m_delay); }
 
 void ReactionReactChildrens::ReactChildrensWithDelay() {
     for (const auto& reaction : m_reactions) reaction->React();

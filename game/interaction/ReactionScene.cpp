@@ -1,13 +1,14 @@
 #include "game/interaction/ReactionScene.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "engine/scene/SceneFile.h"
 #include "game/game_flow/SceneManager.h"
 
 namespace Systems::Interaction::Reactions {
 
-void ReactionScene::React() { CallLater("ReactWithDelay", m_dealy); }
+void ReactionScene::React() { CallLater<&ReactionScene::ReactWithDelay>(m_dealy); }
 
 void ReactionScene::ReactWithDelay() {
     // A scene tried on its own, without the boot scene's manager, says so and stays.

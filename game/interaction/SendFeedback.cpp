@@ -1,11 +1,12 @@
 #include "game/interaction/SendFeedback.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "game/interaction/FeedbackManager.h"
 
 namespace Systems::Feedback {
 
-void SendFeedback::React() { CallLater("ReactWithDelay", m_delay); }
+void SendFeedback::React() { CallLater<&SendFeedback::ReactWithDelay>(m_delay); }
 
 void SendFeedback::ReactWithDelay() { FeedbackManager::Instance()->ShowMessage(m_languageText, m_sounded); }
 
