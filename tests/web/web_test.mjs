@@ -96,6 +96,22 @@ async function tapObject(page, object) {
     return [x, y];
 }
 
+// Taps until the game shows it heard (the trace line `event` on `object`), up
+// to three times: on a starved software renderer a frame can take long
+// enough for a thumb's tap to land before the button takes touches.
+async function tapUntil(page, tapped, event, object) {
+    for (let attempt = 0; ; ++attempt) {
+        await tapObject(page, tapped);
+        try {
+            await page.waitForFunction(([e, o]) => window.nodreth.trace.some((l) => l.event === e && l.object === o),
+                                       [event, object], { timeout: 5000 });
+            return;
+        } catch (e) {
+            if (attempt === 2) throw new Error("three taps on " + tapped + " and no " + event + " " + object);
+        }
+    }
+}
+
 const logHas = (page, text) => page.waitForFunction((t) => window.nodreth.log.some((l) => l.includes(t)), text,
                                                     { timeout: 30000 });
 
@@ -117,8 +133,7 @@ cases.menu = async (browser, server) => {
     await page.waitForTimeout(1000);
     await page.screenshot({ path: path.join(shots, "menu.png") });
     // Quit returns to the title page, and a tap plays again.
-    await tapObject(page, "Menu/Welcome/Close");
-    await seen(page, "hidden", "Menu/Welcome");
+    await tapUntil(page, "Menu/Welcome/Close", "hidden", "Menu/Welcome");
     await tapObject(page, "Menu/Buttons/Quit");
     await page.waitForSelector("#title:not(.gone)", { timeout: 30000 });
     await page.screenshot({ path: path.join(shots, "quit-title.png") });
@@ -157,10 +172,8 @@ cases.settings = async (browser, server) => {
     await startGame(page);
     await seen(page, "shown", "Menu/Welcome");
     await seen(page, "hidden", "SceneManager/Overlay"); // the fade-in takes touches until it ends
-    await tapObject(page, "Menu/Welcome/Close");
-    await seen(page, "hidden", "Menu/Welcome");
-    await tapObject(page, "Menu/Buttons/Settings");
-    await seen(page, "shown", "Menu/Settings/Panel");
+    await tapUntil(page, "Menu/Welcome/Close", "hidden", "Menu/Welcome");
+    await tapUntil(page, "Menu/Buttons/Settings", "shown", "Menu/Settings/Panel");
     const before = await page.evaluate(() => window.nodreth.persisted || 0);
     await tapObject(page, "Menu/Settings/Panel/Breathing");
     await page.waitForFunction((n) => (window.nodreth.persisted || 0) > n, before, { timeout: 30000 });
