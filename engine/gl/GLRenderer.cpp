@@ -106,6 +106,7 @@ uniform mat4 uShadowMatrix[2];        // world to each shadow map's [0, 1] cube
 uniform sampler2DShadow uShadowMap0;  // a spot light's
 uniform sampler2DShadow uShadowMap1;  // a point light's, looking down
 uniform vec2 uUvScale;
+uniform float uExposure; // the player's brightness, on the final linear colour
 out vec4 fragColor;
 float Lit(sampler2DShadow map, mat4 shadowMatrix, vec3 world, vec3 n, vec3 l) {
     vec4 p = shadowMatrix * vec4(world + n * 0.02, 1.0);
@@ -161,6 +162,7 @@ void main() {
         float d = length(uCameraPosition - vWorldPosition) * uFogDensity;
         color = mix(uFogColor, color, clamp(exp(-d * d), 0.0, 1.0));
     }
+    color *= uExposure;
     fragColor = vec4(pow(max(color, vec3(0.0)), vec3(1.0 / 2.2)), base.a);
 }
 )";
@@ -296,7 +298,7 @@ struct GLRenderer::Gpu {
     struct {
         GLint viewProjection, color, texture, emission, unlit, ambient, cameraPosition, fog,
             fogColor, fogDensity, lightCount, lightPositionRange, lightColorKind, lightDirectionCone, skinned, joints,
-            normalMap, hasNormalMap, shadowLight, shadowMatrix, shadowMap0, shadowMap1, uvScale;
+            normalMap, hasNormalMap, shadowLight, shadowMatrix, shadowMap0, shadowMap1, uvScale, exposure;
     } mesh{};
     // This frame's visible renderers, sorted so that neighbours share their
     // look and mesh, and drawn a run of equals at a time with their object
@@ -357,7 +359,8 @@ struct GLRenderer::Gpu {
                 at("uEmission"), at("uUnlit"), at("uAmbient"), at("uCameraPosition"), at("uFog"), at("uFogColor"),
                 at("uFogDensity"), at("uLightCount"), at("uLightPositionRange"), at("uLightColorKind"),
                 at("uLightDirectionCone"), at("uSkinned"), at("uJoints"), at("uNormalMap"), at("uHasNormalMap"),
-                at("uShadowLight"), at("uShadowMatrix"), at("uShadowMap0"), at("uShadowMap1"), at("uUvScale")};
+                at("uShadowLight"), at("uShadowMatrix"), at("uShadowMap0"), at("uShadowMap1"), at("uUvScale"),
+                at("uExposure")};
         depth = {glGetUniformLocation(depthProgram, "uViewProjection"),
                  glGetUniformLocation(depthProgram, "uSkinned"), glGetUniformLocation(depthProgram, "uJoints")};
         for (int k = 0; k < 2; ++k) {
@@ -698,6 +701,7 @@ void GLRenderer::Render() {
         glUniform1i(gpu.mesh.fog, s.m_fog ? 1 : 0);
         glUniform3fv(gpu.mesh.fogColor, 1, glm::value_ptr(Rgb(s.m_fogColor)));
         glUniform1f(gpu.mesh.fogDensity, s.m_fogDensity);
+        glUniform1f(gpu.mesh.exposure, scene.exposure);
         glUniform1i(gpu.mesh.texture, 0);
         glUniform1i(gpu.mesh.normalMap, 1);
         glActiveTexture(GL_TEXTURE0);
@@ -766,7 +770,7 @@ void GLRenderer::Render() {
     DrawCanvas(scene.Hud(), screen);
     if (UiService* ui = m_world->FindService<UiService>()) {
         m_ui.Clear();
-        DrawUi(*ui, m_ui);
+        DrawUi(*ui, m_ui, scene.exposure);
         DrawCanvas(m_ui, screen);
     }
     // Adverts cover everything of the game's own.
