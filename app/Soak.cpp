@@ -7,7 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/scene/EngineCounts.h"
-#include "engine/scene/LoadError.h"
+#include "engine/core/LoadError.h"
 #include "engine/platform/Platform.h"
 #include "engine/scenario/Scenario.h"
 

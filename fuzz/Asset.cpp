@@ -1,6 +1,11 @@
 // One data asset type, read the way a scene's field reads it: through the
-// asset cache by path. The target's type comes from NODRETH_FUZZ_ASSET
+// asset cache by path (the same call a scene load makes for each asset it
+// names, guards and all). The target's type comes from NODRETH_FUZZ_ASSET
 // (fuzz/Targets.cmake builds one executable per type).
+//
+// The game survives a library that throws (the read refuses the file), but
+// such a refusal names no place in the file and means a check of ours is
+// missing: the harness stops on it as on a crash.
 #include "fuzz/FuzzSupport.h"
 
 #include "engine/animation/AnimatorController.h"
@@ -17,6 +22,7 @@
 #include "game/shared/ClipCollection.h"
 #include "game/shared/LanguageText.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <typeindex>
@@ -66,5 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     std::shared_ptr<Engine::Asset> asset = Engine::Assets::Load(path, kind.type, error);
     Engine::Assets::ClearCache();
+    if (Fuzz::AReaderThrew(error)) {
+        std::fprintf(stderr, "a reader threw: %s\n", error.c_str());
+        std::abort();
+    }
     return 0;
 }

@@ -26,6 +26,9 @@ public:
     void Write(Engine::LogLevel, std::string_view) override {}
 };
 
+// A refusal made of an exception some reader let out (see Engine::Assets).
+inline bool AReaderThrew(const std::string& error) { return error.find(Engine::Assets::ReaderThrew) != std::string::npos; }
+
 class Sandbox {
 public:
     // `withAssets`: the copy holds the repository's assets, so a fuzzed scene

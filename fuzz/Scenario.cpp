@@ -2,7 +2,7 @@
 // before it runs anything.
 #include "fuzz/FuzzSupport.h"
 
-#include "engine/scene/LoadError.h"
+#include "engine/core/LoadError.h"
 #include "engine/scenario/Scenario.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

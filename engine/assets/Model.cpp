@@ -2,7 +2,8 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/core/Reflect.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <algorithm>
 #include <set>
 
@@ -72,12 +72,11 @@ bool ReadInside(std::vector<unsigned char>* out, std::string* err, const std::st
         if (err) *err += "'" + file + "' is outside the model's folder\n";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (err) *err += "cannot read '" + file + "'\n";
+    std::string why;
+    if (ReadFileOfKind(file, FileKind::Model, *out, why) != FileReadResult::Read) {
+        if (err) *err += "cannot read '" + file + "'" + (why.empty() ? std::string() : ": " + why) + "\n";
         return false;
     }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
 
@@ -116,6 +115,24 @@ bool CheckFiles(const nlohmann::json& doc, const std::string& folder, std::strin
                 error = where + ": its file '" + uri + "' is missing";
                 return false;
             }
+        }
+    }
+    return true;
+}
+
+// glTF buffers hold at least one byte; the library copies the first byte of
+// an empty one without looking.
+bool CheckBufferLengths(const nlohmann::json& doc, std::string& error) {
+    if (!doc.contains("buffers") || !doc["buffers"].is_array()) return true;
+    const auto& buffers = doc["buffers"];
+    for (size_t i = 0; i < buffers.size(); ++i) {
+        if (!buffers[i].is_object() || !buffers[i].contains("byteLength")) continue;
+        const auto& length = buffers[i]["byteLength"];
+        const bool positive = length.is_number_unsigned() ? length.get<uint64_t>() >= 1
+                                                          : length.is_number_integer() && length.get<int64_t>() >= 1;
+        if (!positive) {
+            error = "/buffers/" + std::to_string(i) + "/byteLength: must be a whole number of at least 1";
+            return false;
         }
     }
     return true;
@@ -310,12 +327,12 @@ std::shared_ptr<Texture> PictureOf(const tinygltf::Image& image, std::string& er
 // ---- Loading -----------------------------------------------------------------------------------
 
 bool Model::LoadFile(const std::string& absolutePath, std::string& error) {
-    std::ifstream in(absolutePath, std::ios::binary);
-    if (!in) {
-        error = "cannot read the model file";
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (ReadFileOfKind(absolutePath, FileKind::Model, bytes, why) != FileReadResult::Read) {
+        error = "cannot read the model file" + (why.empty() ? std::string() : ": " + why);
         return false;
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const bool binary = fs::path(absolutePath).extension() == ".glb";
     return LoadMemory(bytes, binary, fs::path(absolutePath).parent_path().string(), error);
 }
@@ -337,7 +354,7 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
         if (!why.empty()) error += ": " + (at.empty() ? why : at + ": " + why);
         return false;
     }
-    if (!CheckFiles(doc, folder, error) || !CheckImageViews(doc, error)) return false;
+    if (!CheckBufferLengths(doc, error) || !CheckFiles(doc, folder, error) || !CheckImageViews(doc, error)) return false;
 
     Folder where{folder};
     tinygltf::TinyGLTF loader;
@@ -345,9 +362,17 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
     loader.SetImageLoader(&LoadPicture, nullptr);
     tinygltf::Model m;
     std::string err, warn;
-    const bool ok = binary ? loader.LoadBinaryFromMemory(&m, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()), folder)
-                           : loader.LoadASCIIFromString(&m, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
-                                                        static_cast<unsigned int>(bytes.size()), folder);
+    bool ok = false;
+    try {
+        ok = binary ? loader.LoadBinaryFromMemory(&m, &err, &warn, bytes.data(), static_cast<unsigned int>(bytes.size()), folder)
+                    : loader.LoadASCIIFromString(&m, &err, &warn, reinterpret_cast<const char*>(bytes.data()),
+                                                 static_cast<unsigned int>(bytes.size()), folder);
+    } catch (const std::exception& e) {
+        // The library throws on some files it does not expect (a bounds-checked read past its data).
+        // Worded like the asset cache's own catch (Assets::ReaderThrew), which a fuzz target looks for.
+        error = std::string("glTF refused: the glTF library failed on it: ") + e.what();
+        return false;
+    }
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == ' ')) err.pop_back();
         error = "glTF refused: " + (err.empty() ? std::string("unknown reason") : err);

@@ -1,12 +1,11 @@
 #include "engine/assets/Texture.h"
 
 #include "engine/core/Reflect.h"
+#include "engine/core/FileRead.h"
 
 #include <stb_image.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 NODRETH_ASSET(Engine::Texture) { type.Extensions({".png"}); }
@@ -84,17 +83,16 @@ bool PictureFits(const unsigned char* bytes, size_t size, std::string& why) {
 }
 
 bool Texture::LoadFile(const std::string& absolutePath, std::string& error) {
-    std::ifstream in(absolutePath, std::ios::binary);
-    if (!in) {
-        error = "cannot read the picture file";
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (ReadFileOfKind(absolutePath, FileKind::Picture, bytes, why) != FileReadResult::Read) {
+        error = "cannot read the picture file" + (why.empty() ? std::string() : ": " + why);
         return false;
     }
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!IsPngData(bytes.data(), bytes.size())) {
         error = "cannot read the picture: not a PNG file";
         return false;
     }
-    std::string why;
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()) || !PictureFits(bytes.data(), bytes.size(), why)) {
         error = "cannot read the picture: " + (why.empty() ? std::string("the file is too large") : why);
         return false;

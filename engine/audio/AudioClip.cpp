@@ -1,12 +1,12 @@
 #include "engine/audio/AudioClip.h"
 
 #include "engine/core/Reflect.h"
+#include "engine/core/FileRead.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 NODRETH_ASSET(Engine::AudioClip) { type.Extensions({".wav"}); }
 
@@ -35,12 +35,12 @@ constexpr uint16_t FormatExtensible = 0xFFFE;
 } // namespace
 
 bool AudioClip::LoadFile(const std::string& absolutePath, std::string& error) {
-    std::ifstream in(absolutePath, std::ios::binary);
-    if (!in) {
-        error = "cannot open the sound file";
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (ReadFileOfKind(absolutePath, FileKind::Sound, bytes, why) != FileReadResult::Read) {
+        error = "cannot open the sound file" + (why.empty() ? std::string() : ": " + why);
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return ReadWav(bytes, error);
 }
 

@@ -9,9 +9,9 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/SkinnedMeshRenderer.h"
-#include "engine/render/UiDrawing.h"
+#include "engine/gl/UiDrawing.h"
 #include "engine/ui/UiService.h"
-#include "engine/render/AdsDrawing.h"
+#include "engine/gl/AdsDrawing.h"
 #include "engine/services/HouseAds.h"
 
 #include <glm/gtc/matrix_transform.hpp>

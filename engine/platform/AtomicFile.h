@@ -17,7 +17,4 @@ bool WriteAll(int fd, const std::string& text);
 // the file could not be replaced; the old file is then untouched.
 bool WriteFileAtomically(const std::string& folder, const std::string& name, const std::string& text, std::string& error);
 
-// The whole file, or false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& out, size_t limit);
-
 } // namespace Engine

@@ -1,26 +1,28 @@
 #include "engine/prefs/Prefs.h"
 
-#include "engine/platform/DataFolder.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AtomicFile.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <random>
-#include <sstream>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +83,124 @@ void RemoveStaleTemporaries(const std::string& folder) {
     ::closedir(dir);
 }
 
+// How the store's file reads: values, nothing there yet, or unusable (`why`).
+enum class StoreFile { Read, Missing, Unreadable };
+
+StoreFile ReadValues(const std::string& path, PreferenceStore::Values& out, std::string& why) {
+    out.clear();
+    std::string text;
+    switch (ReadFileOfKind(path, FileKind::Preferences, text, why)) {
+    case FileReadResult::Missing: return StoreFile::Missing; // first run: nothing stored yet
+    case FileReadResult::Refused: return StoreFile::Unreadable;
+    case FileReadResult::Read: break;
+    }
+    nlohmann::json document;
+    std::string where, error;
+    if (!Json::Parse(text, document, where, error)) {
+        why = "it is not valid JSON: " + (where.empty() ? error : where + ": " + error);
+        return StoreFile::Unreadable;
+    }
+    if (!document.is_object()) {
+        why = "the file does not hold a JSON object";
+        return StoreFile::Unreadable;
+    }
+    for (const auto& [key, value] : document.items()) {
+        // Unsigned 64-bit numbers would wrap through int64_t (2^64 - 1 reads as -1).
+        const bool tooBig = value.is_number_unsigned() &&
+                            value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+        if (!value.is_number_integer() || tooBig || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
+            value.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
+            why = "the value of \"" + Json::Cut(key) + "\" is not a 32-bit integer";
+            out.clear();
+            return StoreFile::Unreadable;
+        }
+        out.emplace(key, static_cast<int32_t>(value.get<int64_t>()));
+    }
+    return StoreFile::Read;
+}
+
+void MoveAside(const std::string& path, const std::string& why) {
+    const std::string aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    if (::rename(path.c_str(), aside.c_str()) == 0)
+        Log::Error("Preference store " + path + " is unreadable (" + why + "); moved aside to " + aside +
+                   "; starting from an empty store");
+    else
+        Log::Error("Preference store " + path + " is unreadable (" + why + ") and cannot be moved aside (" + ErrnoText() +
+                   "); starting from an empty store");
+}
+
+// The store's lock, held for one write. Another copy holds it for the few
+// milliseconds of its own write; one that holds it far longer is stuck, and
+// the write gives up rather than freeze this copy's frame.
+class StoreLock {
+public:
+    bool Take(const std::string& path, std::string& error) {
+        // Never follows a link, never blocks on a FIFO planted under the name.
+        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        struct stat info {};
+        if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            error = "cannot open the lock file " + path + ": " + (m_fd < 0 ? ErrnoText() : "not a regular file");
+            return false;
+        }
+        constexpr auto kPatience = std::chrono::seconds(2);
+        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK && errno != EINTR) {
+                error = "cannot lock " + path + ": " + ErrnoText();
+                return false;
+            }
+            if (std::chrono::steady_clock::now() > giveUp) {
+                error = "another copy of the game has held " + path + " for over 2 seconds";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    ~StoreLock() {
+        if (m_fd >= 0) ::close(m_fd); // closing releases the lock
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// `text` as the store's file, atomically; false with `error` set when the
+// old file is still there.
+bool ReplaceStoreFile(const std::string& folder, const std::string& path, const std::string& text, std::string& error) {
+    const std::string temporary = folder + "/" + TemporaryName();
+    // Exclusive: a name already there is someone else's file, never ours to overwrite.
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot create " + temporary + ": " + ErrnoText();
+        return false;
+    }
+    // The data must be on the disk before the rename makes it the store.
+    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
+        error = "cannot write " + temporary + ": " + ErrnoText();
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::close(fd) != 0) {
+        error = "cannot write " + temporary + ": " + ErrnoText();
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = "cannot replace the file: " + ErrnoText();
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    // The rename itself is durable only once the folder is flushed.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
 } // namespace
 
 PreferenceStore::PreferenceStore(std::string folder) : m_folder(std::move(folder)) {
@@ -97,10 +217,17 @@ int32_t PreferenceStore::GetInt(std::string_view key, int32_t fallback) const {
     return it == m_values.end() ? fallback : it->second;
 }
 
+void PreferenceStore::Change(std::string_view key, std::optional<int32_t> value) {
+    auto it = m_changes.find(key);
+    if (it == m_changes.end()) m_changes.emplace(std::string(key), value);
+    else it->second = value;
+}
+
 void PreferenceStore::SetInt(std::string_view key, int32_t value) {
     auto it = m_values.find(key);
     if (it == m_values.end()) m_values.emplace(std::string(key), value);
     else it->second = value;
+    Change(key, value);
     Persist();
 }
 
@@ -108,62 +235,35 @@ void PreferenceStore::DeleteKey(std::string_view key) {
     auto it = m_values.find(key);
     if (it == m_values.end()) return;
     m_values.erase(it);
+    Change(key, std::nullopt);
     Persist();
 }
 
 void PreferenceStore::DeleteAll() {
     m_values.clear();
+    m_changes.clear();
+    m_cleared = true;
     Persist();
 }
 
 void PreferenceStore::Load(const Values& values) {
     m_values = values;
+    m_changes.clear();
+    m_cleared = true;
+    for (const auto& [key, value] : values) m_changes.emplace(key, value);
     Persist();
 }
 
 void PreferenceStore::ReadFile() {
     RemoveStaleTemporaries(m_folder);
     const std::string path = FilePath();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return; // first run: nothing stored yet
     std::string why;
     Values read;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    if (!in) why = "it cannot be opened";
-    else buffer << in.rdbuf();
-    if (why.empty()) {
-        nlohmann::json document;
-        std::string where, error;
-        if (!Json::Parse(buffer.str(), document, where, error)) {
-            why = "it is not valid JSON: " + (where.empty() ? error : where + ": " + error);
-        } else if (!document.is_object()) {
-            why = "the file does not hold a JSON object";
-        } else {
-            for (const auto& [key, value] : document.items()) {
-                // Unsigned 64-bit numbers would wrap through int64_t (2^64 - 1 reads as -1).
-                const bool tooBig = value.is_number_unsigned() &&
-                                    value.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
-                if (!value.is_number_integer() || tooBig || value.get<int64_t>() < std::numeric_limits<int32_t>::min() ||
-                    value.get<int64_t>() > std::numeric_limits<int32_t>::max()) {
-                    why = "the value of \"" + Json::Cut(key) + "\" is not a 32-bit integer";
-                    break;
-                }
-                read.emplace(key, static_cast<int32_t>(value.get<int64_t>()));
-            }
-        }
+    switch (ReadValues(path, read, why)) {
+    case StoreFile::Missing: return;
+    case StoreFile::Read: m_values = std::move(read); return;
+    case StoreFile::Unreadable: MoveAside(path, why); return;
     }
-    if (why.empty()) {
-        m_values = std::move(read);
-        return;
-    }
-    const std::string aside = path + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    if (::rename(path.c_str(), aside.c_str()) == 0)
-        Log::Error("Preference store " + path + " is unreadable (" + why + "); moved aside to " + aside +
-                   "; starting from an empty store");
-    else
-        Log::Error("Preference store " + path + " is unreadable (" + why + ") and cannot be moved aside (" + ErrnoText() +
-                   "); starting from an empty store");
 }
 
 void PreferenceStore::Persist() {
@@ -174,39 +274,32 @@ void PreferenceStore::Persist() {
         Log::Error("Preference store " + FilePath() + " was not saved: " + what);
     };
     if (!MakeFolders(m_folder, error)) return fail(error);
+    StoreLock lock;
+    if (!lock.Take(m_folder + "/" + LockFileName, error)) return fail(error);
+
+    // What is on the disk now, other copies' writes included, with only this
+    // copy's own changes put over it.
+    const std::string path = FilePath();
+    Values merged;
+    std::string why;
+    if (ReadValues(path, merged, why) == StoreFile::Unreadable) {
+        // Someone spoilt the file since it was read: keep it for inspection
+        // and write what this copy knows.
+        MoveAside(path, why);
+        merged = m_values;
+    }
+    if (m_cleared) merged.clear();
+    for (const auto& [key, value] : m_changes) {
+        if (value) merged[key] = *value;
+        else merged.erase(key);
+    }
 
     nlohmann::json document = nlohmann::json::object();
-    for (const auto& [key, value] : m_values) document[key] = value;
-    const std::string text = document.dump(1) + "\n";
-
-    const std::string path = FilePath();
-    const std::string temporary = m_folder + "/" + TemporaryName();
-    // Exclusive: a name already there is someone else's file, never ours to overwrite.
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return fail("cannot create " + temporary + ": " + ErrnoText());
-    // The data must be on the disk before the rename makes it the store.
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-        const std::string why = ErrnoText();
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return fail("cannot write " + temporary + ": " + why);
-    }
-    if (::close(fd) != 0) {
-        const std::string why = ErrnoText();
-        ::unlink(temporary.c_str());
-        return fail("cannot write " + temporary + ": " + why);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const std::string why = ErrnoText();
-        ::unlink(temporary.c_str());
-        return fail("cannot replace the file: " + why);
-    }
-    // The rename itself is durable only once the folder is flushed.
-    const int dirFd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    for (const auto& [key, value] : merged) document[key] = value;
+    if (!ReplaceStoreFile(m_folder, path, document.dump(1) + "\n", error)) return fail(error);
+    m_values = std::move(merged);
+    m_changes.clear();
+    m_cleared = false;
     m_lastWriteOk = true;
 }
 

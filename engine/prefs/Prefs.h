@@ -5,14 +5,20 @@
 // (Prefs::SetFolder), else $XDG_DATA_HOME/nodreth, else ~/.local/share/nodreth.
 // Every write replaces the whole file atomically (temporary file in the same
 // folder, fsync, rename, fsync of the folder), so a crash or power cut at any
-// moment leaves either the old or the new contents, never a torn file. A file
-// that cannot be read is moved aside (renamed with a ".corrupt-<time>"
-// suffix), the log says so at error level, and the store starts empty.
-// Main thread only.
+// moment leaves either the old or the new contents, never a torn file. Two
+// copies of the game may share the folder: a write holds an exclusive lock
+// on `preferences.json.lock` beside the store, re-reads the file, applies
+// only the keys this copy changed since its last write, and then replaces
+// it, so neither copy's acknowledged values are lost (after a write the
+// store also holds what other copies wrote). A file that cannot be read
+// (not valid, not a regular file, or larger than a preference file may be)
+// is moved aside (renamed with a ".corrupt-<time>" suffix), the log says so
+// at error level, and the store starts empty. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -47,13 +53,20 @@ public:
     bool LastWriteSucceeded() const { return m_lastWriteOk; }
 
     static constexpr const char* FileName = "preferences.json";
+    // Held by a write, so that copies of the game sharing the folder take turns.
+    static constexpr const char* LockFileName = "preferences.json.lock";
 
 private:
     void ReadFile();
+    void Change(std::string_view key, std::optional<int32_t> value);
     void Persist();
 
     std::string m_folder;
     Values m_values;
+    // What this copy changed since its last write reached the disk: a value,
+    // or none for a deleted key; `m_cleared` when everything was deleted first.
+    std::map<std::string, std::optional<int32_t>, std::less<>> m_changes;
+    bool m_cleared = false;
     bool m_lastWriteOk = true;
 };
 

@@ -1,12 +1,12 @@
 #include "engine/render/Font.h"
 
+#include "engine/core/FileRead.h"
+
 #include <stb_rect_pack.h>
 #include <stb_truetype.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace Engine {
 
@@ -85,13 +85,12 @@ std::shared_ptr<Font> Font::Default(std::string* error) {
 }
 
 std::shared_ptr<Font> Font::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open the font '" + path + "'";
+    auto font = std::make_shared<Font>();
+    std::string why;
+    if (ReadFileOfKind(path, FileKind::Font, font->m_file, why) != FileReadResult::Read) {
+        error = "cannot open the font '" + path + "'" + (why.empty() ? std::string() : ": " + why);
         return nullptr;
     }
-    auto font = std::make_shared<Font>();
-    font->m_file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     stbtt_fontinfo info;
     if (font->m_file.empty() || !stbtt_InitFont(&info, font->m_file.data(), stbtt_GetFontOffsetForIndex(font->m_file.data(), 0))) {
         error = "'" + path + "' is not a TrueType font";

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "engine/core/Ref.h"
-#include "engine/scene/LoadError.h"
+#include "engine/core/LoadError.h"
 
 #include <nlohmann/json.hpp>
 

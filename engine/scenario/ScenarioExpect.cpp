@@ -9,7 +9,7 @@
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/scene/FieldValue.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // expectation "pref" (a stored value: {"step": "expect", "pref": "Key",
 // "value": 35}, or null for a key that is not stored).
 #include "engine/prefs/Prefs.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 #include "engine/scenario/Scenario.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // Reads and checks a scenario file before anything runs.
 #include "engine/scenario/ScenarioRegistry.h"
 
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 namespace Engine::Scenario {
 
 bool Read(const std::string& path, File& out, ErrorList& errors) {
     errors.SetFile(path);
     nlohmann::json doc;
-    if (!Json::ReadFile(path, doc, errors)) return false;
+    if (!Json::ReadFile(path, FileKind::Scenario, doc, errors)) return false;
     if (!doc.is_object()) {
         errors.Add("", "a scenario file is one JSON object with \"scene\", \"device\" and \"steps\"");
         return false;

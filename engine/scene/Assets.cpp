@@ -5,7 +5,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/TypeRules.h"
 #include "engine/scene/FieldValue.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <nlohmann/json.hpp>
 
@@ -98,7 +98,7 @@ public:
 };
 
 // Reads the file at `path` into a new asset; errors go to `errors`.
-std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expected, ErrorList& errors,
+std::shared_ptr<Asset> ReadAssetFile(const std::string& path, std::type_index expected, ErrorList& errors,
                                  std::vector<std::shared_ptr<Asset>>& uses) {
     std::string absolute, error;
     if (!Resolve(path, absolute, error)) {
@@ -106,7 +106,8 @@ std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expect
         return nullptr;
     }
     std::error_code ec;
-    if (!fs::is_regular_file(absolute, ec)) {
+    // Something that is there but no plain file is refused by the read, saying what it is.
+    if (!fs::exists(absolute, ec)) {
         errors.Add("", "missing asset '" + path + "'");
         return nullptr;
     }
@@ -131,7 +132,7 @@ std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expect
     }
 
     nlohmann::json doc;
-    if (!Json::ReadFile(absolute, doc, errors)) return nullptr;
+    if (!Json::ReadFile(absolute, FileKind::DataAsset, doc, errors)) return nullptr;
     if (!doc.is_object()) {
         errors.Add("", "an asset file holds one JSON object");
         return nullptr;
@@ -199,6 +200,20 @@ std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expect
     for (const auto& p : report.Problems()) errors.Add(p.field.empty() ? "" : JsonKey("fields", p.field), p.message);
     if (!report.Empty()) return nullptr;
     return asset;
+}
+
+// The libraries that decode models and pictures may throw on a file they
+// do not expect; a file is then refused like any other bad file, never a
+// crash of the thread that loads the scene.
+std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expected, ErrorList& errors,
+                                 std::vector<std::shared_ptr<Asset>>& uses) {
+    try {
+        return ReadAssetFile(path, expected, errors, uses);
+    } catch (const std::exception& e) {
+        errors.Add("", std::string("its reader ") + ReaderThrew + e.what());
+    }
+    uses.clear();
+    return nullptr;
 }
 
 } // namespace

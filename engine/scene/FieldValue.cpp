@@ -5,7 +5,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRules.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <cmath>
 #include <limits>

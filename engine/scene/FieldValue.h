@@ -5,7 +5,7 @@
 
 #include "engine/core/SceneEvent.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/scene/LoadError.h"
+#include "engine/core/LoadError.h"
 
 #include <nlohmann/json.hpp>
 

@@ -7,7 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/FieldValue.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 #include "engine/scene/ModelInstance.h"
 
 #include <algorithm>
@@ -125,11 +125,12 @@ std::shared_ptr<ScenePlan> ParseSceneFile(const std::string& absolute, const std
     plan->name = fs::path(absolute).stem().string();
     plan->errors.SetFile(display);
     std::error_code ec;
-    if (!fs::is_regular_file(absolute, ec)) {
+    // Something that is there but no plain file is refused by the read, saying what it is.
+    if (!fs::exists(absolute, ec)) {
         plan->errors.Add("", "there is no scene file");
         return plan;
     }
-    if (!Json::ReadFile(absolute, plan->document, plan->errors)) return plan;
+    if (!Json::ReadFile(absolute, FileKind::Scene, plan->document, plan->errors)) return plan;
     const auto& doc = plan->document;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
         plan->errors.Add("objects", "a scene file is an object whose \"objects\" is a list of objects");

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/core/Asset.h"
-#include "engine/scene/LoadError.h"
+#include "engine/core/LoadError.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/TypeRules.h"
 #include "engine/scene/FieldValue.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <cmath>
 #include <cstdio>

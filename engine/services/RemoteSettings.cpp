@@ -5,7 +5,8 @@
 #include "engine/core/Reflect.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -143,11 +144,13 @@ struct CacheRecord {
 
 std::optional<CacheRecord> ReadCache(const std::string& folder) {
     if (folder.empty()) return std::nullopt;
-    std::string text;
-    // The cache holds at most one accepted body and a little framing.
-    if (!ReadWholeFile(folder + "/" + RemoteSettings::CacheFileName, text, 1 << 20)) return std::nullopt;
+    std::string text, why;
+    // A cache that is not a plain file of a sensible size is no cache: the
+    // fetch replaces it.
+    if (ReadFileOfKind(folder + "/" + RemoteSettings::CacheFileName, FileKind::Settings, text, why) != FileReadResult::Read)
+        return std::nullopt;
     nlohmann::json document;
-    std::string at, why;
+    std::string at;
     if (!Json::Parse(text, document, at, why) || !document.is_object() || !document.contains("settings")) return std::nullopt;
     CacheRecord cache;
     std::string error;

@@ -51,6 +51,9 @@ TEST(FuzzFound, EveryFoundInputIsRefusedByItsReader) {
         {"animation_clip_path_not_a_string.json", typeid(Engine::AnimationClip), "channels[0].path must be"},
         // A mediation config whose creative's "click" is a number: the same throwing read.
         {"mediation_click_not_a_string.json", typeid(Engine::HouseAds::MediationConfig), "is an address (a string)"},
+        // A binary model whose one buffer declares no bytes beside a 4-byte data chunk: the glTF
+        // library's bounds-checked copy of its first byte threw out of the scene load.
+        {"model_buffer_of_no_bytes.glb", typeid(Engine::Model), "/buffers/0/byteLength: must be a whole number of at least 1"},
     };
     for (const Found& found : cases) {
         SCOPED_TRACE(found.file);

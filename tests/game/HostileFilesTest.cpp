@@ -3,17 +3,25 @@
 // none of them able to crash or hang the game.
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
+#include "engine/core/FileRead.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/Assets.h"
 #include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/scene/Validate.h"
+#include "engine/scenario/Validate.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/engine/scene/SceneTestTypes.h"
 #include "tests/support/GltfFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +76,12 @@ std::string FigureWithAStrayIndex() {
     g.doc["meshes"][0]["primitives"][0]["indices"] = g.Accessor({0, 1, 9}, "SCALAR", 5123);
     const auto bytes = g.Glb();
     return std::string(bytes.begin(), bytes.end());
+}
+
+// A binary model whose one buffer claims no bytes beside a 4-byte data chunk.
+std::string NoBytesModel() {
+    std::ifstream in(NODRETH_SOURCE_DIR "/tests/fuzz_found/model_buffer_of_no_bytes.glb", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
@@ -131,6 +145,8 @@ TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
          "run.json: steps[0]: \"set\" speed: must be from 0 to 100, is 1e+38"},
         {"a model whose indices run past its vertices", "models/Bad.glb", strayIndex,
          "models/Bad.glb: /accessors/11: index 9 is past the 4 vertices of /meshes/0/primitives/0"},
+        {"a model whose one buffer declares no bytes", "models/Bad.glb", NoBytesModel(),
+         "models/Bad.glb: /buffers/0/byteLength: must be a whole number of at least 1"},
         {"a model whose buffer file is missing", "models/Bad.gltf",
          R"({"asset": {"version": "2.0"}, "buffers": [{"uri": "door.bin", "byteLength": 4}]})",
          "models/Bad.gltf: /buffers/0: its file 'door.bin' is missing"},
@@ -175,13 +191,15 @@ TEST(HostileFiles, EachIsRefusedByValidateAndByTheLoader) {
             EXPECT_NE(error.find(row.message), std::string::npos) << error;
         }
     }
-    {
-        SCOPED_TRACE("a scene object naming a bad model");
+    const std::pair<std::string, const char*> badModels[] = {
+        {strayIndex, "scenes/Bad.json: objects[0].model: asset 'models/Bad.glb' has errors: models/Bad.glb: /accessors/11: index 9 is past the 4 vertices"},
+        {NoBytesModel(), "scenes/Bad.json: objects[0].model: asset 'models/Bad.glb' has errors: models/Bad.glb: /buffers/0/byteLength"},
+    };
+    for (const auto& [model, message] : badModels) {
+        SCOPED_TRACE(std::string("a scene object naming a bad model: ") + message);
         SceneTests::AssetFolder folder;
-        folder.Write("models/Bad.glb", strayIndex);
+        folder.Write("models/Bad.glb", model);
         folder.Write("scenes/Bad.json", R"({"objects": [{"name": "Monster", "model": "models/Bad.glb"}]})");
-        const char* message =
-            "scenes/Bad.json: objects[0].model: asset 'models/Bad.glb' has errors: models/Bad.glb: /accessors/11: index 9 is past the 4 vertices";
         const std::string validated = Joined(Engine::ValidateFile((folder.Path() / "scenes/Bad.json").string()));
         EXPECT_NE(validated.find(message), std::string::npos) << validated;
         Engine::LogCapture log;
@@ -214,3 +232,72 @@ TEST(HostileFiles, ASetThatBreaksARuleMidRunIsRefusedAndChangesNothing) {
 }
 
 } // namespace
+
+// What a player or a download can leave where the game reads: a FIFO (opening
+// or reading it would block), a link to an endless device, a sparse file far
+// larger than the memory. Every reader refuses each, saying what it is, at once.
+TEST(HostileFiles, NoReaderWaitsOnOrSwallowsAFileThatIsNotAPlainFileOfItsSize) {
+    struct Form {
+        const char* what;
+        std::function<void(const std::string& path, Engine::FileKind kind)> make;
+        const char* reason;
+        const char* reasonInAssets; // the assets folder refuses a link out of it first
+    };
+    const Form forms[] = {
+        {"a FIFO", [](const std::string& path, Engine::FileKind) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+         "it is a FIFO, not a regular file", "it is a FIFO, not a regular file"},
+        {"a link to /dev/zero", [](const std::string& path, Engine::FileKind) { std::filesystem::create_symlink("/dev/zero", path); },
+         "it is a character device, not a regular file", "leaves assets/"},
+        {"a sparse file past the cap",
+         [](const std::string& path, Engine::FileKind kind) {
+             std::ofstream(path, std::ios::binary).put('{');
+             std::filesystem::resize_file(path, Engine::FileCap(kind) + (size_t{1} << 20));
+         },
+         "MB a ", "MB a "},
+    };
+    struct Reader {
+        const char* file; // under assets/, or in the data folder for the store
+        Engine::FileKind kind;
+    };
+    const Reader readers[] = {
+        {"scenes/Bad.json", Engine::FileKind::Scene},       {"materials/Bad.json", Engine::FileKind::DataAsset},
+        {"models/Bad.glb", Engine::FileKind::Model},        {"models/Bad.gltf", Engine::FileKind::Model},
+        {"textures/Bad.png", Engine::FileKind::Picture},    {"audio/Bad.wav", Engine::FileKind::Sound},
+        {"run.json", Engine::FileKind::Scenario},           {"preferences.json", Engine::FileKind::Preferences},
+    };
+    for (const Form& form : forms) {
+        for (const Reader& reader : readers) {
+            SCOPED_TRACE(std::string(form.what) + " as " + reader.file);
+            SceneTests::AssetFolder folder;
+            const std::string file = reader.file;
+            const std::filesystem::path path = folder.Path() / file;
+            std::filesystem::create_directories(path.parent_path());
+            form.make(path.string(), reader.kind);
+            Engine::LogCapture log;
+            std::string said;
+            if (file == "run.json") {
+                Engine::Scenario::File scenario;
+                Engine::ErrorList read;
+                EXPECT_FALSE(Engine::Scenario::Read(path.string(), scenario, read));
+                said = Joined(read.Errors());
+            } else if (file == "scenes/Bad.json") {
+                Engine::World world;
+                EXPECT_FALSE(world.Service<Engine::SceneLoader>().LoadNow("Bad"));
+                said = Joined(Engine::ValidateFile(path.string()));
+            } else if (file == "preferences.json") {
+                Engine::PreferenceStore store(folder.Path().string());
+                EXPECT_TRUE(store.All().empty());
+                store.SetInt("CameraSensX", 3);
+                EXPECT_EQ(Engine::PreferenceStore(folder.Path().string()).GetInt("CameraSensX"), 3) << "a fresh store replaces it";
+            } else {
+                std::string error;
+                EXPECT_EQ(Engine::Assets::Load(file, typeid(Engine::Asset), error), nullptr);
+                said = error;
+            }
+            for (const auto& line : log.Lines()) said += line.text + "\n";
+            const bool inAssets = file != "run.json" && file != "preferences.json";
+            EXPECT_NE(said.find(inAssets ? form.reasonInAssets : form.reason), std::string::npos) << said;
+            EXPECT_NE(said.find(file), std::string::npos) << "names the file: " << said;
+        }
+    }
+}

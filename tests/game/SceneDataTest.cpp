@@ -11,7 +11,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/scene/Validate.h"
+#include "engine/scenario/Validate.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "tests/engine/scene/SceneTestTypes.h"

@@ -1,30 +1,58 @@
-// The headless layers never reach into drawing: a run with no window builds
-// and runs the same physics, navigation, animation and UI as the game.
+// The layering rules in one place a reader can find them. The build already
+// enforces which folder may include which (cmake/Folders.cmake gives each
+// folder an include root holding only the folders it may use); this test says
+// the rules that matter most in words, and catches the one the build cannot:
+// an include written relative to a file, which bypasses the include roots.
+//
+//   - engine/ never includes game/;
+//   - no headless folder includes engine/gl: a run with no window builds and
+//     runs the same physics, navigation, animation and UI as the game;
+//   - only engine/platform and engine/gl talk to SDL2 and the GL loader (the
+//     audio mixer still opens SDL2's audio device itself).
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
-TEST(Layering, NoHeadlessLayerIncludesTheRenderer) {
-    const std::filesystem::path engine = std::filesystem::path(NODRETH_SOURCE_DIR) / "engine";
+const std::filesystem::path kEngine = std::filesystem::path(NODRETH_SOURCE_DIR) / "engine";
+
+struct Rule {
+    const char* what;
+    const char* forbidden;               // text an include line must not hold
+    std::vector<std::string> exempt;     // folders (or files) the rule leaves out
+};
+
+TEST(Layering, EngineFoldersKeepToTheirLayers) {
+    const std::vector<Rule> rules = {
+        {"engine never includes game", "#include \"game/", {}},
+        {"headless folders never include the GL folder", "#include \"engine/gl/", {"gl"}},
+        {"only the platform and GL folders use SDL2", "#include <SDL", {"platform", "gl", "audio/AudioMixer.cpp"}},
+        {"only the GL folder uses the GL loader", "#include <epoxy/", {"gl"}},
+        {"includes name their folder from the source root", "#include \"../", {}},
+    };
     int checked = 0;
-    for (const char* layer : {"core", "math", "assets", "scene", "physics", "navigation", "animation", "audio", "ui",
-                              "input", "prefs", "services"}) {
-        if (!std::filesystem::exists(engine / layer)) continue;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(engine / layer)) {
-            if (!entry.is_regular_file()) continue;
-            std::ifstream in(entry.path());
-            std::string line;
-            for (int number = 1; std::getline(in, line); ++number)
-                EXPECT_EQ(line.find("#include \"engine/render/"), std::string::npos)
-                    << entry.path().string() << ":" << number << ": " << line;
-            ++checked;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kEngine)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string relative = std::filesystem::relative(entry.path(), kEngine).generic_string();
+        const std::string folder = relative.substr(0, relative.find('/'));
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            for (const Rule& rule : rules) {
+                bool exempt = false;
+                for (const std::string& e : rule.exempt) exempt = exempt || e == folder || e == relative;
+                if (exempt) continue;
+                EXPECT_EQ(line.find(rule.forbidden), std::string::npos)
+                    << rule.what << ": engine/" << relative << ":" << number << ": " << line;
+            }
         }
+        ++checked;
     }
-    EXPECT_GT(checked, 50);
+    EXPECT_GT(checked, 100);
 }
 
 } // namespace

@@ -121,6 +121,75 @@ TEST(PreferenceStoreTest, CopiesStartingDuringALongRunLoseNoWrite) {
     EXPECT_EQ(shortFailures, 0);
 }
 
+// Two copies of the game on one data folder, each opened before either
+// writes (so each holds the other's keys at their old values), each changing
+// only its own key. After both end, every value a copy saw acknowledged is
+// on the disk, and a key one copy deleted stays deleted.
+TEST(PreferenceStoreTest, TwoCopiesWritingAtOnceKeepEachOthersValues) {
+    Testing::TempFolder folder;
+    std::ofstream(folder.File(PreferenceStore::FileName)) << R"({"CameraSensX": -1, "CameraSensY": -1, "Old": 7})";
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    struct Copy {
+        const char* key;
+        bool deletesOld;
+        pid_t pid = 0;
+        int acks = -1;
+    };
+    Copy copies[] = {{"CameraSensX", true}, {"CameraSensY", false}};
+    constexpr int32_t kWrites = 60;
+    for (Copy& copy : copies) {
+        int acks[2];
+        ASSERT_EQ(::pipe(acks), 0);
+        copy.pid = ::fork();
+        if (copy.pid == 0) {
+            ::close(acks[0]);
+            ::close(go[1]);
+            PreferenceStore store(folder.Path());
+            char start = 0;
+            if (::read(go[0], &start, 1) != 0) ::_exit(3); // both open before either writes
+            if (copy.deletesOld) store.DeleteKey("Old");
+            for (int32_t i = 0; i < kWrites; ++i) {
+                store.SetInt(copy.key, i);
+                if (!store.LastWriteSucceeded()) ::_exit(4);
+                if (::write(acks[1], &i, sizeof i) != sizeof i) ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        ::close(acks[1]);
+        copy.acks = acks[0];
+    }
+    ::close(go[0]);
+    ::close(go[1]); // the children's reads of `go` end: both start at once
+    for (Copy& copy : copies) {
+        int32_t last = -1, value = 0;
+        while (::read(copy.acks, &value, sizeof value) == sizeof value) last = value;
+        ::close(copy.acks);
+        int status = 0;
+        ::waitpid(copy.pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << copy.key;
+        EXPECT_EQ(last, kWrites - 1) << copy.key;
+    }
+    PreferenceStore reread(folder.Path());
+    EXPECT_EQ(reread.GetInt("CameraSensX", -2), kWrites - 1);
+    EXPECT_EQ(reread.GetInt("CameraSensY", -2), kWrites - 1);
+    EXPECT_FALSE(reread.HasKey("Old")) << "the other copy's writes do not bring it back";
+}
+
+// After its own write a copy also holds what the other copy wrote.
+TEST(PreferenceStoreTest, AWriteBringsInTheOtherCopysKeys) {
+    Testing::TempFolder folder;
+    PreferenceStore x(folder.Path());
+    PreferenceStore y(folder.Path());
+    y.SetInt("CameraSensY", 5);
+    x.SetInt("CameraSensX", 4);
+    EXPECT_EQ(x.GetInt("CameraSensY"), 5);
+    y.DeleteAll();
+    x.SetInt("CameraSensX", 6);
+    EXPECT_FALSE(x.HasKey("CameraSensY")) << "deleting everything is one copy's change too";
+    EXPECT_EQ(PreferenceStore(folder.Path()).All(), (PreferenceStore::Values{{"CameraSensX", 6}}));
+}
+
 TEST(PreferenceStoreTest, IntegersKeyedByStrings) {
     Testing::TempFolder folder;
     PreferenceStore store(folder.Path());
@@ -194,7 +263,9 @@ TEST(PreferenceStoreTest, AKilledWriterLeavesEveryReturnedWrite) {
         for (int32_t i = 0; i <= last; ++i)
             ASSERT_EQ(reread.GetInt("burst" + std::to_string(round) + "_" + std::to_string(i), -1), i) << "round " << round;
         for (const auto& entry : fs::directory_iterator(folder.Path()))
-            EXPECT_EQ(entry.path().filename(), PreferenceStore::FileName) << "stale temporary files are cleared";
+            if (entry.path().filename() != PreferenceStore::LockFileName) {
+                EXPECT_EQ(entry.path().filename(), PreferenceStore::FileName) << "stale temporary files are cleared";
+            }
     }
 }
 

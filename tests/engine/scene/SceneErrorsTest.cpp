@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/scene/Validate.h"
+#include "engine/scenario/Validate.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
-#include "engine/scene/Validate.h"
+#include "engine/scenario/Validate.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -159,6 +161,36 @@ TEST_F(RemoteSettingsTest, NoUrlAnswersFromTheCacheOrDefaultsWithoutTheNetwork) 
     Run none("", cache.Path());
     EXPECT_EQ(none.Fetch(), ConfigOrigin::Cached);
     EXPECT_EQ(server.goodRequests.load(), requests);
+}
+
+// A cache file that is no plain file of a sensible size is no cache: the
+// read neither blocks the worker (a FIFO) nor fills the memory (an endless
+// device, a sparse gigabyte), and the next good answer replaces it.
+TEST_F(RemoteSettingsTest, ACacheThatIsNotAPlainSmallFileIsIgnoredAndReplaced) {
+    const std::function<void(const std::string&)> forms[] = {
+        [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+        [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+        [](const std::string& path) {
+            std::ofstream(path) << "{";
+            std::filesystem::resize_file(path, size_t{1} << 30);
+        },
+    };
+    for (size_t i = 0; i < std::size(forms); ++i) {
+        SCOPED_TRACE("form " + std::to_string(i));
+        Testing::TempFolder folder;
+        forms[i](folder.File(RemoteSettings::CacheFileName));
+        {
+            Run offline("", folder.Path());
+            EXPECT_EQ(offline.Fetch(), ConfigOrigin::Default);
+        }
+        {
+            Run online(server.Url("/good"), folder.Path());
+            EXPECT_EQ(online.Fetch(), ConfigOrigin::Remote);
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(folder.File(RemoteSettings::CacheFileName))));
+        Run again("", folder.Path());
+        EXPECT_EQ(again.Fetch(), ConfigOrigin::Cached);
+    }
 }
 
 TEST_F(RemoteSettingsTest, FramesGoOnWhileTheServerHoldsTheAnswer) {

@@ -3,7 +3,7 @@
 #include "game/shared/DelayedActivation.h"
 
 #include "engine/core/World.h"
-#include "engine/scene/LoadError.h"
+#include "engine/core/LoadError.h"
 #include "engine/scenario/Scenario.h"
 #include "tests/support/TempFolder.h"
 

@@ -1,7 +1,7 @@
 // The UI's elements become HUD drawing: pictures where their rectangles are,
 // words inside their boxes, greyed buttons that cannot be tapped.
 #include "engine/render/Canvas2D.h"
-#include "engine/render/UiDrawing.h"
+#include "engine/gl/UiDrawing.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 

@@ -1,6 +1,6 @@
-#include "engine/scene/LoadError.h"
+#include "engine/core/LoadError.h"
 
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "engine/render/UiDrawing.h"
+#include "engine/gl/UiDrawing.h"
 
 #include "engine/render/Canvas2D.h"
 #include "engine/ui/Button.h"

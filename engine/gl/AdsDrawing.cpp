@@ -1,4 +1,4 @@
-#include "engine/render/AdsDrawing.h"
+#include "engine/gl/AdsDrawing.h"
 
 #include "engine/assets/Texture.h"
 #include "engine/render/Canvas2D.h"

@@ -1,4 +1,4 @@
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 
 #include <cctype>
 #include <cmath>
@@ -85,15 +85,15 @@ bool Parse(std::string_view text, nlohmann::json& out, ErrorList& errors) {
     return false;
 }
 
-bool ReadFile(const std::string& path, nlohmann::json& out, ErrorList& errors) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in) {
-        errors.Add("", "cannot read the file");
+bool ReadFile(const std::string& path, FileKind kind, nlohmann::json& out, ErrorList& errors) {
+    std::string text, why;
+    const FileReadResult read = ReadFileOfKind(path, kind, text, why);
+    if (read != FileReadResult::Read) {
+        errors.Add("", read == FileReadResult::Missing ? std::string("cannot read the file: it is missing")
+                                                        : "cannot read the file: " + why);
         return false;
     }
-    return Parse(text.str(), out, errors);
+    return Parse(text, out, errors);
 }
 
 } // namespace Engine::Json

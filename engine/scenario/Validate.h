@@ -1,7 +1,7 @@
 // `nodreth validate`: checks scene and asset files without running them.
 #pragma once
 
-#include "engine/scene/LoadError.h"
+#include "engine/core/LoadError.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,8 @@
 // refused with the place they stand, and nothing here throws.
 #pragma once
 
-#include "engine/scene/LoadError.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/LoadError.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,9 +24,9 @@ constexpr int MaxDepth = 600;
 bool Parse(std::string_view text, nlohmann::json& out, std::string& where, std::string& error);
 // The same, with the problem added to `errors` (which names the file).
 bool Parse(std::string_view text, nlohmann::json& out, ErrorList& errors);
-// Reads the file at `path` (a real path) and parses it; `errors` names the
-// file as the user knows it.
-bool ReadFile(const std::string& path, nlohmann::json& out, ErrorList& errors);
+// Reads the file at `path` (a real path), within the size a file of `kind`
+// may be, and parses it; `errors` names the file as the user knows it.
+bool ReadFile(const std::string& path, FileKind kind, nlohmann::json& out, ErrorList& errors);
 
 // A value as the file writes it, cut to about `limit` characters, for error
 // messages: a bad value 3,000 levels deep must not become a 6 KB line.

@@ -1,9 +1,9 @@
-#include "engine/scene/Validate.h"
+#include "engine/scenario/Validate.h"
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/World.h"
 #include "engine/scene/Assets.h"
-#include "engine/scene/JsonRead.h"
+#include "engine/core/JsonRead.h"
 #include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneFile.h"
 
@@ -32,7 +32,7 @@ bool LooksLikeScenario(const fs::path& p) {
     if (p.extension() != ".json") return false;
     nlohmann::json doc;
     ErrorList ignored; // a broken file is reported by whichever reader takes it
-    return Json::ReadFile(p.string(), doc, ignored) && doc.is_object() && doc.contains("steps") && doc.contains("scene") &&
+    return Json::ReadFile(p.string(), FileKind::Scenario, doc, ignored) && doc.is_object() && doc.contains("steps") && doc.contains("scene") &&
            !doc.contains("type");
 }
 
