@@ -15,10 +15,9 @@
 
 NODRETH_COMPONENT(Engine::Animator) {
     type.Field("controller", &Engine::Animator::controller);
-    type.Field("speed", &Engine::Animator::speed);
+    type.Field("speed", &Engine::Animator::speed).Between(0, 100);
     type.Field("applyRootMotion", &Engine::Animator::applyRootMotion);
     // Root motion moves by speed x frame time: a runaway speed throws the body off the level.
-    type.Range("speed", 0, 100);
     type.Method("SetTrigger", static_cast<void (Engine::Animator::*)(std::string_view)>(&Engine::Animator::SetTrigger));
     type.Method("ResetTrigger", static_cast<void (Engine::Animator::*)(std::string_view)>(&Engine::Animator::ResetTrigger));
     type.Method("SetBool", static_cast<void (Engine::Animator::*)(std::string_view, bool)>(&Engine::Animator::SetBool));
@@ -362,7 +361,9 @@ void Animator::FireEvent(const AnimatorState& liveState, const AnimationEvent& l
     std::vector<Ref<Component>> receivers;
     for (const auto& c : Object().Components()) {
         const TypeInfo* type = c->Type();
-        if (type && type->FindMethod(event.function)) receivers.emplace_back(c.get());
+        // A deferred-only step runs after its component's own delay, never from a timeline.
+        const MethodInfo* method = type ? type->FindMethod(event.function) : nullptr;
+        if (method && !method->deferredOnly) receivers.emplace_back(c.get());
     }
     if (receivers.empty()) {
         if (std::find(m_warnedNoReceiver.begin(), m_warnedNoReceiver.end(), event.function) == m_warnedNoReceiver.end()) {

@@ -10,7 +10,7 @@
 
 NODRETH_COMPONENT(Engine::AudioSource) {
     type.Field("clip", &Engine::AudioSource::clip);
-    type.Field("volume", &Engine::AudioSource::volume);
+    type.Field("volume", &Engine::AudioSource::volume).Between(0, 1);
     type.Field("loop", &Engine::AudioSource::loop);
     type.Field("playOnEnable", &Engine::AudioSource::playOnEnable);
     type.Field("music", &Engine::AudioSource::music);

@@ -7,6 +7,9 @@
 //   OnEnabled      each time it becomes enabled in an active object
 //   OnFirstFrame   once, before its first OnFrame, only while enabled
 //   OnFrame        every frame while enabled in an active object
+//   OnAnimated     every frame, after every component's OnFrame, so after
+//                  every animator has posed its bones: where game code
+//                  turns a bone its own way (a stare, a held head turn)
 //   OnLateFrame    every frame, after every component's OnFrame
 //   OnPhysicsStep  every fixed physics step (0.02 s of scaled time)
 //   OnDisabled     when disabled, when its object leaves the hierarchy's
@@ -30,14 +33,17 @@
 //   7. OnFirstFrame of components that have not had it
 //   8. OnFrame (type by type, in the order each type first became enabled;
 //      within a type, in the order its components were enabled; the same
-//      for OnLateFrame and OnPhysicsStep)
-//   9. deferred calls that are due
-//  10. timed routines that are due
-//  11. OnLateFrame
-//  12. visibility of renderers (became visible / invisible)
-//  13. render (windowed runs only)
-//  14. destruction of what was destroyed during the frame
-//  15. after the frame: a scene load finishing swaps scenes here, so the
+//      for OnAnimated, OnLateFrame and OnPhysicsStep); every Animator poses
+//      its bones here, wherever it sits in the scene
+//   9. OnAnimated: bone overrides, after every animator of the frame, so
+//      the order of objects in a scene file cannot undo them
+//  10. deferred calls that are due
+//  11. timed routines that are due
+//  12. OnLateFrame
+//  13. visibility of renderers (became visible / invisible)
+//  14. render (windowed runs only)
+//  15. destruction of what was destroyed during the frame
+//  16. after the frame: a scene load finishing swaps scenes here, so the
 //      new scene's components start with step 1 of the next frame
 //
 // Deactivating an object disables its components and stops their routines.
@@ -70,7 +76,8 @@ enum HookBits : uint8_t {
     HookFrame = 1 << 0,
     HookLateFrame = 1 << 1,
     HookPhysicsStep = 1 << 2,
-    HookPointer = 1 << 3, // overrides a pointer notification: the UI routes presses to it
+    HookAnimated = 1 << 3,
+    HookPointer = 1 << 4, // overrides a pointer notification: the UI routes presses to it
 };
 
 class Component : public Referable {
@@ -117,6 +124,7 @@ public:
     virtual void OnFirstFrame() {}
     virtual void OnFrame() {}
     virtual void OnLateFrame() {}
+    virtual void OnAnimated() {}
     virtual void OnPhysicsStep() {}
     virtual void OnDestroyed() {}
 
@@ -156,8 +164,8 @@ private:
     int32_t m_firstFrameSlot = -1; // its place in the world's first-frame queue, while queued
     bool m_destroying = false;
     uint8_t m_hooks = 0;
-    int32_t m_hookIndex[3] = {-1, -1, -1};  // slot in its type's bucket of each hook list
-    int32_t m_hookBucket[3] = {-1, -1, -1};
+    int32_t m_hookIndex[4] = {-1, -1, -1, -1}; // slot in its type's bucket of each hook list
+    int32_t m_hookBucket[4] = {-1, -1, -1, -1};
     uint32_t m_callGeneration = 0;
     std::vector<uint32_t> m_routines; // scheduler records
 };
@@ -169,6 +177,7 @@ constexpr uint8_t HookMaskOf() {
     if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) mask |= HookFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) mask |= HookLateFrame;
     if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) mask |= HookPhysicsStep;
+    if constexpr (!std::is_same_v<decltype(&T::OnAnimated), void (Component::*)()>) mask |= HookAnimated;
     using PointerHook = void (Component::*)(const PointerEvent&);
     if constexpr (!std::is_same_v<decltype(&T::OnPointerDown), PointerHook> ||
                   !std::is_same_v<decltype(&T::OnPointerUp), PointerHook> ||

@@ -24,7 +24,7 @@
 namespace Engine {
 
 template <class T>
-bool RegisterType(const char* spelled, TypeCategory category, void (*build)(TypeBuilder<T>&)) {
+bool RegisterType(const char* spelled, const char* file, TypeCategory category, void (*build)(TypeBuilder<T>&)) {
     TypeInfo info;
     std::string name = spelled;
     while (!name.empty() && (name.front() == ':' || name.front() == ' ')) name.erase(0, 1);
@@ -32,6 +32,7 @@ bool RegisterType(const char* spelled, TypeCategory category, void (*build)(Type
     const size_t colons = name.rfind("::");
     info.shortName = colons == std::string::npos ? name : name.substr(colons + 2);
     info.category = category;
+    info.registeredIn = file;
     info.cpp = typeid(T);
     info.isInstance = [](const Referable& r) { return dynamic_cast<const T*>(&r) != nullptr; };
     if constexpr (std::is_base_of_v<Referable, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
@@ -55,7 +56,7 @@ bool RegisterType(const char* spelled, TypeCategory category, void (*build)(Type
         static void Build(::Engine::TypeBuilder<T>& type); \
     }; \
     [[maybe_unused]] static const bool NODRETH_CONCAT(nodreth_registered_, __LINE__) = \
-        ::Engine::RegisterType<T>(#T, category, &::Engine::Reflect<T>::Build); \
+        ::Engine::RegisterType<T>(#T, __FILE__, category, &::Engine::Reflect<T>::Build); \
     void Engine::Reflect<T>::Build([[maybe_unused]] ::Engine::TypeBuilder<T>& type)
 
 #define NODRETH_COMPONENT(T) NODRETH_REGISTER_TYPE(T, ::Engine::TypeCategory::Component)

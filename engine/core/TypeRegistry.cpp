@@ -49,6 +49,11 @@ const char* ToString(ValueKind kind) {
     return "?";
 }
 
+bool IsNumberField(const ValueType& type) {
+    if (type.kind == ValueKind::List) return IsNumberField(*type.element);
+    return type.kind == ValueKind::Float || type.kind == ValueKind::Int;
+}
+
 const EnumValues& ValueType::Enumerators() const { return TypeRegistry::Instance().Enumerators(enumCpp); }
 
 const TypeInfo* ValueType::RefTarget() const { return TypeRegistry::Instance().Find(refCpp); }

@@ -13,6 +13,7 @@
 #include <deque>
 #include <cassert>
 #include <functional>
+#include <limits>
 #include <nlohmann/json_fwd.hpp>
 #include <map>
 #include <memory>
@@ -81,6 +82,10 @@ struct MethodInfo {
     // name that must have a file): false with `why` refuses the wiring or
     // the scenario step. Empty: any argument of the right kind will do.
     std::function<bool(const nlohmann::json& argument, std::string& why)> checkArgument;
+    // A step that only the component's own deferred calls run (a reaction's
+    // delayed effect): scene wiring that reached it would skip the delay the
+    // component stands for, so loading and validate refuse to wire it.
+    bool deferredOnly = false;
 };
 
 // ---- Field values -----------------------------------------------------------
@@ -129,7 +134,16 @@ struct FieldInfo {
     std::string name;
     const ValueType* type = nullptr;
     std::function<void*(Referable& self)> address;
+    // Number fields (and lists of them): the unit ("seconds"; empty for a
+    // plain count or factor) and whether the registration says which values
+    // it takes, a range or explicitly any. Every number field says one.
+    std::string unit;
+    bool valuesDeclared = false;
 };
+
+// True for a float or int32_t field, or a list of them: the fields whose
+// registration gives a range (or says any value will do).
+bool IsNumberField(const ValueType& type);
 
 // Read-only state a component keeps outside its designer fields (hit points,
 // a dead flag, an animator's parameters). Probes and `expect` steps read it
@@ -161,6 +175,7 @@ struct TypeInfo {
     std::string name;      // namespaced: "Systems::Interaction::Reactions::ReactionClip"
     std::string shortName; // "ReactionClip"
     TypeCategory category = TypeCategory::Component;
+    const char* registeredIn = ""; // the source file of the registration block
     std::type_index cpp = typeid(void);
     std::vector<std::type_index> baseCpp; // registered bases, first is the class base
     std::function<std::unique_ptr<Referable>()> create; // empty for abstract types
@@ -373,6 +388,26 @@ public:
         return *this;
     }
 
+    // The unit and the values of the number field registered just before:
+    //   type.Field("m_delay", &R::m_delay).Seconds().AtLeast(0);
+    // AtLeast, AtMost and Between refuse other values at load; AnyValue says
+    // that every value means something (a signed offset, a designer's
+    // factor) so that the field is not taken for one nobody bounded.
+    TypeBuilder& Unit(const char* unit) {
+        LastNumberField().unit = unit;
+        return *this;
+    }
+    TypeBuilder& Seconds() { return Unit("seconds"); }
+    TypeBuilder& WorldUnits() { return Unit("world units"); }
+    TypeBuilder& Degrees() { return Unit("degrees"); }
+    TypeBuilder& AtLeast(double min) { return Between(min, std::numeric_limits<double>::infinity()); }
+    TypeBuilder& AtMost(double max) { return Between(-std::numeric_limits<double>::infinity(), max); }
+    TypeBuilder& Between(double min, double max) { return Range(LastNumberField().name.c_str(), min, max); }
+    TypeBuilder& AnyValue() {
+        LastNumberField().valuesDeclared = true;
+        return *this;
+    }
+
     template <class R, class C, class... A>
     TypeBuilder& Method(const char* name, R (C::*method)(A...)) {
         return AddMethod<C, A...>(name, [method](C& self, auto&&... args) { (self.*method)(args...); });
@@ -380,6 +415,15 @@ public:
     template <class R, class C, class... A>
     TypeBuilder& Method(const char* name, R (C::*method)(A...) const) {
         return AddMethod<C, A...>(name, [method](const C& self, auto&&... args) { (self.*method)(args...); });
+    }
+
+    // A method that only the component's own deferred calls run (see
+    // MethodInfo::deferredOnly); scenes wire the operation that schedules it.
+    template <class R, class C>
+    TypeBuilder& DeferredStep(const char* name, R (C::*method)()) {
+        Method(name, method);
+        m_info.methods.back().deferredOnly = true;
+        return *this;
     }
 
     // Load-time rules, checked by the scene build, asset reads and validate
@@ -392,6 +436,8 @@ public:
     }
     // A float or int32_t field (or a list of them) lies within [min, max].
     TypeBuilder& Range(const char* field, double min, double max) {
+        for (FieldInfo& f : m_info.fields)
+            if (f.name == field) f.valuesDeclared = true;
         m_info.rules.push_back(RangeRule(m_info, field, min, max));
         m_info.ranges.push_back({field, min, max});
         return *this;
@@ -481,6 +527,11 @@ public:
     TypeInfo& Info() { return m_info; }
 
 private:
+    FieldInfo& LastNumberField() {
+        assert(!m_info.fields.empty() && IsNumberField(*m_info.fields.back().type) && "A unit or range before its number Field?");
+        return m_info.fields.back();
+    }
+
     template <class C, class... A, class Call>
     TypeBuilder& AddMethod(const char* name, Call call) {
         static_assert(std::is_base_of_v<C, T>, "method of another class");

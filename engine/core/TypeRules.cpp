@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <limits>
 
 namespace Engine {
 
@@ -92,8 +93,14 @@ TypeRule RangeRule(const TypeInfo& type, std::string field, double min, double m
                 report.Field(name, "a range rule needs a number field, and this is " + WithArticle(t.Describe()));
                 return;
             }
-            if (!(v >= min && v <= max))
-                report.Field(name, "must be from " + Number(min) + " to " + Number(max) + ", is " + Number(v));
+            if (v >= min && v <= max) return;
+            const std::string unit = f->unit.empty() ? "" : " (" + f->unit + ")";
+            if (max == std::numeric_limits<double>::infinity())
+                report.Field(name, "must be at least " + Number(min) + ", is " + Number(v) + unit);
+            else if (min == -std::numeric_limits<double>::infinity())
+                report.Field(name, "must be at most " + Number(max) + ", is " + Number(v) + unit);
+            else
+                report.Field(name, "must be from " + Number(min) + " to " + Number(max) + ", is " + Number(v) + unit);
         });
     };
 }

@@ -281,7 +281,7 @@ void World::FlushDestroyed() {
 
 void World::AddToHookLists(Component& c) {
     const std::type_info& type = typeid(c);
-    for (int list = 0; list < 3; ++list) {
+    for (int list = 0; list < kHookLists; ++list) {
         if (!(c.m_hooks & (1 << list))) continue;
         auto& buckets = m_hookLists[list];
         size_t b = 0;
@@ -296,7 +296,7 @@ void World::AddToHookLists(Component& c) {
 }
 
 void World::RemoveFromHookLists(Component& c) {
-    for (int list = 0; list < 3; ++list) {
+    for (int list = 0; list < kHookLists; ++list) {
         const int32_t index = c.m_hookIndex[list];
         if (index < 0) continue;
         HookBucket& bucket = m_hookLists[list][static_cast<size_t>(c.m_hookBucket[list])];
@@ -309,7 +309,7 @@ void World::RemoveFromHookLists(Component& c) {
 }
 
 void World::CompactHookLists() {
-    for (int list = 0; list < 3; ++list) {
+    for (int list = 0; list < kHookLists; ++list) {
         if (!m_hookListDirty[list]) continue;
         // Buckets stay (even empty) so that their order and indices hold.
         for (HookBucket& bucket : m_hookLists[list]) {
@@ -346,7 +346,7 @@ void World::RunFirstFrameNow(Component& c) {
     if (c.m_firstFrameSlot < 0 || !c.m_live || c.m_started) return;
     LeaveFirstFrameQueue(c);
     c.m_started = true;
-    for (int list = 0; list < 3; ++list)
+    for (int list = 0; list < kHookLists; ++list)
         if (c.m_hookIndex[list] >= 0) --m_hookLists[list][static_cast<size_t>(c.m_hookBucket[list])].irregular;
     c.Guard("OnFirstFrame", [&c] { c.OnFirstFrame(); });
 }
@@ -369,7 +369,7 @@ void World::RunFirstFrames() {
         LeaveFirstFrameQueue(*c);
         if (!c->m_live || c->m_started) continue;
         c->m_started = true;
-        for (int list = 0; list < 3; ++list)
+        for (int list = 0; list < kHookLists; ++list)
             if (c->m_hookIndex[list] >= 0) --m_hookLists[list][static_cast<size_t>(c->m_hookBucket[list])].irregular;
         c->Guard("OnFirstFrame", [c] { c->OnFirstFrame(); });
     }
@@ -404,6 +404,10 @@ void World::RunHookList(int list, const char* name, Hook hook) {
 void World::RunFrameHooks() {
     RunHookList(0, "OnFrame", [](Component* comp) { comp->OnFrame(); });
 }
+void World::RunAnimatedHooks() {
+    RunHookList(3, "OnAnimated", [](Component* comp) { comp->OnAnimated(); });
+}
+
 void World::RunLateFrameHooks() {
     RunHookList(1, "OnLateFrame", [](Component* comp) { comp->OnLateFrame(); });
 }
@@ -456,16 +460,17 @@ void World::Step(float deltaTime) {
     ForEachService([](WorldService& s) { s.InstallNavigationMesh(); }); // 5. navigation-mesh install
     ForEachService([](WorldService& s) { s.DeliverPointers(); });       // 6. pointer notifications
     RunFirstFrames();                                                  // 7. before-first-frame
-    RunFrameHooks();                                                   // 8. OnFrame
-    m_scheduler.RunDueCalls();                                         // 9. deferred calls
-    m_scheduler.RunDueRoutines();                                      // 10. routines
-    RunLateFrameHooks();                                               // 11. OnLateFrame
-    ForEachService([](WorldService& s) { s.AfterLateFrame(); });        // 12. visibility
-    ForEachService([](WorldService& s) { s.Render(); });                // 13. render
-    FlushDestroyed();                                                  // 14. destruction
+    RunFrameHooks();                                                   // 8. OnFrame (animators pose)
+    RunAnimatedHooks();                                                // 9. OnAnimated (bone overrides)
+    m_scheduler.RunDueCalls();                                         // 10. deferred calls
+    m_scheduler.RunDueRoutines();                                      // 11. routines
+    RunLateFrameHooks();                                               // 12. OnLateFrame
+    ForEachService([](WorldService& s) { s.AfterLateFrame(); });        // 13. visibility
+    ForEachService([](WorldService& s) { s.Render(); });                // 14. render
+    FlushDestroyed();                                                  // 15. destruction
     CompactHookLists();
     m_inFrame = false;
-    // 15. After the frame: scene swaps. A service's AfterFrame may bring a
+    // 16. After the frame: scene swaps. A service's AfterFrame may bring a
     // scene to life whose components add services; they join after the walk.
     ForEachService([](WorldService& s) { s.AfterFrame(); });
 }

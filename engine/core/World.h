@@ -55,9 +55,9 @@ public:
     virtual void AdvanceAudio() {}                        // 4
     virtual void InstallNavigationMesh() {}               // 5: a mesh built in the background
     virtual void DeliverPointers() {}                     // 6
-    virtual void AfterLateFrame() {}                      // 12: visibility
-    virtual void Render() {}                              // 13
-    virtual void AfterFrame() {}                          // 15: after destruction, last of the frame
+    virtual void AfterLateFrame() {}                      // 13: visibility
+    virtual void Render() {}                              // 14
+    virtual void AfterFrame() {}                          // 16: after destruction, last of the frame
     virtual void SceneLoaded(Scene& /*scene*/) {}         // the scene loader calls it once a scene is built
     virtual void SceneUnloaded(Scene& /*scene*/) {}
     // Lower runs first within each hook.
@@ -158,6 +158,7 @@ private:
     template <class Hook>
     void RunHookList(int list, const char* name, Hook hook);
     void RunFrameHooks();
+    void RunAnimatedHooks();
     void RunLateFrameHooks();
     void RunPhysicsStepHooks();
     void CompactHookLists();
@@ -188,8 +189,10 @@ private:
         // none, a walk calls each item without looking at it first.
         uint32_t irregular = 0;
     };
-    std::deque<HookBucket> m_hookLists[3];
-    bool m_hookListDirty[3] = {false, false, false};
+    // OnFrame, OnLateFrame, OnPhysicsStep, OnAnimated: list i holds the components of hook bit 1 << i.
+    static constexpr int kHookLists = 4;
+    std::deque<HookBucket> m_hookLists[kHookLists];
+    bool m_hookListDirty[kHookLists] = {false, false, false, false};
     std::vector<Component*> m_firstFrame;
     // With its life token: a parent destroyed first may have taken it.
     struct PendingObject {

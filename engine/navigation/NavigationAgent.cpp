@@ -137,11 +137,11 @@ void NavigationAgent::OnFrame() {
 } // namespace Engine
 
 NODRETH_COMPONENT(Engine::NavigationAgent) {
-    type.Field("m_speed", &Engine::NavigationAgent::m_speed);
-    type.Field("m_acceleration", &Engine::NavigationAgent::m_acceleration);
-    type.Field("m_angularSpeed", &Engine::NavigationAgent::m_angularSpeed);
-    type.Field("m_stoppingDistance", &Engine::NavigationAgent::m_stoppingDistance);
-    type.Field("m_baseOffset", &Engine::NavigationAgent::m_baseOffset);
+    type.Field("m_speed", &Engine::NavigationAgent::m_speed).Unit("world units per second").AtLeast(0);
+    type.Field("m_acceleration", &Engine::NavigationAgent::m_acceleration).Unit("world units per second squared").AtLeast(0);
+    type.Field("m_angularSpeed", &Engine::NavigationAgent::m_angularSpeed).Unit("degrees per second").AtLeast(0);
+    type.Field("m_stoppingDistance", &Engine::NavigationAgent::m_stoppingDistance).WorldUnits().AtLeast(0);
+    type.Field("m_baseOffset", &Engine::NavigationAgent::m_baseOffset).WorldUnits().AnyValue();
     type.Field("m_autoBraking", &Engine::NavigationAgent::m_autoBraking);
     type.Field("isStopped", &Engine::NavigationAgent::isStopped);
     type.Method("ResetPath", &Engine::NavigationAgent::ResetPath);

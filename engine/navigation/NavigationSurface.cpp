@@ -25,10 +25,10 @@ void NavigationSurface::AppendTriangles(std::vector<Vector3>& vertices, std::vec
 NODRETH_COMPONENT(Engine::NavigationSurface) { type.Field("m_mesh", &Engine::NavigationSurface::m_mesh); }
 
 NODRETH_COMPONENT(Engine::NavigationSettings) {
-    type.Field("m_agentRadius", &Engine::NavigationSettings::m_agentRadius);
-    type.Field("m_agentHeight", &Engine::NavigationSettings::m_agentHeight);
-    type.Field("m_agentClimb", &Engine::NavigationSettings::m_agentClimb);
-    type.Field("m_agentSlope", &Engine::NavigationSettings::m_agentSlope);
-    type.Field("m_cellSize", &Engine::NavigationSettings::m_cellSize);
-    type.Field("m_cellHeight", &Engine::NavigationSettings::m_cellHeight);
+    type.Field("m_agentRadius", &Engine::NavigationSettings::m_agentRadius).WorldUnits().AtLeast(0);
+    type.Field("m_agentHeight", &Engine::NavigationSettings::m_agentHeight).WorldUnits().AtLeast(0.01);
+    type.Field("m_agentClimb", &Engine::NavigationSettings::m_agentClimb).WorldUnits().AtLeast(0);
+    type.Field("m_agentSlope", &Engine::NavigationSettings::m_agentSlope).Degrees().Between(0, 90);
+    type.Field("m_cellSize", &Engine::NavigationSettings::m_cellSize).WorldUnits().AtLeast(0.01);
+    type.Field("m_cellHeight", &Engine::NavigationSettings::m_cellHeight).WorldUnits().AtLeast(0.01);
 }

@@ -375,10 +375,10 @@ std::unique_ptr<btCollisionShape> CharacterMover::CreateShape() const {
 
 NODRETH_COMPONENT(Engine::CharacterMover) {
     type.Base<Engine::Collider>();
-    type.Field("m_height", &Engine::CharacterMover::m_height);
-    type.Field("m_radius", &Engine::CharacterMover::m_radius);
-    type.Field("m_stepOffset", &Engine::CharacterMover::m_stepOffset);
-    type.Field("m_slopeLimit", &Engine::CharacterMover::m_slopeLimit);
-    type.Field("m_skinWidth", &Engine::CharacterMover::m_skinWidth);
-    type.Field("m_minMoveDistance", &Engine::CharacterMover::m_minMoveDistance);
+    type.Field("m_height", &Engine::CharacterMover::m_height).WorldUnits().AtLeast(0);
+    type.Field("m_radius", &Engine::CharacterMover::m_radius).WorldUnits().AtLeast(0);
+    type.Field("m_stepOffset", &Engine::CharacterMover::m_stepOffset).WorldUnits().AtLeast(0);
+    type.Field("m_slopeLimit", &Engine::CharacterMover::m_slopeLimit).Degrees().Between(0, 180);
+    type.Field("m_skinWidth", &Engine::CharacterMover::m_skinWidth).WorldUnits().AtLeast(0);
+    type.Field("m_minMoveDistance", &Engine::CharacterMover::m_minMoveDistance).WorldUnits().AtLeast(0);
 }

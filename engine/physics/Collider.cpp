@@ -122,13 +122,13 @@ NODRETH_COMPONENT(Engine::BoxCollider) {
 
 NODRETH_COMPONENT(Engine::SphereCollider) {
     type.Base<Engine::Collider>();
-    type.Field("m_radius", &Engine::SphereCollider::m_radius);
+    type.Field("m_radius", &Engine::SphereCollider::m_radius).Unit("local units").AtLeast(0);
 }
 
 NODRETH_COMPONENT(Engine::CapsuleCollider) {
     type.Base<Engine::Collider>();
-    type.Field("m_radius", &Engine::CapsuleCollider::m_radius);
-    type.Field("m_height", &Engine::CapsuleCollider::m_height);
+    type.Field("m_radius", &Engine::CapsuleCollider::m_radius).Unit("local units").AtLeast(0);
+    type.Field("m_height", &Engine::CapsuleCollider::m_height).Unit("local units").AtLeast(0);
 }
 
 NODRETH_COMPONENT(Engine::MeshCollider) {

@@ -128,9 +128,9 @@ void Rigidbody::WakeUp() {
 } // namespace Engine
 
 NODRETH_COMPONENT(Engine::Rigidbody) {
-    type.Field("m_mass", &Engine::Rigidbody::m_mass);
-    type.Field("m_drag", &Engine::Rigidbody::m_drag);
-    type.Field("m_angularDrag", &Engine::Rigidbody::m_angularDrag);
+    type.Field("m_mass", &Engine::Rigidbody::m_mass).Unit("kilograms").AtLeast(0.0001);
+    type.Field("m_drag", &Engine::Rigidbody::m_drag).Unit("per second").Between(0, 1);
+    type.Field("m_angularDrag", &Engine::Rigidbody::m_angularDrag).Unit("per second").Between(0, 1);
     type.Field("m_useGravity", &Engine::Rigidbody::m_useGravity);
     type.Field("m_isKinematic", &Engine::Rigidbody::m_isKinematic);
     type.Method("WakeUp", &Engine::Rigidbody::WakeUp);

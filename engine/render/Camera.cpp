@@ -10,9 +10,9 @@
 #include <algorithm>
 
 NODRETH_COMPONENT(Engine::Camera) {
-    type.Field("m_fieldOfView", &Engine::Camera::m_fieldOfView);
-    type.Field("m_nearClipPlane", &Engine::Camera::m_nearClipPlane);
-    type.Field("m_farClipPlane", &Engine::Camera::m_farClipPlane);
+    type.Field("m_fieldOfView", &Engine::Camera::m_fieldOfView).Degrees().Between(1, 179);
+    type.Field("m_nearClipPlane", &Engine::Camera::m_nearClipPlane).WorldUnits().AtLeast(0.0001);
+    type.Field("m_farClipPlane", &Engine::Camera::m_farClipPlane).WorldUnits().AtLeast(0.0001);
     type.Field("m_backgroundColor", &Engine::Camera::m_backgroundColor);
 }
 

@@ -10,9 +10,9 @@
 NODRETH_COMPONENT(Engine::Light) {
     type.Field("m_type", &Engine::Light::m_type);
     type.Field("m_color", &Engine::Light::m_color);
-    type.Field("m_intensity", &Engine::Light::m_intensity);
-    type.Field("m_range", &Engine::Light::m_range);
-    type.Field("m_spotAngle", &Engine::Light::m_spotAngle);
+    type.Field("m_intensity", &Engine::Light::m_intensity).AtLeast(0);
+    type.Field("m_range", &Engine::Light::m_range).WorldUnits().AtLeast(0);
+    type.Field("m_spotAngle", &Engine::Light::m_spotAngle).Degrees().Between(1, 179);
     type.Field("m_shadows", &Engine::Light::m_shadows);
     type.Method("SetShadows", &Engine::Light::SetShadows);
     type.Method("SetIntensity", &Engine::Light::SetIntensity);

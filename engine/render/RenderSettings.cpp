@@ -8,7 +8,7 @@ NODRETH_COMPONENT(Engine::RenderSettings) {
     type.Field("m_ambientLight", &Engine::RenderSettings::m_ambientLight);
     type.Field("m_fog", &Engine::RenderSettings::m_fog);
     type.Field("m_fogColor", &Engine::RenderSettings::m_fogColor);
-    type.Field("m_fogDensity", &Engine::RenderSettings::m_fogDensity);
+    type.Field("m_fogDensity", &Engine::RenderSettings::m_fogDensity).Unit("per world unit").AtLeast(0);
 }
 
 namespace Engine {

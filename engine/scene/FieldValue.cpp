@@ -7,6 +7,7 @@
 #include "engine/core/TypeRules.h"
 #include "engine/core/JsonRead.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -123,6 +124,7 @@ const MethodInfo& SetActiveMethod() {
         MethodInfo info;
         info.name = "SetActive";
         info.arg = ArgKind::Bool;
+        info.params = {ParamInfo{ArgKind::Bool}};
         info.invoke = [](Referable& self, const Argument& a) { dynamic_cast<SceneObject&>(self).SetActive(a.b); };
         return info;
     }();
@@ -134,6 +136,7 @@ const MethodInfo& SetEnabledMethod() {
         MethodInfo info;
         info.name = "SetEnabled";
         info.arg = ArgKind::Bool;
+        info.params = {ParamInfo{ArgKind::Bool}};
         info.invoke = [](Referable& self, const Argument& a) { dynamic_cast<Component&>(self).SetEnabled(a.b); };
         return info;
     }();
@@ -332,6 +335,24 @@ std::string DescribeParams(const MethodInfo& method) {
     return out;
 }
 
+namespace {
+// "'React'" or "one of 'A', 'B'": what a scene may wire on the type.
+std::string WirableMethods(const TypeInfo& type) {
+    std::vector<std::string> names;
+    std::vector<const TypeInfo*> chain{&type};
+    for (size_t i = 0; i < chain.size() && chain.size() < 16; ++i)
+        for (std::type_index base : chain[i]->baseCpp)
+            if (const TypeInfo* b = TypeRegistry::Instance().Find(base)) chain.push_back(b);
+    for (const TypeInfo* t : chain)
+        for (const MethodInfo& m : t->methods)
+            if (!m.deferredOnly && std::find(names.begin(), names.end(), m.name) == names.end()) names.push_back(m.name);
+    if (names.empty()) return "another component's method";
+    std::string out = names.size() == 1 ? "" : "one of ";
+    for (size_t i = 0; i < names.size(); ++i) out += (i ? ", '" : "'") + names[i] + "'";
+    return out;
+}
+} // namespace
+
 bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out, ValueContext& context,
                    const std::string& where, ErrorList& errors) {
     if (!v.is_object()) {
@@ -375,6 +396,11 @@ bool ReadWiredCall(const nlohmann::json& v, ValueKind eventKind, WiredCall& out,
         method = FindCallable(*type, methodName, v.contains("argument") ? &v["argument"] : nullptr);
         if (!method) {
             errors.Add(JsonKey(where, "method"), "unknown method '" + methodName + "' of " + type->name);
+            ok = false;
+        } else if (method->deferredOnly) {
+            errors.Add(JsonKey(where, "method"), "method '" + methodName + "' of " + type->name +
+                                                     " is a step the component runs itself after its delay; wire " +
+                                                     WirableMethods(*type) + " instead");
             ok = false;
         }
     }

@@ -3,7 +3,7 @@
 #include "engine/core/Reflect.h"
 
 NODRETH_COMPONENT(Engine::SceneTimer) {
-    type.Field("m_delay", &Engine::SceneTimer::m_delay);
+    type.Field("m_delay", &Engine::SceneTimer::m_delay).Seconds().AtLeast(0);
     type.Field("m_repeat", &Engine::SceneTimer::m_repeat);
     type.Field("m_onElapsed", &Engine::SceneTimer::m_onElapsed);
     type.Method("Restart", &Engine::SceneTimer::Restart);

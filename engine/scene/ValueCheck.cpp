@@ -169,7 +169,12 @@ bool CheckFieldRange(const TypeInfo& type, const std::string& field, const nlohm
                 for (const auto& element : value) fits = fits && inRange(element);
             if (fits) continue;
             char text[96];
-            std::snprintf(text, sizeof text, "must be from %g to %g, is ", range.min, range.max);
+            if (range.max == std::numeric_limits<double>::infinity())
+                std::snprintf(text, sizeof text, "must be at least %g, is ", range.min);
+            else if (range.min == -std::numeric_limits<double>::infinity())
+                std::snprintf(text, sizeof text, "must be at most %g, is ", range.max);
+            else
+                std::snprintf(text, sizeof text, "must be from %g to %g, is ", range.min, range.max);
             error = field + ": " + text + Json::Excerpt(value);
             return false;
         }

@@ -126,6 +126,9 @@ struct RemoteSettings::Result {
     RuntimeConfig::Values cacheValues;
     // Written to the log on the main thread: the log is not the worker's to touch.
     std::vector<std::string> logLines;
+    // "the fetch from host failed (why)": the main thread, which knows what
+    // stays in force, ends the line.
+    std::string failure;
 };
 
 namespace {
@@ -269,9 +272,8 @@ struct RemoteSettings::Worker {
         std::string scheme;
         const std::string where = SiteOf(job.url, &scheme);
         auto fail = [&](const std::string& why) {
-            result.logLines.push_back("Remote settings: the fetch from " +
-                                      (where.empty() ? std::string("the given address") : where) + " failed (" + why + "); " +
-                                      (result.cacheUsable ? "the cached settings answer" : "the defaults answer"));
+            result.failure = "Remote settings: the fetch from " +
+                             (where.empty() ? std::string("the given address") : where) + " failed (" + why + ")";
             return result;
         };
         if (scheme != "http" && scheme != "https") return fail("only http and https addresses are fetched");
@@ -434,6 +436,11 @@ void RemoteSettings::Complete(const Result& result) {
             }
         }
     }
+    if (!result.failure.empty())
+        Log::Info(result.failure + "; " +
+                  (m_fetchedThisRun                  ? "the settings fetched earlier in this run stay in force"
+                   : m_origin == ConfigOrigin::Cached ? "the cached settings answer"
+                                                      : "the defaults answer"));
     response.requestOrigin = m_origin;
     FetchCompleted.Raise(response);
 }

@@ -55,9 +55,9 @@ void Canvas::OnDisabled() {
     "ScreenMatchMode", {{"Expand", 0}, {"MatchWidthOrHeight", 1}});
 
 NODRETH_COMPONENT(Engine::Canvas) {
-    type.Field("sortOrder", &Engine::Canvas::sortOrder);
+    type.Field("sortOrder", &Engine::Canvas::sortOrder).AnyValue();
     type.Field("referenceResolution", &Engine::Canvas::referenceResolution);
     type.Field("scaleWithScreenSize", &Engine::Canvas::scaleWithScreenSize);
     type.Field("screenMatchMode", &Engine::Canvas::screenMatchMode);
-    type.Field("matchWidthOrHeight", &Engine::Canvas::matchWidthOrHeight);
+    type.Field("matchWidthOrHeight", &Engine::Canvas::matchWidthOrHeight).Between(0, 1);
 }

@@ -89,10 +89,10 @@ void Slider::OnDrag(const PointerEvent& event) { FollowPointer(event); }
 } // namespace Engine
 
 NODRETH_COMPONENT(Engine::Slider) {
-    type.Field("minValue", &Engine::Slider::m_minValue);
-    type.Field("maxValue", &Engine::Slider::m_maxValue);
+    type.Field("minValue", &Engine::Slider::m_minValue).AnyValue();
+    type.Field("maxValue", &Engine::Slider::m_maxValue).AnyValue();
     type.Field("wholeNumbers", &Engine::Slider::m_wholeNumbers);
-    type.Field("value", &Engine::Slider::m_value);
+    type.Field("value", &Engine::Slider::m_value).AnyValue();
     type.Field("onValueChanged", &Engine::Slider::onValueChanged);
     type.Field("interactable", &Engine::Slider::interactable);
     type.Field("fillRect", &Engine::Slider::fillRect);

@@ -20,12 +20,11 @@ void Text::SetText(std::string text) {
 
 NODRETH_COMPONENT(Engine::Text) {
     type.Field("text", &Engine::Text::m_text);
-    type.Field("fontSize", &Engine::Text::fontSize);
-    type.Range("fontSize", 1, 1000); // larger draws nothing at all on any screen
+    type.Field("fontSize", &Engine::Text::fontSize).Unit("reference units").Between(1, 1000); // larger draws nothing at all on any screen
     type.Field("color", &Engine::Text::color);
     type.Field("alignment", &Engine::Text::alignment);
     type.Field("raycastTarget", &Engine::Text::raycastTarget);
     type.Field("bestFit", &Engine::Text::bestFit);
-    type.Field("minFontSize", &Engine::Text::minFontSize);
+    type.Field("minFontSize", &Engine::Text::minFontSize).Unit("reference units").Between(1, 1000);
     type.Method("SetText", &Engine::Text::SetText);
 }

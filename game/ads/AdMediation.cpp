@@ -5,7 +5,8 @@
 #include "engine/core/Log.h"
 #include "game/ads/AdsManager.h"
 
-#include <sstream>
+#include <charconv>
+#include <string>
 
 using namespace Engine::HouseAds;
 
@@ -126,10 +127,11 @@ void AdMediation::HandleRewardBasedVideoFailedToLoad(AdFailedToLoadEventArgs arg
 void AdMediation::HandleRewardBasedVideoOpened() { Engine::Log::Info("HandleRewardBasedVideoOpened event received"); }
 void AdMediation::HandleRewardBasedVideoStarted() { Engine::Log::Info("HandleRewardBasedVideoStarted event received"); }
 void AdMediation::HandleRewardBasedVideoRewarded(Reward args) {
-    // The default number format: 10 is written 10, 2.5 as 2.5.
-    std::ostringstream amount;
-    amount << args.Amount;
-    Engine::Log::Info("HandleRewardBasedVideoRewarded event received for " + amount.str() + " " + args.Type);
+    // The shortest form that reads back the same: 10 is written 10, 2.5 as
+    // 2.5, and 1234567 as 1234567 (a stream's six digits would say 1.23457e+06).
+    char amount[32];
+    const auto written = std::to_chars(amount, amount + sizeof amount, args.Amount);
+    Engine::Log::Info("HandleRewardBasedVideoRewarded event received for " + std::string(amount, written.ptr) + " " + args.Type);
     Engine::Log::Info("El USUARIO FUE BONIFICADO!");
     Systems::Ads::AdsManager::Instance()->CallWasRewarded();
 }

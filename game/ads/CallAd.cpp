@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 
+#include <algorithm>
 #include <utility>
 
 using Engine::HouseAds::InterstitialAd;
@@ -28,10 +29,13 @@ void CallAd::ApplyRemoteSettins(Engine::ConfigResponse _configResponse) {
     // Every completed fetch of anyone's lands here. Adding a schedule for
     // each would stack one more show attempt per period with every fetch,
     // so the new period replaces the old schedule; a reload already asked
-    // for keeps its time.
+    // for keeps its time. Completions come before the frame's deferred
+    // calls, so a reload due this very frame has not run yet: it runs now.
     CancelCalls();
-    const double now = Engine::Time::TimeSinceStart();
-    if (m_reloadDueAt >= now) CallLater("LoadAllInterstitials", static_cast<float>(m_reloadDueAt - now));
+    if (m_reloadDueAt >= 0.0) {
+        const double left = m_reloadDueAt - Engine::Time::TimeSinceStart();
+        CallLater("LoadAllInterstitials", static_cast<float>(std::max(0.0, left)));
+    }
     const float period = static_cast<float>(secondsEveryAd);
     CallRepeating("ShowInterstitial", period, period);
 }
@@ -89,7 +93,7 @@ NODRETH_COMPONENT(CallAd) {
     type.Field("_interstitial2", &CallAd::_interstitial2);
     type.Field("_interstitial1", &CallAd::_interstitial1);
     type.Field("_interstitialAny", &CallAd::_interstitialAny);
-    type.Field("secondsEveryAd", &CallAd::secondsEveryAd);
+    type.Field("secondsEveryAd", &CallAd::secondsEveryAd).Seconds().AnyValue();
     type.Field("text", &CallAd::text);
     type.Method("ShowInterstitial", &CallAd::ShowInterstitial);
     type.Method("LoadAllInterstitials", &CallAd::LoadAllInterstitials);

@@ -57,8 +57,8 @@ void RemoteConfigManager::ApplyRemoteSettings(Engine::ConfigResponse _configResp
 
 NODRETH_COMPONENT(Systems::RemoteConfig::RemoteConfigManager) {
     using R = Systems::RemoteConfig::RemoteConfigManager;
-    type.Field("m_minAdTimeMinutes", &R::m_minAdTimeMinutes);
-    type.Field("m_maxAdTimeMinutes", &R::m_maxAdTimeMinutes);
+    type.Field("m_minAdTimeMinutes", &R::m_minAdTimeMinutes).Unit("minutes").AnyValue();
+    type.Field("m_maxAdTimeMinutes", &R::m_maxAdTimeMinutes).Unit("minutes").AnyValue();
     type.Field("m_donors", &R::m_donors);
     type.Method("UpdateRemoteSettins", &R::UpdateRemoteSettins);
 }

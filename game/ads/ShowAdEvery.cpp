@@ -58,8 +58,8 @@ Engine::Routine ShowAdEvery::ShowAdsEveryRoutine() {
 
 NODRETH_COMPONENT(Systems::Ads::ShowAdEvery) {
     using S = Systems::Ads::ShowAdEvery;
-    type.Field("m_minMinutes", &S::m_minMinutes);
-    type.Field("m_maxMinutes", &S::m_maxMinutes);
+    type.Field("m_minMinutes", &S::m_minMinutes).Unit("minutes").AnyValue();
+    type.Field("m_maxMinutes", &S::m_maxMinutes).Unit("minutes").AnyValue();
     type.Method("SetMinMinutes", &S::SetMinMinutes);
     type.Method("SetMxnMinutes", &S::SetMxnMinutes);
 }

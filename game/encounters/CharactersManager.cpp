@@ -70,6 +70,11 @@ void CharactersManager::OnLateFrame() {
     }
 }
 
+void CharactersManager::OnAnimated() {
+    // The animator poses the head every frame; the turn's last rotation stays.
+    if (m_heldHeadRotation) m_headTransform->SetRotation(*m_heldHeadRotation);
+}
+
 void CharactersManager::RestartTransform() { m_nodrethTransform->SetRotation(Engine::Math::Identity()); }
 
 void CharactersManager::SetAllBoolToFalse() {
@@ -90,7 +95,8 @@ Engine::Routine CharactersManager::LookAtPlayer() {
     const Engine::Quaternion target =
         Engine::Math::LookRotation(point->Position() - head.Position()) * Engine::Math::Euler(0.0f, 0.0f, -90.0f);
     for (float t = 0.0f; t <= 0.5f; t += Engine::Time::DeltaTime()) {
-        head.SetRotation(Engine::Math::Lerp(start, target, 2.0f * t));
+        m_heldHeadRotation = Engine::Math::Lerp(start, target, 2.0f * t);
+        head.SetRotation(*m_heldHeadRotation);
         co_await Engine::NextFrame();
     }
 }
@@ -105,7 +111,7 @@ NODRETH_COMPONENT(CharactersManager) {
     type.Field("m_deerMaterialGood", &CharactersManager::m_deerMaterialGood);
     type.Field("m_onHideAll", &CharactersManager::m_onHideAll);
     type.Field("m_transformToHeadLook", &CharactersManager::m_transformToHeadLook);
-    type.Field("distance", &CharactersManager::distance); // measured after every frame; scenarios read it
+    type.Field("distance", &CharactersManager::distance).WorldUnits().AnyValue(); // measured after every frame; scenarios read it
     type.Method("AnimationIdle", &CharactersManager::AnimationIdle);
     type.Method("AnimationWalk", &CharactersManager::AnimationWalk);
     type.Method("AnimationRunTwo", &CharactersManager::AnimationRunTwo);

@@ -13,6 +13,7 @@
 #include "engine/render/SkinnedMeshRenderer.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CharactersManager final : public Engine::Component {
@@ -40,6 +41,8 @@ public:
     void ChangeMeshDeer(bool _isGood);
 
     void OnLateFrame() override;
+    // Keeps the head where the last turn left it, over the idle clip's pose.
+    void OnAnimated() override;
 
 private:
     void RestartTransform();
@@ -55,4 +58,6 @@ private:
     Engine::Ref<Engine::Material> m_deerMaterialGood;
     Engine::SceneEvent m_onHideAll;
     std::vector<Engine::Ref<Engine::Transform>> m_transformToHeadLook; // at least one for HeadLookRandom
+
+    std::optional<Engine::Quaternion> m_heldHeadRotation; // world rotation the last head turn set
 };

@@ -41,7 +41,7 @@ void DeerController::StartLaughtAndMove() {
     CallLater("StopAll", static_cast<float>(m_timeLaughting));
 }
 
-void DeerController::OnFrame() {
+void DeerController::OnAnimated() {
     if (!m_isFollowing) return;
     // The offset belongs to the deer model: its head bone's forward is not the face's.
     static const Engine::Quaternion kBoneOffset = Engine::Math::Euler(0.0f, 90.0f, -50.0f);
@@ -57,7 +57,7 @@ NODRETH_COMPONENT(Systems::Others::Deer::DeerController) {
     type.Field("m_terrorclip", &D::m_terrorclip);
     type.Field("m_animator", &D::m_animator);
     type.Field("m_boneToFollow", &D::m_boneToFollow);
-    type.Field("m_timeLaughting", &D::m_timeLaughting);
+    type.Field("m_timeLaughting", &D::m_timeLaughting).Seconds().Between(0, 3600);
     type.Field("m_unlitMaterial", &D::m_unlitMaterial);
     type.Field("m_keyrenderer", &D::m_keyrenderer);
     type.Field("m_onStartLaught", &D::m_onStartLaught);
@@ -68,6 +68,5 @@ NODRETH_COMPONENT(Systems::Others::Deer::DeerController) {
     type.Method("StartLaughtAndMove", &D::StartLaughtAndMove);
     for (const char* field : {"m_deerLaught", "m_terrorclip", "m_animator", "m_boneToFollow", "m_unlitMaterial", "m_keyrenderer"})
         type.Required(field);
-    type.Range("m_timeLaughting", 0, 3600);
     type.State("IsFollowing", &Systems::Others::Deer::DeerController::IsFollowing);
 }

@@ -29,7 +29,8 @@ public:
     bool IsFollowing() const { return m_isFollowing; }
 
     void OnCreated() override;
-    void OnFrame() override;
+    // The stare, after the deer's animator has posed the bone this frame.
+    void OnAnimated() override;
 
 private:
     Engine::Ref<Engine::AudioSource> m_deerLaught;

@@ -56,7 +56,7 @@ Engine::Routine HeadStatueController::LookAtPlayer() {
 NODRETH_COMPONENT(Systems::Others::HeadStatueController) {
     using H = Systems::Others::HeadStatueController;
     type.Field("IsChecking", &H::IsChecking);
-    type.Field("m_timeToReact", &H::m_timeToReact);
+    type.Field("m_timeToReact", &H::m_timeToReact).Seconds().Between(0, 3600);
     type.Field("m_head", &H::m_head);
     type.Field("m_onInvokeReact", &H::m_onInvokeReact);
     type.Method("SetIsChecking", &H::SetIsChecking);
@@ -64,7 +64,6 @@ NODRETH_COMPONENT(Systems::Others::HeadStatueController) {
     type.State("m_currentTimeSeing", &H::m_currentTimeSeing);
     type.State("m_alreadyReact", &H::m_alreadyReact);
     type.Required("m_head");
-    type.Range("m_timeToReact", 0, 3600);
     type.Rule([](const H& self, Engine::RuleReport& report) {
         // The gaze ray must hit the head itself, not a collider around the whole statue.
         const Engine::SceneObject* head = self.m_head.TryGet();

@@ -79,7 +79,7 @@ NODRETH_COMPONENT(Systems::Nodreth::NodrethSpawner) {
     type.Field("m_meshRenderer", &S::m_meshRenderer);
     type.Field("m_agent", &S::m_agent);
     type.Field("m_animator", &S::m_animator);
-    type.Field("m_timeToDisappear", &S::m_timeToDisappear);
+    type.Field("m_timeToDisappear", &S::m_timeToDisappear).Seconds().Between(0, 3600);
     type.Field("m_onAwake", &S::m_onAwake);
     type.Field("m_onStartWaching", &S::m_onStartWaching);
     type.Field("m_onStartFollowPlayer", &S::m_onStartFollowPlayer);
@@ -97,7 +97,6 @@ NODRETH_COMPONENT(Systems::Nodreth::NodrethSpawner) {
     type.Required("m_meshRenderer");
     type.Required("m_agent");
     type.Required("m_animator");
-    type.Range("m_timeToDisappear", 0, 3600);
     type.Rule([](const S& self, Engine::RuleReport& report) {
         // The wake-up glide heads for the parent: with none the monster would never move.
         if (!self.GetTransform().Parent()) report.Whole("needs a parent object: the post it glides to when woken");

@@ -18,7 +18,7 @@ void Health::Dead() { m_isDead = true; }
 } // namespace Systems::Health
 
 NODRETH_COMPONENT(Systems::Health::Health) {
-    type.Field("m_startingHealth", &Systems::Health::Health::m_startingHealth);
+    type.Field("m_startingHealth", &Systems::Health::Health::m_startingHealth).Unit("hit points").AnyValue();
     type.Method("TakeDamage", &Systems::Health::Health::TakeDamage);
     type.State("m_currentHealth", &Systems::Health::Health::m_currentHealth);
     type.State("m_isDead", &Systems::Health::Health::m_isDead);

@@ -43,9 +43,8 @@ void VirtualJoystick::OnPointerUp(const Engine::PointerEvent& /*event*/) {
 }
 
 NODRETH_COMPONENT(VirtualJoystick) {
-    type.Field("radiusFactor", &VirtualJoystick::radiusFactor);
+    type.Field("radiusFactor", &VirtualJoystick::radiusFactor).Between(1, 1000);
     type.Field("inputVector", &VirtualJoystick::inputVector);
-    type.Range("radiusFactor", 1, 1000);
     type.Children(1, "the knob");
     type.Needs<Engine::RectTransform>();
     type.Needs<Engine::Image>();

@@ -29,7 +29,7 @@ Engine::Routine ExitManager::WaitToSongEnd() {
 
 NODRETH_COMPONENT(Systems::ExitManager::ExitManager) {
     using E = Systems::ExitManager::ExitManager;
-    type.Field("m_delay", &E::m_delay);
+    type.Field("m_delay", &E::m_delay).Seconds().AtLeast(0);
     type.Field("m_finalClip", &E::m_finalClip);
     type.Field("m_onStartScape", &E::m_onStartScape);
     type.Field("m_onGameOver", &E::m_onGameOver);

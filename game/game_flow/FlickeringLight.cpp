@@ -29,8 +29,8 @@ Engine::Routine FlickeringLight::Flicker() {
 
 NODRETH_COMPONENT(FlickeringLight) {
     type.Field("m_light", &FlickeringLight::m_light);
-    type.Field("m_steadyIntensity", &FlickeringLight::m_steadyIntensity);
-    type.Field("m_minSteadyTime", &FlickeringLight::m_minSteadyTime);
-    type.Field("m_maxSteadyTime", &FlickeringLight::m_maxSteadyTime);
-    type.Field("m_outChancePercent", &FlickeringLight::m_outChancePercent);
+    type.Field("m_steadyIntensity", &FlickeringLight::m_steadyIntensity).AtLeast(0);
+    type.Field("m_minSteadyTime", &FlickeringLight::m_minSteadyTime).Seconds().AtLeast(0);
+    type.Field("m_maxSteadyTime", &FlickeringLight::m_maxSteadyTime).Seconds().AtLeast(0);
+    type.Field("m_outChancePercent", &FlickeringLight::m_outChancePercent).Unit("percent").Between(0, 100);
 }

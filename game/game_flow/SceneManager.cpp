@@ -30,11 +30,15 @@ void SceneManager::LoadLevelAsync(std::string _name) {
     StartRoutine(LoadSceneAsyncNumerator(std::move(_name)));
 }
 
+// A transition time of 0 is a cut: its one fade frame is the end colour,
+// where t / 0 would make the colour not a number for good.
+float SceneManager::FadeShare(float t) const { return t >= m_transitionTime ? 1.0f : t / m_transitionTime; }
+
 Engine::Routine SceneManager::LoadSceneAsyncNumerator(std::string _name) {
     m_background->SetActive(true);
 
     for (float t = 0.0f; t <= m_transitionTime; t += Engine::Time::DeltaTime()) {
-        m_imageToChangecolor->SetColor(Engine::Math::Lerp(m_transparentColor, m_solidColor, t / m_transitionTime));
+        m_imageToChangecolor->SetColor(Engine::Math::Lerp(m_transparentColor, m_solidColor, FadeShare(t)));
         co_await Engine::NextFrame();
     }
 
@@ -51,7 +55,7 @@ Engine::Routine SceneManager::LoadSceneAsyncNumerator(std::string _name) {
     while (!unload->IsDone());
 
     for (float t = 0.0f; t <= m_transitionTime; t += Engine::Time::DeltaTime()) {
-        m_imageToChangecolor->SetColor(Engine::Math::Lerp(m_solidColor, m_transparentColor, t / m_transitionTime));
+        m_imageToChangecolor->SetColor(Engine::Math::Lerp(m_solidColor, m_transparentColor, FadeShare(t)));
         co_await Engine::NextFrame();
     }
 
@@ -73,7 +77,7 @@ NODRETH_COMPONENT(Systems::SceneManager::SceneManager) {
     type.Field("m_imageToChangecolor", &S::m_imageToChangecolor);
     type.Field("m_transparentColor", &S::m_transparentColor);
     type.Field("m_solidColor", &S::m_solidColor);
-    type.Field("m_transitionTime", &S::m_transitionTime);
+    type.Field("m_transitionTime", &S::m_transitionTime).Seconds().AtLeast(0);
     type.Method("LoadLevelAsync", &S::LoadLevelAsync);
     type.Rule([](const S& self, Engine::RuleReport& report) {
         std::string why;

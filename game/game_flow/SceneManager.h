@@ -30,7 +30,7 @@ public:
     Engine::Ref<Engine::Image> m_imageToChangecolor; // lies in the overlay
     Engine::Color m_transparentColor{0.0f, 0.0f, 0.0f, 0.0f};
     Engine::Color m_solidColor{0.0f, 0.0f, 0.0f, 1.0f};
-    float m_transitionTime = 2.0f; // seconds, each of the two fades; expected positive
+    float m_transitionTime = 2.0f; // seconds, each of the two fades; 0 cuts
 
     static constexpr int TargetFrameRate = 30;
 
@@ -46,6 +46,7 @@ public:
 
 private:
     Engine::Routine LoadSceneAsyncNumerator(std::string _name);
+    float FadeShare(float t) const; // how far a fade is after t seconds, 0 to 1
 };
 
 // The load-time rule on a scene name handed to LoadLevelAsync (wiring and

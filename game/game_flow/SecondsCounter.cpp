@@ -12,6 +12,6 @@ int32_t SecondsCounter::SecondsLevelPlayed() const {
 void SecondsCounter::OnFrame() { currentSeconds += Engine::Time::DeltaTime(); }
 
 NODRETH_COMPONENT(SecondsCounter) {
-    type.Field("currentSeconds", &SecondsCounter::currentSeconds);
+    type.Field("currentSeconds", &SecondsCounter::currentSeconds).Seconds().AnyValue();
     type.State("SecondsLevelPlayed", &SecondsCounter::SecondsLevelPlayed);
 }

@@ -48,11 +48,10 @@ void RayToInteract::Clear() {
 
 NODRETH_COMPONENT(Systems::Interaction::RayToInteract) {
     using R = Systems::Interaction::RayToInteract;
-    type.Field("m_distanceTointeract", &R::m_distanceTointeract);
+    type.Field("m_distanceTointeract", &R::m_distanceTointeract).WorldUnits().Between(0, 1000);
     type.Field("m_rayOrigin", &R::m_rayOrigin);
     // Named for the repeating deferred call; not meant for scene wiring.
     type.Method("CheckForInteract", &R::CheckForInteract);
     type.Required("m_rayOrigin");
-    type.Range("m_distanceTointeract", 0.0, 1000.0);
     type.State("AllowToInteract", &Systems::Interaction::RayToInteract::AllowToInteract);
 }

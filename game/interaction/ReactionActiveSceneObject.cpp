@@ -14,7 +14,7 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionActiveSceneObject) {
     type.Base<Systems::Interaction::Interaface::IReaction>();
     type.Field("m_targetSceneObject", &R::m_targetSceneObject);
     type.Field("m_targetState", &R::m_targetState);
-    type.Field("m_delayedTime", &R::m_delayedTime);
-    type.Method("SetState", &R::SetState);
+    type.Field("m_delayedTime", &R::m_delayedTime).Seconds().AtLeast(0);
+    type.DeferredStep("SetState", &R::SetState);
     type.Required("m_targetSceneObject");
 }

@@ -17,7 +17,7 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionAddForceRb) {
     type.Base<Systems::Interaction::Interaface::IReaction>();
     type.Field("m_targetVector", &R::m_targetVector);
     type.Field("m_targetRigidbody", &R::m_targetRigidbody);
-    type.Field("m_delay", &R::m_delay);
-    type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.Field("m_delay", &R::m_delay).Seconds().AnyValue();
+    type.DeferredStep("ReactWithDelay", &R::ReactWithDelay);
     type.Required("m_targetRigidbody");
 }

@@ -21,7 +21,7 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionAudiosource) {
     type.Base<Systems::Interaction::Interaface::IReaction>();
     type.Field("m_audioSource", &R::m_audioSource);
     type.Field("m_clipCollection", &R::m_clipCollection);
-    type.Field("m_delay", &R::m_delay);
-    type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.Field("m_delay", &R::m_delay).Seconds().AtLeast(0);
+    type.DeferredStep("ReactWithDelay", &R::ReactWithDelay);
     type.Required("m_audioSource");
 }

@@ -17,9 +17,8 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionClip) {
     using R = Systems::Interaction::Reactions::ReactionClip;
     type.Base<Systems::Interaction::Interaface::IReaction>();
     type.Field("m_clip", &R::m_clip);
-    type.Field("m_delay", &R::m_delay);
-    type.Field("m_targetVolume", &R::m_targetVolume);
-    type.Method("PlayAsSimplesound", &R::PlayAsSimplesound);
+    type.Field("m_delay", &R::m_delay).Seconds().AtLeast(0);
+    type.Field("m_targetVolume", &R::m_targetVolume).Between(0, 1);
+    type.DeferredStep("PlayAsSimplesound", &R::PlayAsSimplesound);
     type.Required("m_clip");
-    type.Range("m_targetVolume", 0.0, 1.0);
 }

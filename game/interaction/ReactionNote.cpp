@@ -15,7 +15,7 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionNote) {
     using R = Systems::Interaction::Reactions::ReactionNote;
     type.Base<Systems::Interaction::Interaface::IReaction>();
     type.Field("m_textOfnote", &R::m_textOfnote);
-    type.Field("m_delay", &R::m_delay);
-    type.Method("ReactWithDealy", &R::ReactWithDealy);
+    type.Field("m_delay", &R::m_delay).Seconds().AtLeast(0);
+    type.DeferredStep("ReactWithDealy", &R::ReactWithDealy);
     type.Required("m_textOfnote");
 }

@@ -24,9 +24,9 @@ void ReactionReactChildrens::ReactChildrensWithDelay() {
 
 NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionReactChildrens) {
     using R = Systems::Interaction::Reactions::ReactionReactChildrens;
-    type.Field("m_delay", &R::m_delay);
+    type.Field("m_delay", &R::m_delay).Seconds().AtLeast(0);
     type.Method("ReactChildrens", &R::ReactChildrens);
-    type.Method("ReactChildrensWithDelay", &R::ReactChildrensWithDelay);
+    type.DeferredStep("ReactChildrensWithDelay", &R::ReactChildrensWithDelay);
     // Every direct child is a member: one without a reaction is a wiring mistake.
     type.Rule([](const R& self, Engine::RuleReport& report) {
         for (Engine::Transform* child : self.GetTransform().Children())

@@ -23,8 +23,8 @@ NODRETH_COMPONENT(Systems::Interaction::Reactions::ReactionScene) {
     using R = Systems::Interaction::Reactions::ReactionScene;
     type.Base<Systems::Interaction::Interaface::IReaction>();
     type.Field("m_sceneToLoad", &R::m_sceneToLoad);
-    type.Field("m_dealy", &R::m_dealy);
-    type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.Field("m_dealy", &R::m_dealy).Seconds().AtLeast(0);
+    type.DeferredStep("ReactWithDelay", &R::ReactWithDelay);
     type.Rule([](const R& self, Engine::RuleReport& report) {
         std::string why;
         if (self.m_sceneToLoad.empty()) report.Field("m_sceneToLoad", "names no scene");

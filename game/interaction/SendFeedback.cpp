@@ -15,8 +15,8 @@ NODRETH_COMPONENT(Systems::Feedback::SendFeedback) {
     using R = Systems::Feedback::SendFeedback;
     type.Base<Systems::Interaction::Interaface::IReaction>();
     type.Field("m_languageText", &R::m_languageText);
-    type.Field("m_delay", &R::m_delay);
+    type.Field("m_delay", &R::m_delay).Seconds().AtLeast(0);
     type.Field("m_sounded", &R::m_sounded);
-    type.Method("ReactWithDelay", &R::ReactWithDelay);
+    type.DeferredStep("ReactWithDelay", &R::ReactWithDelay);
     type.Required("m_languageText");
 }

@@ -86,10 +86,9 @@ NODRETH_COMPONENT(Systems::Typewritter::Typewritter) {
     using T = Systems::Typewritter::Typewritter;
     type.Field("m_textBox", &T::m_textBox);
     type.Field("m_languageText", &T::m_languageText);
-    type.Field("m_timeBetweenCharacters", &T::m_timeBetweenCharacters);
+    type.Field("m_timeBetweenCharacters", &T::m_timeBetweenCharacters).Seconds().Between(0, 60);
     type.Field("m_onEndWrite", &T::m_onEndWrite);
     type.Method("Writte", &T::Writte);
     type.Required("m_textBox");
     type.Required("m_languageText");
-    type.Range("m_timeBetweenCharacters", 0.0, 60.0);
 }

@@ -46,6 +46,8 @@ bool Inventory::ItemExists(const Engine::Ref<Abstract::AbstractItem>& _item) con
 }
 
 void Inventory::AddItem(Engine::Ref<Abstract::AbstractItem> _abstractItem) {
+    // Wired with null, there is nothing to store: raising m_onAdditem would tell the scene an item came.
+    if (!_abstractItem.IsValid()) return;
     size_t empty = m_abstractItems.size();
     for (size_t i = 0; i < m_abstractItems.size(); ++i) {
         if (!m_abstractItems[i].IsValid()) {

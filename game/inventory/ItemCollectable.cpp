@@ -22,6 +22,5 @@ bool ItemCollectable::Read(const nlohmann::json&, std::string&) {
 NODRETH_ASSET(Systems::Inventory::Scriptable::ItemCollectable) {
     using C = Systems::Inventory::Scriptable::ItemCollectable;
     type.Base<Systems::Inventory::Abstract::AbstractItem>();
-    type.Field("m_numOfItem", &C::m_numOfItem);
-    type.Range("m_numOfItem", 0, 2147483647.0);
+    type.Field("m_numOfItem", &C::m_numOfItem).Between(0, 2147483647.0);
 }

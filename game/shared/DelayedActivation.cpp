@@ -18,8 +18,7 @@ void DelayedActivation::HideLater() { SetActiveDelayed(m_object, m_time, false);
 NODRETH_COMPONENT(Systems::ExtensionMethods::DelayedActivation) {
     using Systems::ExtensionMethods::DelayedActivation;
     type.Field("m_object", &DelayedActivation::m_object);
-    type.Field("m_time", &DelayedActivation::m_time);
-    type.Range("m_time", 0.0, 3600.0);
+    type.Field("m_time", &DelayedActivation::m_time).Seconds().Between(0, 3600);
     type.Method("SetActiveDelayed", &DelayedActivation::SetActiveDelayed);
     type.Method("ShowLater", &DelayedActivation::ShowLater);
     type.Method("HideLater", &DelayedActivation::HideLater);

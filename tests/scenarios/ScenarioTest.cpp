@@ -383,3 +383,24 @@ TEST(Scenario, CallsTakeEveryRegisteredArgumentList) {
         EXPECT_EQ(receiver.got, c.got);
     }
 }
+
+// The built-in switches take their one bool in a list as any method does.
+TEST(Scenario, BuiltInSetActiveAndSetEnabledTakeTheirArgumentInAList) {
+    for (const char* type : {"SceneObject", "Receiver"}) {
+        SCOPED_TRACE(type);
+        const std::string method = std::string(type) == "SceneObject" ? "SetActive" : "SetEnabled";
+        const std::string path = WriteScenario("switch.json", R"({"scene": "Sample", "steps": [
+            {"frame": 1, "step": "call", "object": "Receiver", "type": ")" + std::string(type) + R"(", "method": ")" +
+                                                                   method + R"(", "arguments": [false]}]})");
+        Engine::Scenario::File file;
+        Engine::ErrorList errors;
+        const bool read = Engine::Scenario::Read(path, file, errors);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(read) << errors.Errors().front().Format();
+        Engine::World world;
+        auto& receiver = world.CreateObject("Receiver", nullptr, &world.PersistentScene()).AddComponent<ScenarioTests::Receiver>();
+        EXPECT_EQ(Engine::Scenario::Run(world, file, path), 0);
+        EXPECT_EQ(receiver.Object().ActiveSelf(), method != "SetActive");
+        EXPECT_EQ(receiver.Enabled(), method != "SetEnabled");
+    }
+}

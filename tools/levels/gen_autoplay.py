@@ -118,7 +118,10 @@ def escape():
     r.stroll().go((-21.8, 0, 6.5))
     r.expect(object="LevelHud/Escaped", activeSelf=True)
     r.expect(pref="HasFinishGame", value=1)
-    r.wait(7.0)
+    # "You got out." stays in view, uncovered, for the 4 s before the fade.
+    r.wait(3.0)
+    r.expect(object="SceneManager/Overlay", activeSelf=False)
+    r.wait(4.0)
     r.expect(scene="MainMenu")
     r.expect(pref="HasFinishGame", value=1)
     return r.scenario("The whole level played with the touch controls: boot, menu, Play; the lamp taken and equipped, "

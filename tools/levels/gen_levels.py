@@ -141,9 +141,9 @@ def interior_1():
             c["fields"].update({"m_intensity": 4.0, "m_range": 14.0, "m_spotAngle": 62.0})
     lamp["components"].append(comp("Systems::Others::EquippableItem::EquipableItemInvoke", m_itemEquippable=items["lamp"],
                                    m_onEquipp=[call("Player/Camera/Lamp", "Engine::Light", "SetEnabled", True),
-                                               call("Player/Camera/Lamp/Click", pieces.CLIP, "PlayAsSimplesound")],
+                                               call("Player/Camera/Lamp/Click", pieces.CLIP, "React")],
                                    m_onUnequipp=[call("Player/Camera/Lamp", "Engine::Light", "SetEnabled", False),
-                                                 call("Player/Camera/Lamp/Click", pieces.CLIP, "PlayAsSimplesound")]))
+                                                 call("Player/Camera/Lamp/Click", pieces.CLIP, "React")]))
     lamp["children"] = [clip_player("Click", "audio/sfx/lamp_click.wav", 0.7)]
 
     P = "House"  # the root of everything placed below
@@ -154,7 +154,7 @@ def interior_1():
         obj("FrontDoorLock", position=(0, 1.05, 0.2), components=[
             comp("Engine::BoxCollider", m_size=[1.3, 2.1, 0.2]),
             comp(INTERACT, m_onInteract=[say(P + "/Hall/FrontDoorLock/Locked"),
-                                         call(P + "/Hall/FrontDoorLock/Rattle", pieces.CLIP, "PlayAsSimplesound")])],
+                                         call(P + "/Hall/FrontDoorLock/Rattle", pieces.CLIP, "React")])],
             children=[message("Locked", texts["locked"]), clip_player("Rattle", "audio/sfx/door_locked.wav")]),
         prop("Table", "Table", (2.0, 0, 4.4), 90),
         pickup("Lamp", "Lamp", (2.0, top_of("Table"), 4.1), 0, items["lamp"], P + "/Hall/Lamp"),
@@ -173,7 +173,7 @@ def interior_1():
             comp("Systems::Others::InvokeOnOutOfSight", m_onBecameInvisible=[show(P + "/Hall/SlamTimer")])]),
         obj("SlamTimer", active=False, components=[comp("Engine::SceneTimer", m_delay=1.2, m_onElapsed=[
             call(P + "/Hall/HallDoor", pieces.DOOR, "DoorWasInteracted"),
-            call(P + "/Hall/SlamTimer/Slam", pieces.CLIP, "PlayAsSimplesound")])],
+            call(P + "/Hall/SlamTimer/Slam", pieces.CLIP, "React")])],
             children=[clip_player("Slam", "audio/sfx/door_slam.wav")]),
     ]
     corridor = [
@@ -190,9 +190,9 @@ def interior_1():
             comp("Engine::BoxCollider", m_size=[1.3, 2.1, 0.2]),
             comp(NEEDS_ITEM, m_requireditem=items["key"],
                  m_onInteract=[say(P + "/Corridor/StudyLock/Locked"),
-                               call(P + "/Corridor/StudyLock/Rattle", pieces.CLIP, "PlayAsSimplesound")],
+                               call(P + "/Corridor/StudyLock/Rattle", pieces.CLIP, "React")],
                  m_onCorrectItem=[call(P + "/Corridor/StudyLock/UseKey", "Systems::Interaction::Reactions::ReactionItemRemove",
-                                       "ReactWithDelay"),
+                                       "React"),
                                   call(P + "/Corridor/StudyDoor", pieces.DOOR, "DoorWasInteracted"),
                                   show(P + "/Corridor/StudyLock", False)],
                  m_onWrongItem=[say(P + "/Corridor/StudyLock/Wrong")])],
@@ -208,7 +208,7 @@ def interior_1():
         obj("CellarWatcher", active=False, position=(-9.8, -0.3, 11.0), scale=(0.05, 0.05, 0.05), components=[
             comp("Engine::MeshRenderer", m_material="materials/Wallpaper.json"),
             comp("Systems::Others::InvokeOnOutOfSight", m_onBecameVisible=[
-                call(P + "/Kitchen/CellarWatcher/Growl", pieces.CLIP, "PlayAsSimplesound")])],
+                call(P + "/Kitchen/CellarWatcher/Growl", pieces.CLIP, "React")])],
             children=[clip_player("Growl", "audio/sfx/monster_growl.wav", 0.5, delay=0.6)]),
         prop("Counter", "KitchenCounter", (-6.6, 0, 10.0), 90),
         prop("Counter2", "KitchenCounter", (-6.6, 0, 12.6), 90),
@@ -225,11 +225,11 @@ def interior_1():
             comp("Engine::AudioSource", clip="audio/sfx/box_thud.wav", volume=0.5),
             comp("Systems::Interaction::Reactions::ReactionAudiosource", m_audioSource=P + "/Kitchen/Crate"),
             comp("Systems::Interaction::Interactables::InteractableOnCollision", m_onCollision=[
-                call(P + "/Kitchen/Crate", "Systems::Interaction::Reactions::ReactionAudiosource", "ReactWithDelay")])],
+                call(P + "/Kitchen/Crate", "Systems::Interaction::Reactions::ReactionAudiosource", "React")])],
             children=[prop("Look", "Box", (0, -0.25, 0), 0, solid=False)]),
         trigger("CrateFall", (-2.0, 1.0, 11.0), (0.6, 2.0, 1.6), [
-            call(P + "/Kitchen/CrateFall/Push", "Systems::Interaction::Reactions::ReactionAddForceRb", "ReactWithDelay"),
-            call(P + "/Kitchen/CrateFall/Thud", pieces.CLIP, "PlayAsSimplesound"),
+            call(P + "/Kitchen/CrateFall/Push", "Systems::Interaction::Reactions::ReactionAddForceRb", "React"),
+            call(P + "/Kitchen/CrateFall/Thud", pieces.CLIP, "React"),
             call(P + "/Kitchen/Deer", "Systems::Others::Deer::DeerController", "StartLaughtAndMove"),
             # The bulb dies while the deer laughs and comes back when it stops.
             call("Lights/KitchenBulb", "Engine::Light", "SetEnabled", False),
@@ -263,7 +263,7 @@ def interior_1():
             comp("Systems::Others::ParentChanger", m_target=P + "/Study/Statue/Head",
                  m_fathe=P + "/Study/Statue/HeadPivot", m_changeAtStart=True),
             comp("Systems::Others::HeadStatueController", m_head=P + "/Study/Statue/HeadPivot", m_timeToReact=4.0,
-                 m_onInvokeReact=[call(P + "/Study/Statue/Sting", pieces.CLIP, "PlayAsSimplesound"),
+                 m_onInvokeReact=[call(P + "/Study/Statue/Sting", pieces.CLIP, "React"),
                                   call(P + "/Study/FramePicker", "Systems::Others::ParentChanger", "ChangeParent"),
                                   call(nodreth_path, spawner, "AwakeNodreth")])],
             children=[clip_player("Sting", "audio/sfx/scare_sting.wav"),
@@ -286,7 +286,7 @@ def interior_1():
         obj("LightSwitch", position=(-12.2, cy + 1.3, 12.2), rotation=(0, 90, 0), components=[
             comp("Engine::BoxCollider", m_size=[0.4, 0.45, 0.1]),  # a touch-sized target
             comp(INTERACT, m_onInteract=[call("Lights/CellarBulb", "Engine::Light", "SetEnabled", True),
-                                         call(P + "/Cellar/LightSwitch/Click", pieces.CLIP, "PlayAsSimplesound")])],
+                                         call(P + "/Cellar/LightSwitch/Click", pieces.CLIP, "React")])],
             children=[obj("Plate", scale=(0.1, 0.16, 0.03), components=[
                 comp("Engine::MeshRenderer", m_color=[0.55, 0.5, 0.42, 1])]),
                 clip_player("Click", "audio/sfx/lamp_click.wav")]),
@@ -306,7 +306,7 @@ def interior_1():
             call("LevelFlow/ExitDoor", "SendPlayerPreferences", "SetPlayerPrefFinisGame"),
             show("LevelHud/EscapeBanner", False),
             show("LevelHud/Escaped", True),
-            call(P + "/Cellar/WayOut", "Systems::Interaction::Reactions::ReactionScene", "ReactWithDelay")]),
+            call(P + "/Cellar/WayOut", "Systems::Interaction::Reactions::ReactionScene", "React")]),
     ]
     for o in cellar:
         if o["name"] == "WayOut":
@@ -358,7 +358,7 @@ def level_flow(texts):
             c["fields"]["m_delay"] = 25.0
             c["fields"]["m_onStartScape"] = [show("LevelHud/EscapeBanner"), show("LevelFlow/ExitDoor"),
                                              show("House/Cellar/Gate", False),
-                                             call("LevelFlow/GateSound", pieces_clip(), "PlayAsSimplesound")]
+                                             call("LevelFlow/GateSound", pieces_clip(), "React")]
     for child in flow["children"]:
         if child["name"] == "ExitDoor":
             child["transform"] = {"position": [-22.9, interior.CELLAR_Y + 1.1, 6.5], "rotation": [0, 90, 0],
@@ -549,7 +549,7 @@ def sandbox_room_a(note_text):
             comp("Systems::Others::ParentChanger", m_target=statue + "/Head", m_fathe=statue + "/HeadPivot",
                  m_changeAtStart=True),
             comp("Systems::Others::HeadStatueController", m_head=statue + "/HeadPivot", m_timeToReact=4.0,
-                 m_onInvokeReact=[call(statue + "/Sting", pieces.CLIP, "PlayAsSimplesound")])],
+                 m_onInvokeReact=[call(statue + "/Sting", pieces.CLIP, "React")])],
             children=[pieces.clip_player("Sting", "audio/sfx/scare_sting.wav"),
                       obj("HeadPivot", position=(0, 1.62, 0), components=[comp("Engine::SphereCollider", m_radius=0.25)])]),
     ]
@@ -572,7 +572,7 @@ def sandbox_room_b():
             comp("Systems::Others::InvokeOnOutOfSight", m_onBecameInvisible=[show("RoomB/SlamTimer")])]),
         obj("SlamTimer", active=False, components=[comp("Engine::SceneTimer", m_delay=0.8, m_onElapsed=[
             call(door_path, pieces.DOOR, "DoorWasInteracted"),
-            call("RoomB/SlamTimer/Slam", pieces.CLIP, "PlayAsSimplesound")])],
+            call("RoomB/SlamTimer/Slam", pieces.CLIP, "React")])],
             children=[pieces.clip_player("Slam", "audio/sfx/door_slam.wav")]),
     ]
 

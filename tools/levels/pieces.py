@@ -17,11 +17,11 @@ CLIP = "Systems::Interaction::Reactions::ReactionClip"
 
 def sound(path, clip, volume=1.0):
     """A wired call that plays a one-shot sound through the shared pool."""
-    return call(path, CLIP, "PlayAsSimplesound")
+    return call(path, CLIP, "React")
 
 
 def clip_player(name, clip, volume=1.0, delay=0.0):
-    """An object whose ReactionClip plays `clip` when called (PlayAsSimplesound)."""
+    """An object whose ReactionClip plays `clip` its delay after React."""
     return obj(name, components=[comp(CLIP, m_clip=clip, m_delay=delay, m_targetVolume=volume)])
 
 
@@ -31,7 +31,7 @@ def message(name, text, sounded=False, delay=0.0):
 
 
 def say(path):
-    return call(path, "Systems::Feedback::SendFeedback", "ReactWithDelay")
+    return call(path, "Systems::Feedback::SendFeedback", "React")
 
 
 def door(name, position, yaw, path, starts_open=False, on_open=(), on_close=(), interact=True):
@@ -46,9 +46,9 @@ def door(name, position, yaw, path, starts_open=False, on_open=(), on_close=(), 
         comp("Engine::Animator", controller=controller),
         comp(DOOR, m_aniamtorDoor=path,
              m_onDoorOpen=[call(solid, "Engine::BoxCollider", "SetEnabled", False),
-                           call(path + "/Sounds/Open", CLIP, "PlayAsSimplesound")] + list(on_open),
+                           call(path + "/Sounds/Open", CLIP, "React")] + list(on_open),
              m_onDoorClose=[call(solid, "Engine::BoxCollider", "SetEnabled", True),
-                            call(path + "/Sounds/Close", CLIP, "PlayAsSimplesound")] + list(on_close))],
+                            call(path + "/Sounds/Close", CLIP, "React")] + list(on_close))],
         children=[
             obj("Leaf", position=(0, 1.05, 0), components=[
                 comp("Engine::BoxCollider", m_size=[1.04, 2.1, 0.12], enabled=not starts_open)]),
@@ -66,8 +66,8 @@ def note_on(name, model_or_none, position, yaw, text, path, extra=()):
             comp("Engine::MeshRenderer", m_color=[0.85, 0.82, 0.7, 1], m_emission=[0.06, 0.055, 0.045, 1]),
             comp("Engine::BoxCollider", m_size=[1.6, 12.0, 1.4]),
             comp(INTERACT, m_onInteract=[call(path + "/Read", "Systems::Interaction::Reactions::ReactionNote",
-                                              "ReactWithDealy"),
-                                         call(path + "/Rustle", CLIP, "PlayAsSimplesound")] + list(extra))]),
+                                              "React"),
+                                         call(path + "/Rustle", CLIP, "React")] + list(extra))]),
         obj("Read", components=[comp("Systems::Interaction::Reactions::ReactionNote", m_textOfnote=text)]),
         clip_player("Rustle", "audio/sfx/paper.wav", 0.9),
     ])
@@ -82,8 +82,8 @@ def pickup(name, model, position, yaw, item, path, extra=(), scale=None):
         obj("Grab", position=(0, 0.1, 0), components=[
             comp("Engine::BoxCollider", m_size=[0.4, 0.4, 0.4]),
             comp(INTERACT, m_onInteract=[
-                call(path + "/Take", "Systems::Interaction::Reactions::ReactionItemAdd", "ReactWithDelay"),
-                call(path + "/Sound", CLIP, "PlayAsSimplesound"),
+                call(path + "/Take", "Systems::Interaction::Reactions::ReactionItemAdd", "React"),
+                call(path + "/Sound", CLIP, "React"),
                 show(path, False)] + list(extra))]),
         obj("Take", components=[comp("Systems::Interaction::Reactions::ReactionItemAdd", m_abstractItem=item)]),
         clip_player("Sound", "audio/sfx/pickup.wav", 0.8),
@@ -133,7 +133,7 @@ def interaction_hud(close_text, use_text, equip_text, inventory_text, opening_te
     typed["components"].append(comp("Systems::Typewritter::Typewritter", m_textBox=root + "/Typed",
                                     m_languageText=opening_text, m_timeBetweenCharacters=0.045,
                                     m_onEndWrite=[call(root + "/Typed", "Systems::Interaction::Reactions::ReactionActiveSceneObject",
-                                                       "SetState")]))
+                                                       "React")]))
     typed["components"].append(comp("Systems::Interaction::Reactions::ReactionActiveSceneObject",
                                     m_targetSceneObject=root + "/Typed", m_targetState=False, m_delayedTime=4.0))
     slots = []

@@ -50,6 +50,7 @@ public:
         Note("frame " + Object().Name());
         if (m_doomed) GetWorld().Destroy(*m_doomed);
     }
+    void OnAnimated() override { Note("animated " + Object().Name()); }
     void OnLateFrame() override { Note("late " + Object().Name()); }
     void Deferred() { Note("deferred call"); }
 };
@@ -119,6 +120,7 @@ TEST(FrameOrder, OneFrameRunsEveryStepInItsPlace) {
         "first Button", "pointer",
         "first A1", "first B1", "first A2",
         "frame A1", "frame A2", "frame B1", // type by type
+        "animated A1", "animated A2",
         "deferred call",
         "routine",
         "late A1", "late A2",

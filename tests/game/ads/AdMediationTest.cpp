@@ -222,7 +222,9 @@ TEST_F(AdMediationTest, RewardOfAnyAmountContinuesTheGameOnce) {
         const char* line;
     } cases[] = {{10, "HandleRewardBasedVideoRewarded event received for 10 continue"},
                  {2.5, "HandleRewardBasedVideoRewarded event received for 2.5 continue"},
-                 {0, "HandleRewardBasedVideoRewarded event received for 0 continue"}};
+                 {0, "HandleRewardBasedVideoRewarded event received for 0 continue"},
+                 {1234567, "HandleRewardBasedVideoRewarded event received for 1234567 continue"},
+                 {0.1, "HandleRewardBasedVideoRewarded event received for 0.1 continue"}};
     auto& flow = world.CreateObject("GameManager").AddComponent<Systems::GameManager::GameManager>();
     int continued = 0;
     flow.OnContinue.Add([&] { ++continued; });
@@ -440,6 +442,28 @@ TEST(CallAdTest, EachFetchReplacesTheScheduleInsteadOfAddingOne) {
     for (const auto& line : trace.Of("text"))
         if (line.value("text", "") == "No ads") ++attempts;
     EXPECT_EQ(attempts, 3); // at 20, 40 and 60 s: one schedule
+}
+
+TEST(CallAdTest, ACompletionInTheFrameTheReloadFallsDueKeepsTheReload) {
+    TierRig rig;
+    CallAd& tiers = rig.Start({1, 1, 1, 1, 1, 1}, Engine::ConfigOrigin::Remote, {{"AdsRate", int64_t{30}}});
+    ASSERT_TRUE(Testing::PumpUntil(rig.world, [&] { return rig.text->GetText() == "6"; }));
+    const double shownAt = rig.world.GetClock().time;
+    std::string error;
+    ASSERT_TRUE(rig.ads().CloseFullscreen(error)) << error;
+    // Up to the frame before the reload; that frame's notifications bring a completion.
+    const auto shown = tiers.interstitial6;
+    while (rig.world.GetClock().time + kFrame < shownAt + CallAd::kReloadDelay - 1e-4) rig.world.Step(kFrame);
+    ASSERT_EQ(tiers.interstitial6, shown) << "the reload ran before its frame";
+    rig.world.Service<Engine::MainThreadQueue>().Post([] {
+        Engine::RemoteSettings::FetchCompleted.Raise({Engine::ConfigOrigin::Remote, Engine::ConfigRequestStatus::Success});
+    });
+    rig.world.Step(kFrame);
+    EXPECT_NE(tiers.interstitial6, shown) << "the reload was lost";
+    rig.Settle();
+    // The next attempt, a period after the completion, offers the best tier again.
+    rig.world.StepSeconds(30, kFrame);
+    EXPECT_EQ(rig.text->GetText(), "6");
 }
 
 TEST(CallAdTest, RateOfZeroTriesOnceAndANegativeRateNever) {

@@ -78,6 +78,23 @@ TEST(RemoteSettingsFlowTest, GoodFetchThenOfflineRunsGiveRemoteCachedAndDefault)
     }
 }
 
+TEST(RemoteSettingsFlowTest, AFailedFetchAfterAGoodOneInTheSameRunSaysTheGoodOneStaysInForce) {
+    Testing::SettingsServer server;
+    Testing::TempFolder cache;
+    GameRun run(server.Url("/good"), cache.Path());
+    ASSERT_TRUE(run.Settle());
+    Engine::LogCapture log;
+    Heard heard;
+    run.world.Service<RemoteSettings>().SetProjectUrl(
+        "http://127.0.0.1:" + std::to_string(Testing::SettingsServer::ClosedPort()) + "/");
+    run.manager->UpdateRemoteSettins();
+    ASSERT_TRUE(Testing::PumpUntil(run.world, [&] { return run.world.Service<RemoteSettings>().FetchesInFlight() == 0; }));
+    EXPECT_EQ(heard.said, (std::vector<std::string>{"donors alpha|beta|gamma", "min 2", "max 3"}));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "failed ("));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "; the settings fetched earlier in this run stay in force"));
+    EXPECT_FALSE(log.Contains(Engine::LogLevel::Info, "the cached settings answer"));
+}
+
 TEST(RemoteSettingsFlowTest, RecordWithoutTheMinuteKeysGivesZeroesAndStillTheDonors) {
     Testing::SettingsServer server;
     server.good = R"({"donors": "a|b|c"})";

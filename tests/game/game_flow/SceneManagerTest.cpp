@@ -110,6 +110,15 @@ TEST_F(SceneManagerTest, TheBootFadesToBlackOverTwoSecondsLoadsTheMenuAndFadesIt
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
 }
 
+TEST_F(SceneManagerTest, ATransitionTimeOfZeroCutsWithAColourThatIsANumber) {
+    manager->m_transitionTime = 0.0f;
+    RunTransition();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.back().menu);
+    for (const Seen& s : seen) EXPECT_TRUE(s.alpha >= 0.0f && s.alpha <= 1.0f) << s.alpha;
+    EXPECT_EQ(fade->GetColor().a, 0.0f) << "faded in, to transparent";
+}
+
 TEST_F(SceneManagerTest, TheCoverHoldsFullyOpaqueForAsLongAsASlowLoadTakes) {
     RunTransition();
     seen.clear();

@@ -81,17 +81,19 @@ TEST_F(InventoryTest, SlotsFillFromTheLowestEmptyAndNeverMoveUp) {
         const char* item;
         const char* slots;
     };
-    for (const Step& s : {Step{'+', "A", "A--"}, Step{'+', "B", "AB-"}, Step{'+', "C", "ABC"}, Step{'+', "D", "ABC"},
+    // No item at all (wired with null) is no item added.
+    for (const Step& s : {Step{'+', nullptr, "---"}, Step{'+', "A", "A--"}, Step{'+', "B", "AB-"}, Step{'+', "C", "ABC"}, Step{'+', "D", "ABC"},
                           Step{'-', "B", "A-C"}, Step{'-', "B", "A-C"}, Step{'+', "D", "ADC"}, Step{'-', "A", "-DC"},
                           Step{'+', "D", "-DC"}}) {
-        SCOPED_TRACE(std::string(1, s.op) + s.item);
-        if (s.op == '+') inventory->AddItem(Item(s.item));
+        SCOPED_TRACE(std::string(1, s.op) + (s.item ? s.item : "none"));
+        if (!s.item) inventory->AddItem({});
+        else if (s.op == '+') inventory->AddItem(Item(s.item));
         else inventory->RemoveItem(Item(s.item));
         EXPECT_EQ(Slots(), s.slots);
     }
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "no more slots"));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "Esta item ya existe"));
-    // Stored four times; the full bag and the second D raised nothing.
+    // Stored four times; no item, the full bag and the second D raised nothing.
     EXPECT_EQ(rig.Raised("Ui", "m_onAdditem").size(), 4u);
     // The screen shows what the slots hold: pictures in opaque white, empty slots clear and dead.
     inventory->OpenInventory();
