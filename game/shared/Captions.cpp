@@ -32,5 +32,5 @@ NODRETH_COMPONENT(Systems::Captions::Captions) {
     using C = Systems::Captions::Captions;
     type.Field("m_panel", &C::m_panel);
     type.Field("m_text", &C::m_text);
-    type.Field("m_seconds", &C::m_seconds);
+    type.Field("m_seconds", &C::m_seconds).Seconds().Between(0.1, 60);
 }
