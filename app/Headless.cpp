@@ -7,12 +7,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/navigation/NavigationWorld.h"
+#include "engine/platform/Task.h"
 #include "engine/platform/Platform.h"
 #include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace App {
 
@@ -34,6 +36,7 @@ int RunHeadless(const Options& options) {
         auto& loader = world.Service<Engine::SceneLoader>();
         loader.SetDeterministic(true);
         Engine::NavigationWorld::SetDeterministic(true);
+        world.Service<Engine::WorkerTasks>().SetRepeatable(true);
         // The same first scene as a windowed run; the demo room is built in code.
         const std::string first = options.scene.empty() ? kStartScene : options.scene;
         if (first == kRenderDemoScene) {
@@ -45,6 +48,11 @@ int RunHeadless(const Options& options) {
         const int frames = options.frames < 0 ? 1 : options.frames;
         for (int i = 0; i < frames && code == 0 && !world.QuitRequested(); ++i)
             world.Step(1.0f / static_cast<float>(world.TargetFrameRate()));
+    }
+    std::string why;
+    if (trace && !trace->Finish(why)) {
+        std::fprintf(stderr, "nodreth: the trace could not be written to '%s': %s\n", options.trace.c_str(), why.c_str());
+        return code == 0 ? 2 : code;
     }
     return code;
 }

@@ -4,8 +4,10 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Worker.h"
 #include "engine/scene/Assets.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/scenario/Scenario.h"
 #include "engine/services/RemoteSettings.h"
 
 #include <charconv>
@@ -117,7 +119,10 @@ int main(int argc, char** argv) {
             o.fullscreen = true;
         } else if (arg == "--frames") {
             const char* v = value("frames");
-            if (!v || !ParseInt(v, o.frames) || o.frames < 0) return Fail("--frames needs a whole number of frames");
+            // Bounded as a scenario is: a run must end.
+            if (!v || !ParseInt(v, o.frames) || o.frames < 0 || o.frames > Engine::Scenario::MaxFrame)
+                return Fail("--frames needs a whole number of frames from 0 to " + std::to_string(Engine::Scenario::MaxFrame) +
+                            " (an hour at 60 frames a second)");
         } else if (arg == "--scenario" || arg == "--trace" || arg == "--scene" || arg == "--data-dir" ||
                    arg == "--screenshot" || arg == "--model" || arg == "--clip") {
             const char* v = value("file");
@@ -157,11 +162,21 @@ int main(int argc, char** argv) {
         std::error_code ec;
         if (!std::filesystem::is_directory(o.assets, ec)) return Fail("--assets '" + o.assets + "' is not a folder");
         Engine::Assets::SetRoot(std::filesystem::absolute(o.assets, ec).string());
+    } else if (!Engine::Assets::DefaultRootFound()) {
+        // Without this, the first scene would be reported missing from a folder the player never chose.
+        std::string searched;
+        for (const std::string& folder : Engine::Assets::DefaultRootCandidates())
+            searched += (searched.empty() ? "" : ", ") + folder;
+        return Fail("no assets found: none of " + searched + " holds a scenes/ folder; give --assets DIR");
     }
     if (o.validate) return App::RunValidate(o);
     Engine::SetDataFolder(o.dataDir.empty() ? Engine::DefaultDataFolder() : o.dataDir);
     Engine::Prefs::SetFolder(Engine::DataFolder());
     Engine::Audio::SetHeadless(o.headless); // windowed runs open the sound device
-    if (o.soak) return App::RunSoak(o);
-    return o.headless ? App::RunHeadless(o) : App::RunWindowed(o);
+    const int code = o.soak ? App::RunSoak(o) : o.headless ? App::RunHeadless(o) : App::RunWindowed(o);
+    // The worlds are gone and their tasks cancelled; a job stuck in a call
+    // nothing can wake must not keep the game from ending.
+    if (!Engine::Platform::GetWorkers().Shutdown(2.0))
+        std::fprintf(stderr, "nodreth: a background task did not stop; exiting without it\n");
+    return code;
 }

@@ -13,9 +13,9 @@ set(NODRETH_USES_input      math)
 set(NODRETH_USES_platform   core input)
 set(NODRETH_USES_assets     core)
 set(NODRETH_USES_physics    assets)
-set(NODRETH_USES_navigation physics)
+set(NODRETH_USES_navigation physics platform)
 set(NODRETH_USES_scene      navigation)
-set(NODRETH_USES_audio      core)
+set(NODRETH_USES_audio      core platform)
 set(NODRETH_USES_animation  scene)
 set(NODRETH_USES_ui         assets input)
 set(NODRETH_USES_prefs      platform)
@@ -26,10 +26,8 @@ set(NODRETH_USES_gl         render ui services)
 # game/ is every headless folder's user but never drives a scenario or draws.
 set(NODRETH_GAME_USES animation audio navigation physics platform prefs render scene services ui input)
 
-# Only the window and drawing folders talk to SDL2 and OpenGL. (The audio
-# mixer still opens SDL2's audio device itself until the device moves behind
-# the platform.)
-set(NODRETH_WINDOW_FOLDERS platform gl audio)
+# Only the window and drawing folders talk to SDL2 and OpenGL.
+set(NODRETH_WINDOW_FOLDERS platform gl)
 
 # Everything all folders share: glm with our conventions, JSON, threads.
 add_library(nodreth_base INTERFACE)
@@ -78,6 +76,12 @@ endfunction()
 set(NODRETH_HEADLESS_LIBRARIES "")
 foreach(folder ${NODRETH_FOLDERS})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS engine/${folder}/*.cpp)
+  # One platform backend per build: engine/platform/desktop, or web in a browser build.
+  if(EMSCRIPTEN)
+    list(FILTER sources EXCLUDE REGEX "/engine/platform/desktop/")
+  else()
+    list(FILTER sources EXCLUDE REGEX "/engine/platform/web/")
+  endif()
   add_library(nodreth_${folder} OBJECT ${sources})
   target_link_libraries(nodreth_${folder} PUBLIC nodreth_base)
   foreach(dep ${NODRETH_USES_${folder}})
@@ -97,9 +101,7 @@ endforeach()
 target_link_libraries(nodreth_assets PUBLIC PkgConfig::STB TinyGLTF::TinyGLTF)
 target_link_libraries(nodreth_physics PUBLIC nodreth_bullet)
 target_link_libraries(nodreth_navigation PUBLIC Recast::Recast Recast::Detour Recast::DetourCrowd)
-target_link_libraries(nodreth_services PRIVATE CURL::libcurl)
-target_link_libraries(nodreth_platform PRIVATE SDL2::SDL2)
-target_link_libraries(nodreth_audio PRIVATE SDL2::SDL2)
+target_link_libraries(nodreth_platform PRIVATE SDL2::SDL2 PkgConfig::EPOXY CURL::libcurl)
 target_link_libraries(nodreth_gl PRIVATE PkgConfig::EPOXY)
 
 # game/: one library for all its subsystems.

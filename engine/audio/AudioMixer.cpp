@@ -4,8 +4,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
-
-#include <SDL.h>
+#include "engine/platform/SoundDevice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,31 +51,12 @@ AudioMixer::AudioMixer(World& world) : m_world(world) {
 
 AudioMixer::~AudioMixer() {
     for (AudioSource* s : m_sources) s->m_mixer = nullptr;
-    if (m_device != 0) {
-        SDL_CloseAudioDevice(m_device);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
 }
 
 void AudioMixer::OpenDevice() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("No sound device (") + SDL_GetError() + "); the game plays silently");
-        return;
-    }
-    SDL_AudioSpec want{};
-    want.freq = OutputFrequency;
-    want.format = AUDIO_S16SYS;
-    want.channels = OutputChannels;
-    want.samples = 1024;
-    want.callback = nullptr; // queued from the main thread
-    SDL_AudioSpec got{};
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &got, 0);
-    if (m_device == 0) {
-        Log::Warning(std::string("No sound device (") + SDL_GetError() + "); the game plays silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    SDL_PauseAudioDevice(m_device, 0);
+    std::string why;
+    m_device = Platform::OpenSoundDevice(OutputFrequency, OutputChannels, why);
+    if (!m_device) Log::Warning("No sound device (" + why + "); the game plays silently");
 }
 
 void AudioMixer::Register(AudioSource& source) {
@@ -102,10 +82,10 @@ void AudioMixer::AdvanceAudio() {
     const double seconds = m_world.GetClock().unscaledDeltaTime; // our world's, not the current one's
     if (seconds <= 0.0) return;
     if (IsSilenced()) {
-        if (m_device != 0) FeedSilence(seconds);
+        if (m_device) FeedSilence(seconds);
         return;
     }
-    if (m_device != 0) Feed(seconds);
+    if (m_device) Feed(seconds);
     else Advance(seconds);
 }
 
@@ -121,10 +101,9 @@ void AudioMixer::FeedSilence(double seconds) {
     m_owedFrames += seconds * OutputFrequency;
     const int frames = static_cast<int>(m_owedFrames);
     m_owedFrames -= frames;
-    const uint32_t bytesPerSecond = OutputFrequency * OutputChannels * sizeof(int16_t);
-    if (frames <= 0 || SDL_GetQueuedAudioSize(m_device) > QueueHigh * bytesPerSecond) return;
+    if (frames <= 0 || static_cast<double>(m_device->QueuedFrames()) > QueueHigh * OutputFrequency) return;
     m_scratch16.assign(static_cast<size_t>(frames) * OutputChannels, 0);
-    SDL_QueueAudio(m_device, m_scratch16.data(), static_cast<uint32_t>(m_scratch16.size() * sizeof(int16_t)));
+    m_device->Queue(m_scratch16.data(), static_cast<size_t>(frames));
 }
 
 void AudioMixer::Feed(double seconds) {
@@ -134,15 +113,15 @@ void AudioMixer::Feed(double seconds) {
     if (frames <= 0) return;
     m_scratch16.resize(static_cast<size_t>(frames) * OutputChannels);
     Mix(m_scratch16.data(), frames);
-    const uint32_t bytesPerSecond = OutputFrequency * OutputChannels * sizeof(int16_t);
-    const uint32_t queued = SDL_GetQueuedAudioSize(m_device);
-    if (queued > QueueHigh * bytesPerSecond) return; // the device is behind: drop rather than lag
-    if (queued < QueueLow * bytesPerSecond) {
+    const auto queued = static_cast<double>(m_device->QueuedFrames());
+    if (queued > QueueHigh * OutputFrequency) return; // the device is behind: drop rather than lag
+    if (queued < QueueLow * OutputFrequency) {
         // Ran dry (a long frame): pad with silence so the next frames do not crackle.
-        std::vector<int16_t> silence(static_cast<size_t>(QueueLow * OutputFrequency) * OutputChannels, 0);
-        SDL_QueueAudio(m_device, silence.data(), static_cast<uint32_t>(silence.size() * sizeof(int16_t)));
+        const auto silenceFrames = static_cast<size_t>(QueueLow * OutputFrequency);
+        std::vector<int16_t> silence(silenceFrames * OutputChannels, 0);
+        m_device->Queue(silence.data(), silenceFrames);
     }
-    SDL_QueueAudio(m_device, m_scratch16.data(), static_cast<uint32_t>(m_scratch16.size() * sizeof(int16_t)));
+    m_device->Queue(m_scratch16.data(), static_cast<size_t>(frames));
 }
 
 void AudioMixer::Mix(float* out, int frames) {

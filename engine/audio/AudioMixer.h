@@ -10,6 +10,7 @@
 #include "engine/core/World.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace Engine {
 
 class AudioClip;
 class AudioSource;
+namespace Platform {
+class SoundDevice;
+}
 
 namespace Audio {
 // Headless runs have no sound device (the default, so that tests and
@@ -45,7 +49,7 @@ public:
     // Advances every playing source by `seconds` without mixing.
     void Advance(double seconds);
 
-    bool HasDevice() const { return m_device != 0; }
+    bool HasDevice() const { return m_device != nullptr; }
     // Every source plays at its own volume times its group's times the master.
     float masterVolume = 1.0f;  // 0..1
     float musicVolume = 1.0f;   // 0..1: sources marked as music (the song, ambience)
@@ -71,7 +75,7 @@ private:
     std::vector<AudioSource*> m_sources; // enabled sources; each leaves when disabled
     std::vector<float> m_scratch;
     std::vector<int16_t> m_scratch16;
-    uint32_t m_device = 0;
+    std::unique_ptr<Platform::SoundDevice> m_device;
     double m_owedFrames = 0.0; // fractional frames carried to the next frame
 };
 

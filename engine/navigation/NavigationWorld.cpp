@@ -16,7 +16,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <future>
+#include <condition_variable>
+#include <mutex>
 
 namespace Engine {
 
@@ -180,16 +181,26 @@ std::unique_ptr<NavMeshData> BuildNavMesh(const NavigationGeometry& geometry, co
 // ---- NavigationWorld ------------------------------------------------------------
 
 struct NavigationWorld::Pending {
-    std::future<std::unique_ptr<NavMeshData>> result;
-    std::string error;
+    // Filled by the work; read on the main thread once `done`.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable doneWake;
+        bool done = false;
+        std::unique_ptr<NavMeshData> mesh;
+        std::string error;
+    };
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    bool arrived = false; // the task's completion came (or WaitForBuild saw it end)
+    TaskHandle task;
 };
 
 void NavigationSettings::OnCreated() { GetWorld().Service<NavigationWorld>(); }
 
 NavigationWorld::NavigationWorld(World& world) : m_world(&world) {}
 
-// Waits for a background build: its thread must not outlive the world.
-NavigationWorld::~NavigationWorld() { WaitForBuild(); }
+// A build in progress is cancelled with its handle: it works on its own copy
+// of the geometry, and nothing waits for it.
+NavigationWorld::~NavigationWorld() = default;
 
 NavigationBuildSettings NavigationWorld::SceneSettings() const {
     NavigationBuildSettings s;
@@ -242,28 +253,47 @@ bool NavigationWorld::Build() {
 }
 
 void NavigationWorld::BuildInBackground() {
-    WaitForBuild();
+    // A build still running is for geometry this one supersedes.
     InstallNavigationMesh();
-    auto pending = std::make_unique<Pending>();
-    Pending* p = pending.get();
-    p->result = std::async(std::launch::async,
-                           [p, geometry = GatherGeometry(), settings = SceneSettings()] {
-                               return BuildNavMesh(geometry, settings, p->error);
-                           });
-    m_pending = std::move(pending);
+    m_pending = std::make_unique<Pending>();
+    auto shared = m_pending->shared;
+    if (s_deterministic) {
+        // Repeatable runs build here and install at the next frame's step,
+        // however long Recast takes.
+        shared->mesh = BuildNavMesh(GatherGeometry(), SceneSettings(), shared->error);
+        shared->done = true;
+        m_pending->arrived = true;
+        return;
+    }
+    Pending* p = m_pending.get(); // owns the handle: the completion never outlives it
+    p->task = StartTask(
+        *m_world,
+        [shared, geometry = GatherGeometry(), settings = SceneSettings()](const Platform::CancelFlag&) {
+            std::string error;
+            auto mesh = BuildNavMesh(geometry, settings, error);
+            std::lock_guard lock(shared->mutex);
+            shared->mesh = std::move(mesh);
+            shared->error = std::move(error);
+            shared->done = true;
+            shared->doneWake.notify_all();
+            return true;
+        },
+        [p](bool) { p->arrived = true; });
 }
 
 bool NavigationWorld::IsBuilding() const { return m_pending != nullptr; }
 
 void NavigationWorld::WaitForBuild() {
-    if (m_pending && m_pending->result.valid()) m_pending->result.wait();
+    if (!m_pending) return;
+    std::unique_lock lock(m_pending->shared->mutex);
+    m_pending->shared->doneWake.wait(lock, [&] { return m_pending->shared->done; });
+    m_pending->arrived = true;
 }
 
 void NavigationWorld::SceneLoaded(Scene& /*scene*/) {
     // A scene with nothing solid in it (a menu, the boot scene) is not meant
     // to be walked: it leaves no mesh and no warning behind.
     if (GatherGeometry().indices.empty()) {
-        WaitForBuild();
         m_pending.reset();
         if (m_mesh) {
             m_mesh.reset();
@@ -275,11 +305,14 @@ void NavigationWorld::SceneLoaded(Scene& /*scene*/) {
 }
 
 void NavigationWorld::InstallNavigationMesh() {
-    if (!m_pending) return;
-    if (s_deterministic) WaitForBuild();
-    if (m_pending->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-    std::unique_ptr<NavMeshData> mesh = m_pending->result.get();
-    const std::string error = m_pending->error;
+    if (!m_pending || !m_pending->arrived) return;
+    std::unique_ptr<NavMeshData> mesh;
+    std::string error;
+    {
+        std::lock_guard lock(m_pending->shared->mutex);
+        mesh = std::move(m_pending->shared->mesh);
+        error = m_pending->shared->error;
+    }
     m_pending.reset();
     if (!mesh) {
         Log::Warning("navigation mesh not built: " + error);

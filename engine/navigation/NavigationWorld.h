@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/core/World.h"
+#include "engine/platform/Task.h"
 #include "engine/math/Math.h"
 
 #include <cstdint>
@@ -50,7 +51,7 @@ public:
 
     // Gathers and builds now; false (with the reason logged) when nothing is walkable.
     bool Build();
-    // Gathers now and builds on a worker thread.
+    // Gathers now and builds as a worker task (repeatable runs: now).
     void BuildInBackground();
     bool IsBuilding() const;
     // Blocks until a background build is in (tests and tools).

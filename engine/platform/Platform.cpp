@@ -4,18 +4,12 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
-
-#include <spawn.h>
-#include <sys/wait.h>
+#include "engine/platform/System.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <thread>
-
-extern char** environ;
 
 namespace Engine {
 
@@ -60,13 +54,7 @@ std::string CodeOf(std::string_view locale) {
     return code;
 }
 
-std::string EnvironmentCode() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return CodeOf(v);
-    }
-    return {};
-}
+std::string EnvironmentCode() { return CodeOf(DeviceLocale()); }
 
 } // namespace
 
@@ -148,22 +136,11 @@ bool OpenURL(std::string_view url) {
     Log::Info("opening URL " + u);
     if (Trace::Enabled()) Trace::Emit("urlOpened", {{"url", u}});
     if (IsHeadless()) return true;
-    // A fixed program, the address as its one argument, no shell: nothing in
-    // the address can change what runs.
-    char program[] = "xdg-open";
-    std::string arg = u;
-    char* argv[] = {program, arg.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        Log::Warning("could not start the browser (xdg-open) for " + u);
+    std::string why;
+    if (!OpenInBrowser(u, why)) {
+        Log::Warning(why + " for " + u);
         return false;
     }
-    // Reaped off the main thread so that no zombie stays and no frame waits.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
     return true;
 }
 

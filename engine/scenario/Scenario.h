@@ -120,6 +120,10 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
     bool Ok() const;
+    // Flushes and closes the file: false, with `why` ("No space left on
+    // device"), when any line of the run could not be written. A run whose
+    // trace is lost has not done its job, whatever its steps said.
+    bool Finish(std::string& why);
 
 private:
     struct Impl;

@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/navigation/NavigationWorld.h"
+#include "engine/platform/Task.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneLoader.h"
 
@@ -42,6 +43,8 @@ int Run(World& world, const File& file, const std::string& fileName, const Frame
     SceneLoader& loader = world.Service<SceneLoader>();
     loader.SetDeterministic(true);
     NavigationWorld::SetDeterministic(true);
+    // Every worker task's result lands in the frame after its start.
+    world.Service<WorkerTasks>().SetRepeatable(true);
     const Detail::Registry& r = Detail::TheRegistry();
     for (const auto& [key, value] : file.device.items()) {
         std::string error;
@@ -106,10 +109,19 @@ int RunFile(const std::string& path, const std::string& tracePath, const FrameDr
         std::fprintf(stderr, "nodreth: cannot write the trace to '%s'\n", tracePath.c_str());
         return 2;
     }
-    World world;
-    if (prepare) prepare(world);
-    const int code = Run(world, file, path, driver);
+    int code = 0;
+    {
+        World world;
+        if (prepare) prepare(world);
+        code = Run(world, file, path, driver);
+    }
     Platform::ResetSystemLanguage();
+    std::string why;
+    if (!writer.Finish(why)) {
+        std::fprintf(stderr, "nodreth: the trace could not be written to '%s': %s\n",
+                     tracePath.empty() ? "-" : tracePath.c_str(), why.c_str());
+        return code == 0 ? 2 : code;
+    }
     return code;
 }
 

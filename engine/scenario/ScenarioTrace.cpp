@@ -4,7 +4,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace Engine::Scenario {
@@ -14,6 +16,8 @@ struct TraceWriter::Impl final : LogSink {
     FILE* out = nullptr;
     bool owned = false;
     bool ok = true;
+    bool finished = false;
+    int writeError = 0; // errno of the first line that could not be written
     void Write(LogLevel level, std::string_view text) override {
         Trace::Emit("log", {{"level", ToString(level)}, {"text", std::string(text)}});
     }
@@ -32,7 +36,7 @@ TraceWriter::TraceWriter(const std::string& path) : m_impl(std::make_unique<Impl
     Trace::SetSink([&impl](const nlohmann::json& line) {
         std::lock_guard lock(impl.mutex); // services log from their own threads
         const std::string s = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        std::fprintf(impl.out, "%s\n", s.c_str());
+        if (std::fprintf(impl.out, "%s\n", s.c_str()) < 0 && impl.writeError == 0) impl.writeError = errno ? errno : EIO;
     });
     Log::AddSink(&impl);
     // The log is in the trace; stderr keeps only what needs attention.
@@ -40,14 +44,25 @@ TraceWriter::TraceWriter(const std::string& path) : m_impl(std::make_unique<Impl
 }
 
 TraceWriter::~TraceWriter() {
-    if (!m_impl->ok) return;
-    Log::RemoveSink(m_impl.get());
-    Log::SetStderrLevel(LogLevel::Info);
-    Trace::SetSink({});
-    std::fflush(m_impl->out);
-    if (m_impl->owned) std::fclose(m_impl->out);
+    std::string why;
+    Finish(why);
 }
 
 bool TraceWriter::Ok() const { return m_impl->ok; }
+
+bool TraceWriter::Finish(std::string& why) {
+    Impl& impl = *m_impl;
+    if (!impl.ok || impl.finished) return impl.writeError == 0;
+    impl.finished = true;
+    Log::RemoveSink(&impl);
+    Log::SetStderrLevel(LogLevel::Info);
+    Trace::SetSink({});
+    // Lines sit in the stream's buffer until here: a full disk shows only now.
+    if (std::fflush(impl.out) != 0 && impl.writeError == 0) impl.writeError = errno ? errno : EIO;
+    if (impl.owned && std::fclose(impl.out) != 0 && impl.writeError == 0) impl.writeError = errno ? errno : EIO;
+    if (impl.writeError == 0) return true;
+    why = std::strerror(impl.writeError);
+    return false;
+}
 
 } // namespace Engine::Scenario

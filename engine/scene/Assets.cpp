@@ -55,22 +55,35 @@ bool HoldsAssets(const fs::path& folder) {
 // Decided once: an installed binary uses the assets installed beside it,
 // whatever the working directory; a binary in its build tree uses its own
 // source tree's; ./assets is the last resort (a binary copied elsewhere).
-std::string FindDefaultRoot() {
+std::vector<std::string> Candidates() {
+    std::vector<std::string> out;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path installed = (exe.parent_path() / NODRETH_INSTALLED_ASSETS).lexically_normal();
-        if (HoldsAssets(installed)) return installed.string();
-    }
-    const fs::path source = fs::path(NODRETH_SOURCE_DIR) / "assets";
-    if (HoldsAssets(source)) return source.string();
-    return fs::absolute("assets", ec).string();
+    if (!ec) out.push_back((exe.parent_path() / NODRETH_INSTALLED_ASSETS).lexically_normal().string());
+    out.push_back((fs::path(NODRETH_SOURCE_DIR) / "assets").string());
+    out.push_back(fs::absolute("assets", ec).string());
+    return out;
+}
+
+std::string FindDefaultRoot() {
+    const std::vector<std::string> candidates = Candidates();
+    for (const std::string& c : candidates)
+        if (HoldsAssets(c)) return c;
+    return candidates.back();
 }
 
 std::string DefaultRoot() {
     static const std::string root = FindDefaultRoot();
     return root;
 }
+
+} // namespace
+
+std::vector<std::string> DefaultRootCandidates() { return Candidates(); }
+
+bool DefaultRootFound() { return HoldsAssets(DefaultRoot()); }
+
+namespace {
 
 const TypeInfo* TypeForExtension(const std::string& extension, std::type_index expected) {
     const TypeInfo* want = TypeRegistry::Instance().Find(expected);

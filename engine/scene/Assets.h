@@ -23,6 +23,10 @@ namespace Engine::Assets {
 // binary was built from, else ./assets.
 std::string Root();
 void SetRoot(std::string directory); // empty: back to the default
+// The folders looked in, in that order, when no root is set; the first
+// holding a scenes/ folder is the default root.
+std::vector<std::string> DefaultRootCandidates();
+bool DefaultRootFound(); // false when none of them holds a scenes/ folder
 
 // Checks that `relative` names a place inside the assets folder and gives
 // its absolute path. Refuses absolute paths and any path that climbs out.

@@ -44,7 +44,7 @@ std::vector<const Asset*> AssetsInUse(const World& world) {
 
 SceneLoader::SceneLoader(World& world) : m_world(world) {}
 
-// Futures from std::async wait for their worker when they go.
+// A read in progress is cancelled with its handle; nothing waits for it.
 SceneLoader::~SceneLoader() = default;
 
 bool SceneLoader::Busy() const { return !m_queue.empty(); }
@@ -69,8 +69,13 @@ std::shared_ptr<LoadOperation> SceneLoader::UnloadUnusedAssets() {
 }
 
 void SceneLoader::StartReading(Pending& p) {
-    const std::string name = p.op->m_scene;
-    p.reading = std::async(std::launch::async, [name] { return ParseScene(name); });
+    p.readingStarted = true;
+    // A repeatable run reads at the end of the frame instead (AfterFrame).
+    if (m_deterministic) return;
+    Pending* pending = &p; // the handle lives in *pending: its result never outlives it
+    p.reading = StartTask(
+        m_world, [name = p.op->m_scene](const Platform::CancelFlag&) { return ParseScene(name); },
+        [pending](std::shared_ptr<ScenePlan> plan) { pending->plan = std::move(plan); });
 }
 
 bool SceneLoader::LoadNow(const std::string& name) {
@@ -105,9 +110,12 @@ void SceneLoader::Finish(Pending& p) {
     std::unique_ptr<Scene> built = p.build->TakeScene();
     std::shared_ptr<ScenePlan> plan = p.build->ReleasePlan();
     p.build.reset();
-    // Freeing a big document takes milliseconds: let a worker do it. The
-    // previous one has long finished, so replacing its future does not wait.
-    m_retiring = std::async(std::launch::async, [doomed = std::move(plan)]() mutable { doomed.reset(); });
+    // Freeing a big document takes milliseconds: let a worker do it. Its
+    // assets are let go here: an asset's last owner frees it on the main
+    // thread, where the asset cache and the handles to it live.
+    plan->assets.clear();
+    Platform::GetWorkers().Submit(std::make_shared<Platform::CancelFlag>(),
+                                  [doomed = std::move(plan)](const Platform::CancelFlag&) mutable { doomed.reset(); });
     // Replace every loaded scene; objects kept across loads live in the
     // persistent scene and stay.
     for (Scene* old : m_world.Scenes()) {
@@ -142,9 +150,10 @@ void SceneLoader::AfterFrame() {
             p.op->m_succeeded = true;
         } else {
             if (!p.build) {
-                if (!p.reading.valid()) StartReading(p);
-                if (!m_deterministic && p.reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
-                p.build = std::make_unique<SceneBuild>(m_world, p.reading.get());
+                if (!p.readingStarted) StartReading(p);
+                if (m_deterministic && !p.plan) p.plan = ParseScene(p.op->m_scene);
+                if (!p.plan) return; // still reading
+                p.build = std::make_unique<SceneBuild>(m_world, std::move(p.plan));
                 p.op->m_progress = 0.5f;
             }
             if (!p.built) {
@@ -156,7 +165,7 @@ void SceneLoader::AfterFrame() {
             Finish(p);
         }
         m_queue.erase(m_queue.begin());
-        if (!m_queue.empty() && !m_queue.front()->unloadAssets && !m_queue.front()->reading.valid())
+        if (!m_queue.empty() && !m_queue.front()->unloadAssets && !m_queue.front()->readingStarted)
             StartReading(*m_queue.front());
         if (std::chrono::steady_clock::now() >= deadline) return;
     }

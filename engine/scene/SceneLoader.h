@@ -1,5 +1,5 @@
 // Scene changes: loads a scene in the mode that replaces every loaded scene
-// (objects kept across loads stay), reading and decoding on a worker thread
+// (objects kept across loads stay), reading and decoding as a worker task
 // and building on the main thread at the end of frames, a slice per frame.
 // The caller polls the operation once per frame. A scene that has no file
 // or has errors is refused with a log line; the running scene stays.
@@ -9,9 +9,9 @@
 #pragma once
 
 #include "engine/core/World.h"
+#include "engine/platform/Task.h"
 
 #include <chrono>
-#include <future>
 #include <memory>
 #include <string>
 
@@ -48,9 +48,9 @@ public:
     // Releases the assets no loaded scene refers to any more, at the end of this frame.
     std::shared_ptr<LoadOperation> UnloadUnusedAssets();
 
-    // Headless runs wait for the worker at the end of the frame after the
-    // request and build in one go, so that a run's trace never depends on
-    // thread timing.
+    // Headless runs read the scene at the end of the frame of the request,
+    // on the main thread, and build it in one go, so that a run's trace
+    // never depends on thread timing.
     void SetDeterministic(bool deterministic) { m_deterministic = deterministic; }
     // Main-thread time spent building per frame (seconds).
     void SetBuildBudget(float seconds) { m_budget = seconds; }
@@ -63,7 +63,9 @@ private:
     struct Pending {
         std::shared_ptr<LoadOperation> op;
         bool unloadAssets = false;
-        std::future<std::shared_ptr<ScenePlan>> reading;
+        bool readingStarted = false;
+        TaskHandle reading;
+        std::shared_ptr<ScenePlan> plan; // once read
         std::unique_ptr<SceneBuild> build;
         bool built = false;
     };
@@ -73,7 +75,6 @@ private:
 
     World& m_world;
     std::vector<std::unique_ptr<Pending>> m_queue; // first in, first done
-    std::future<void> m_retiring;                  // frees the last plan off the main thread
     bool m_deterministic = false;
     float m_budget = 0.002f;
 };

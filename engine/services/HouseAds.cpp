@@ -14,10 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
 #include <unistd.h>
 
 NODRETH_ASSET(Engine::HouseAds::MediationConfig) {}
@@ -61,85 +57,13 @@ void RewardBasedVideoAd::Show() { Service::Get().Show(shared_from_this()); }
 void MobileAds::Initialize(const std::string& appId) { Service::Get().Initialize(appId); }
 void HouseNetworkAdapter::Initialize() { Service::Get().InitializeAdapter(); }
 
-// ---- The worker that decides loads ------------------------------------------
-
-namespace {
-struct LoadJob {
-    std::weak_ptr<Ad> ad;
-    uint64_t ticket = 0;
-    double due = 0.0;
-    bool known = false;
-    std::string adUnit;
-    UnitConfig unit;
-};
-} // namespace
-
-struct Service::Worker {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<LoadJob> jobs;
-    bool stop = false;
-    std::mt19937 random{20231224u};
-    std::thread thread;
-    // Decisions for the main thread to take, and the last ticket decided
-    // (jobs are decided in the order they were asked for).
-    std::vector<Decision> decided;
-    uint64_t lastDecided = 0;
-    std::condition_variable decidedWake;
-
-    void Run() {
-        for (;;) {
-            LoadJob job;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [&] { return stop || !jobs.empty(); });
-                if (stop) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            Decision d;
-            d.ad = job.ad;
-            d.ticket = job.ticket;
-            d.due = job.due;
-            if (!job.known) {
-                d.message = "Ad unit \"" + job.adUnit + "\" is not one of the house network's units";
-            } else if (job.unit.creatives.empty()) {
-                d.message = "Ad unit \"" + job.adUnit + "\" has no creatives";
-            } else {
-                std::uniform_real_distribution<double> share(0.0, 1.0);
-                d.filled = share(random) < job.unit.fillRate;
-                if (d.filled) {
-                    std::uniform_int_distribution<size_t> pick(0, job.unit.creatives.size() - 1);
-                    d.creative = job.unit.creatives[pick(random)];
-                } else {
-                    d.message = job.unit.failureMessage;
-                }
-            }
-            {
-                std::lock_guard lock(mutex);
-                lastDecided = d.ticket;
-                decided.push_back(std::move(d));
-            }
-            decidedWake.notify_all();
-        }
-    }
-};
-
 // ---- The service ------------------------------------------------------------
 
 // The queue exists from the start: one made during a frame would only be
 // drained from the next, a frame late.
 Service::Service(World& world) : m_world(world) { world.Service<MainThreadQueue>(); }
 
-Service::~Service() {
-    if (!m_worker) return;
-    {
-        std::lock_guard lock(m_worker->mutex);
-        m_worker->stop = true;
-    }
-    m_worker->wake.notify_all();
-    if (m_worker->thread.joinable()) m_worker->thread.join();
-}
+Service::~Service() = default;
 
 Service& Service::Get() { return World::Get().Service<Service>(); }
 
@@ -258,15 +182,7 @@ const UnitConfig* Service::FindUnit(const std::string& adUnit) const {
     return it == m_units.end() ? nullptr : &it->second;
 }
 
-void Service::SetSeed(uint32_t seed) {
-    if (!m_worker) {
-        // Made now so the seed is there before the first load.
-        m_worker = std::make_shared<Worker>();
-        m_worker->thread = std::thread([w = m_worker.get()] { w->Run(); });
-    }
-    std::lock_guard lock(m_worker->mutex);
-    m_worker->random.seed(seed);
-}
+void Service::SetSeed(uint32_t seed) { m_random.seed(seed); }
 
 void Service::Initialize(const std::string& appId) {
     m_appId = appId;
@@ -281,27 +197,41 @@ void Service::InitializeAdapter() {
 
 void Service::Load(const std::shared_ptr<Ad>& ad, const AdRequest& request) {
     if (!m_configTried) LoadConfig();
-    if (!m_worker) SetSeed(20231224u);
     ad->m_request = request;
     ad->m_loaded = false;
     ad->m_loading = true;
     ++ad->m_loads;
     ad->m_loadTicket = ++m_nextTicket;
     ++m_loadsInFlight;
-    LoadJob job;
-    job.ad = ad;
-    job.ticket = ad->m_loadTicket;
-    job.adUnit = ad->AdUnit();
-    const UnitConfig* unit = FindUnit(job.adUnit);
-    job.known = unit && unit->kind == ad->Kind();
-    if (unit) job.unit = *unit;
-    job.due = m_world.GetClock().unscaledTime + (job.known ? unit->latencySeconds : 0.0);
-    m_awaiting.push_back({job.ticket, job.due});
-    {
-        std::lock_guard lock(m_worker->mutex);
-        m_worker->jobs.push_back(std::move(job));
+    m_pending.push_back(Decide(ad));
+}
+
+// The network's answer is drawn when the load is asked for, in the order
+// loads are asked for, and waits for its latency of game time: nothing here
+// waits on anything, and the draws repeat with the seed.
+Service::Decision Service::Decide(const std::shared_ptr<Ad>& ad) {
+    Decision d;
+    d.ad = ad;
+    d.ticket = ad->m_loadTicket;
+    const std::string& adUnit = ad->AdUnit();
+    const UnitConfig* unit = FindUnit(adUnit);
+    const bool known = unit && unit->kind == ad->Kind();
+    d.due = m_world.GetClock().unscaledTime + (known ? unit->latencySeconds : 0.0);
+    if (!known) {
+        d.message = "Ad unit \"" + adUnit + "\" is not one of the house network's units";
+    } else if (unit->creatives.empty()) {
+        d.message = "Ad unit \"" + adUnit + "\" has no creatives";
+    } else {
+        std::uniform_real_distribution<double> share(0.0, 1.0);
+        d.filled = share(m_random) < unit->fillRate;
+        if (d.filled) {
+            std::uniform_int_distribution<size_t> pick(0, unit->creatives.size() - 1);
+            d.creative = unit->creatives[pick(m_random)];
+        } else {
+            d.message = unit->failureMessage;
+        }
     }
-    m_worker->wake.notify_one();
+    return d;
 }
 
 void Service::Deliver(const Decision& decision) {
@@ -455,29 +385,8 @@ bool Service::TapBanner(AdPosition position, std::string& error) {
     return false;
 }
 
-void Service::TakeDecisions(double now) {
-    if (!m_worker) return;
-    // A load falls due by game time, never by how fast the worker was: when
-    // one is due and still undecided (a headless run steps faster than real
-    // time), the frame waits the moment the worker needs for a draw.
-    uint64_t mustHave = 0;
-    while (!m_awaiting.empty() && m_awaiting.front().second <= now + 1e-9) {
-        mustHave = std::max(mustHave, m_awaiting.front().first);
-        m_awaiting.pop_front();
-    }
-    std::vector<Decision> taken;
-    {
-        std::unique_lock lock(m_worker->mutex);
-        if (mustHave > 0)
-            m_worker->decidedWake.wait_for(lock, std::chrono::seconds(2), [&] { return m_worker->lastDecided >= mustHave; });
-        taken.swap(m_worker->decided);
-    }
-    for (Decision& d : taken) m_pending.push_back(std::move(d));
-}
-
 void Service::DrainNotifications() {
     const double now = m_world.GetClock().unscaledTime;
-    TakeDecisions(now);
     if (!m_pending.empty()) {
         std::vector<Decision> due;
         std::erase_if(m_pending, [&](const Decision& d) {

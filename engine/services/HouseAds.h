@@ -10,11 +10,12 @@
 //
 // A JSON mediation config (assets/ads/mediation.json) sets, per ad unit, its
 // kind, fill rate, load latency, failure message and creatives; units meant
-// for test mode are named "house-test-...". A load is decided on the
-// service's worker thread; its notification, and every other one, reaches
-// the handlers on the main thread through the MainThreadQueue, each one a
-// trace line ("ad"). Latencies count unscaled game time, so headless runs
-// repeat exactly.
+// for test mode are named "house-test-...". A load is decided when it is
+// asked for (a draw of the service's seeded random source) and answered
+// once its latency has passed; its notification, and every other one,
+// reaches the handlers on the main thread through the MainThreadQueue, each
+// one a trace line ("ad"). Latencies count unscaled game time and nothing
+// waits on a thread, so headless runs repeat exactly.
 //
 // On screen (drawn by the windowed renderer): an interstitial covers the
 // screen with a close button; the rewarded video plays a creative for its
@@ -248,7 +249,7 @@ public:
     void Show(const std::shared_ptr<Ad>& ad);
     void Remove(BannerView& banner);
 
-    // A load decided on the worker, waiting for its due time.
+    // A load decided, waiting for its due time.
     struct Decision {
         std::weak_ptr<Ad> ad;
         uint64_t ticket = 0;
@@ -259,17 +260,16 @@ public:
     };
 
 private:
-    struct Worker;
+    Decision Decide(const std::shared_ptr<Ad>& ad);
     void Notify(std::shared_ptr<Ad> ad, const char* notification, std::function<void(Ad&)> raise,
                 nlohmann::json extra = nlohmann::json::object());
     void Deliver(const Decision& decision);
-    void TakeDecisions(double now);
     void Close();
     void PauseGame(bool pause);
     void OpenClick(const Ad& ad);
 
     World& m_world;
-    std::shared_ptr<Worker> m_worker;
+    std::mt19937 m_random{20231224u};
     std::map<std::string, UnitConfig> m_units;
     bool m_configTried = false;
     std::string m_appId;
@@ -282,7 +282,6 @@ private:
     float m_rewardedSeconds = 10.0f;
     std::vector<std::weak_ptr<BannerView>> m_banners;
     std::vector<Decision> m_pending; // decided, waiting for their due time
-    std::deque<std::pair<uint64_t, double>> m_awaiting; // asked for: ticket and due time, in order
     uint64_t m_nextTicket = 0;
     int m_loadsInFlight = 0;
     std::vector<int> m_pressed; // pointers that went down on an advert

@@ -8,17 +8,12 @@
 #include "engine/core/FileRead.h"
 #include "engine/core/JsonRead.h"
 
-#include <curl/curl.h>
 #include <nlohmann/json.hpp>
 
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 NODRETH_COMPONENT(Engine::RemoteSettingsProjectSettings) {
@@ -117,14 +112,20 @@ bool RuntimeConfig::Parse(std::string_view body, Values& out, std::string& error
     return ReadObject(document, out, error);
 }
 
-// ---- The worker ---------------------------------------------------------
+// ---- One fetch -------------------------------------------------------------
+
+struct RemoteSettings::Job {
+    std::string url;
+    std::string cacheFolder;
+    RemoteSettings::Limits limits;
+};
 
 struct RemoteSettings::Result {
     bool fetched = false;     // the server gave settings (200, or 304 on a good cache)
     RuntimeConfig::Values fetchedValues;
     bool cacheUsable = false; // an earlier run's cache file can answer
     RuntimeConfig::Values cacheValues;
-    // Written to the log on the main thread: the log is not the worker's to touch.
+    std::string cacheUrl, cacheEtag;
     std::vector<std::string> logLines;
     // "the fetch from host failed (why)": the main thread, which knows what
     // stays in force, ends the line.
@@ -132,12 +133,6 @@ struct RemoteSettings::Result {
 };
 
 namespace {
-
-struct Job {
-    std::string url;
-    std::string cacheFolder;
-    RemoteSettings::Limits limits;
-};
 
 struct CacheRecord {
     std::string url;
@@ -156,185 +151,13 @@ std::optional<CacheRecord> ReadCache(const std::string& folder) {
     std::string at;
     if (!Json::Parse(text, document, at, why) || !document.is_object() || !document.contains("settings")) return std::nullopt;
     CacheRecord cache;
-    std::string error;
-    if (!ReadObject(document["settings"], cache.values, error)) return std::nullopt;
+    if (!ReadObject(document["settings"], cache.values, why)) return std::nullopt;
     if (document.contains("url") && document["url"].is_string()) cache.url = document["url"].get<std::string>();
     if (document.contains("etag") && document["etag"].is_string()) cache.etag = document["etag"].get<std::string>();
     return cache;
 }
 
-// "https://host:port" of a URL, for log lines: the path and query may carry
-// things a log must not keep.
-std::string SiteOf(const std::string& url, std::string* scheme = nullptr) {
-    CURLU* parsed = curl_url();
-    std::string out;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
-        char* s = nullptr;
-        char* h = nullptr;
-        if (curl_url_get(parsed, CURLUPART_SCHEME, &s, 0) == CURLUE_OK &&
-            curl_url_get(parsed, CURLUPART_HOST, &h, 0) == CURLUE_OK) {
-            out = std::string(s) + "://" + h;
-            if (scheme) *scheme = s;
-        }
-        char* p = nullptr;
-        if (!out.empty() && curl_url_get(parsed, CURLUPART_PORT, &p, 0) == CURLUE_OK) out += std::string(":") + p;
-        curl_free(s);
-        curl_free(h);
-        curl_free(p);
-    }
-    curl_url_cleanup(parsed);
-    return out;
-}
-
-struct Transfer {
-    std::string body;
-    std::string etag;
-    size_t limit = 0;
-    bool tooLarge = false;
-    const std::atomic<bool>* stop = nullptr;
-};
-
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    if (t.body.size() + n > t.limit) {
-        t.tooLarge = true;
-        return 0; // aborts the transfer
-    }
-    t.body.append(data, n);
-    return n;
-}
-
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    std::string_view line(data, n);
-    // A redirect's headers come first: only the last response's count.
-    if (line.substr(0, 5) == "HTTP/") t.etag.clear();
-    constexpr std::string_view name = "etag:";
-    if (line.size() > name.size()) {
-        std::string lower(line.substr(0, name.size()));
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == name) {
-            std::string_view value = line.substr(name.size());
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-            while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
-                value.remove_suffix(1);
-            t.etag = std::string(value);
-        }
-    }
-    return n;
-}
-
-int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    const auto& t = *static_cast<Transfer*>(user);
-    return t.stop->load() ? 1 : 0; // non-zero aborts: the world is going away
-}
-
 } // namespace
-
-struct RemoteSettings::Worker {
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Job> jobs;
-    std::atomic<bool> stop{false};
-    std::thread thread;
-    MainThreadQueue::Poster poster;
-    // Completions go to whichever service is alive; it resets this as it goes.
-    std::function<void(Result)> deliver;
-
-    void Run() {
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [&] { return stop.load() || !jobs.empty(); });
-                if (stop.load()) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            Result result = Fetch(job);
-            if (stop.load()) return;
-            auto deliverCopy = deliver;
-            poster.Post([deliverCopy, result = std::move(result)]() mutable { deliverCopy(std::move(result)); });
-        }
-    }
-
-    Result Fetch(const Job& job) {
-        Result result;
-        std::optional<CacheRecord> cache = ReadCache(job.cacheFolder);
-        if (cache) {
-            result.cacheUsable = true;
-            result.cacheValues = cache->values;
-        }
-        if (job.url.empty()) return result;
-
-        std::string scheme;
-        const std::string where = SiteOf(job.url, &scheme);
-        auto fail = [&](const std::string& why) {
-            result.failure = "Remote settings: the fetch from " +
-                             (where.empty() ? std::string("the given address") : where) + " failed (" + why + ")";
-            return result;
-        };
-        if (scheme != "http" && scheme != "https") return fail("only http and https addresses are fetched");
-
-        CURL* curl = curl_easy_init();
-        if (!curl) return fail("no transfer handle");
-        Transfer t;
-        t.limit = job.limits.maxBodyBytes;
-        t.stop = &stop;
-        curl_slist* headers = nullptr;
-        const bool sameSource = cache && cache->url == job.url && !cache->etag.empty();
-        if (sameSource) headers = curl_slist_append(headers, ("If-None-Match: " + cache->etag).c_str());
-        curl_easy_setopt(curl, CURLOPT_URL, job.url.c_str());
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(job.limits.connectTimeoutMs));
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(job.limits.totalTimeoutMs));
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.limits.maxBodyBytes));
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        // A proxy in the environment must not reroute the machine's own address.
-        curl_easy_setopt(curl, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, "nodreth/" NODRETH_VERSION);
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &OnBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &OnHeader);
-        curl_easy_setopt(curl, CURLOPT_HEADERDATA, &t);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        const CURLcode code = curl_easy_perform(curl);
-        long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(curl);
-        curl_slist_free_all(headers);
-
-        if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
-            return fail("the body is over " + std::to_string(job.limits.maxBodyBytes) + " bytes");
-        if (code != CURLE_OK) return fail(curl_easy_strerror(code));
-        if (status == 304 && sameSource) {
-            result.fetched = true;
-            result.fetchedValues = cache->values;
-            return result;
-        }
-        if (status != 200) return fail("HTTP status " + std::to_string(status));
-        std::string error;
-        if (!RuntimeConfig::Parse(t.body, result.fetchedValues, error)) return fail(error);
-        result.fetched = true;
-
-        if (!job.cacheFolder.empty()) {
-            nlohmann::json document = {{"url", job.url}, {"etag", t.etag}, {"settings", ToJson(result.fetchedValues)}};
-            if (!WriteFileAtomically(job.cacheFolder, RemoteSettings::CacheFileName, document.dump(1) + "\n", error))
-                result.logLines.push_back("Remote settings: the cache was not saved: " + error);
-        }
-        return result;
-    }
-};
 
 // ---- The service ----------------------------------------------------------
 
@@ -352,22 +175,10 @@ const std::string& RemoteSettings::CommandLineUrl() { return CommandLineUrlStore
 
 RemoteSettings::RemoteSettings(World& world) : m_world(world) {
     world.Service<MainThreadQueue>(); // drained from the first frame on
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-RemoteSettings::~RemoteSettings() {
-    if (!m_worker) return;
-    {
-        std::lock_guard lock(m_worker->mutex);
-        m_worker->stop = true;
-        m_worker->jobs.clear();
-    }
-    m_worker->wake.notify_all();
-    // A transfer in progress notices within its progress callback (about a
-    // second at most while it waits on a silent peer).
-    if (m_worker->thread.joinable()) m_worker->thread.join();
-}
+// The task handle cancels a fetch in progress; nothing waits for it.
+RemoteSettings::~RemoteSettings() = default;
 
 RemoteSettings& RemoteSettings::Get() { return World::Get().Service<RemoteSettings>(); }
 
@@ -388,29 +199,99 @@ void RemoteSettings::UseFixedAnswer(ConfigOrigin origin, RuntimeConfig::Values v
 
 void RemoteSettings::StartFetch() {
     ++m_inFlight;
-    auto& queue = m_world.Service<MainThreadQueue>();
     if (m_fixed) {
         Result result;
         result.fetched = m_fixedOrigin == ConfigOrigin::Remote;
         result.fetchedValues = m_fixedValues;
         result.cacheUsable = m_fixedOrigin == ConfigOrigin::Cached;
         result.cacheValues = m_fixedValues;
-        queue.Post([this, result] { Complete(result); });
+        m_world.Service<MainThreadQueue>().Post([this, result] { Complete(result); });
         return;
     }
-    if (!m_worker) {
-        m_worker = std::make_shared<Worker>();
-        m_worker->poster = queue.MakePoster();
-        // The queue belongs to the same world and goes with it, so `this`
-        // is alive whenever a posted completion runs.
-        m_worker->deliver = [this](Result r) { Complete(r); };
-        m_worker->thread = std::thread([w = m_worker.get()] { w->Run(); });
+    m_jobs.push_back(Job{Url(), CacheFolder(), m_limits});
+    if (!m_busy) StartNext();
+}
+
+void RemoteSettings::StartNext() {
+    if (m_jobs.empty()) return;
+    const Job job = std::move(m_jobs.front());
+    m_jobs.pop_front();
+    m_busy = true;
+    Result result;
+    // Small, capped and a regular file only: read here, not worth a worker.
+    if (std::optional<CacheRecord> cache = ReadCache(job.cacheFolder)) {
+        result.cacheUsable = true;
+        result.cacheValues = std::move(cache->values);
+        result.cacheUrl = std::move(cache->url);
+        result.cacheEtag = std::move(cache->etag);
     }
-    {
-        std::lock_guard lock(m_worker->mutex);
-        m_worker->jobs.push_back(Job{Url(), CacheFolder(), m_limits});
+    // The queue belongs to this world and goes with it, so `this` is alive
+    // whenever a posted completion runs; the task handle drops the rest.
+    if (job.url.empty()) {
+        // Nothing to fetch: the answer needs no worker, and lands in the next frame.
+        m_world.Service<MainThreadQueue>().Post([this, result] {
+            m_busy = false;
+            Complete(result);
+            StartNext();
+        });
+        return;
     }
-    m_worker->wake.notify_one();
+    Platform::FetchRequest request;
+    request.url = job.url;
+    request.maxBodyBytes = job.limits.maxBodyBytes;
+    request.connectTimeoutMs = job.limits.connectTimeoutMs;
+    request.totalTimeoutMs = job.limits.totalTimeoutMs;
+    if (result.cacheUsable && result.cacheUrl == job.url && !result.cacheEtag.empty())
+        request.headers.push_back("If-None-Match: " + result.cacheEtag);
+    m_task = Engine::StartFetch(m_world, std::move(request), [this, job, result](Platform::FetchResponse response) mutable {
+        Fetched(job, std::move(result), std::move(response));
+    });
+}
+
+void RemoteSettings::Fetched(const Job& job, Result result, Platform::FetchResponse response) {
+    using Outcome = Platform::FetchResponse::Outcome;
+    auto finish = [this](Result r) {
+        m_busy = false;
+        Complete(r);
+        StartNext();
+    };
+    const bool sameSource = result.cacheUsable && result.cacheUrl == job.url && !result.cacheEtag.empty();
+    if (response.outcome != Outcome::Answered) {
+        result.failure = response.error;
+    } else if (response.status == 304 && sameSource) {
+        result.fetched = true;
+        result.fetchedValues = result.cacheValues;
+    } else if (response.status != 200) {
+        result.failure = "HTTP status " + std::to_string(response.status);
+    } else if (!RuntimeConfig::Parse(response.body, result.fetchedValues, result.failure)) {
+        result.fetchedValues.clear();
+    } else {
+        result.fetched = true;
+    }
+    if (!result.fetched) {
+        const std::string where = Platform::SiteOf(job.url);
+        result.failure = "Remote settings: the fetch from " + (where.empty() ? std::string("the given address") : where) +
+                         " failed (" + result.failure + ")";
+        finish(std::move(result));
+        return;
+    }
+    if (job.cacheFolder.empty() || response.status == 304) {
+        finish(std::move(result));
+        return;
+    }
+    // The cache is on the disk before the fetch counts as done: a run killed
+    // after it finds the new settings next time.
+    nlohmann::json document = {{"url", job.url}, {"etag", response.etag}, {"settings", ToJson(result.fetchedValues)}};
+    m_task = StartTask(
+        m_world,
+        [folder = job.cacheFolder, text = document.dump(1) + "\n"](const Platform::CancelFlag&) {
+            std::string error;
+            return WriteFileAtomically(folder, RemoteSettings::CacheFileName, text, error) ? std::string() : error;
+        },
+        [finish, result = std::move(result)](std::string error) mutable {
+            if (!error.empty()) result.logLines.push_back("Remote settings: the cache was not saved: " + error);
+            finish(std::move(result));
+        });
 }
 
 void RemoteSettings::Complete(const Result& result) {

@@ -1,5 +1,5 @@
 // The remote-settings service: one JSON document of key/value settings,
-// fetched over HTTP or HTTPS on a worker thread, kept in a cache file for
+// fetched over HTTP or HTTPS by the platform's fetch, kept in a cache file for
 // the next run, and answered through typed getters with fallbacks.
 //
 // Every fetch completes, on the main thread (through the MainThreadQueue),
@@ -20,8 +20,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/World.h"
+#include "engine/platform/Task.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -118,12 +120,18 @@ public:
     void UseFixedAnswer(ConfigOrigin origin, RuntimeConfig::Values values);
 
 private:
-    struct Worker;
+    struct Job;
     struct Result;
+    void StartNext();
+    void Fetched(const Job& job, Result result, Platform::FetchResponse response);
     void Complete(const Result& result);
 
     World& m_world;
-    std::shared_ptr<Worker> m_worker;
+    // Fetches run one at a time, in the order asked for: the last one asked
+    // is the last one to decide what is in force.
+    std::deque<Job> m_jobs;
+    bool m_busy = false;
+    TaskHandle m_task;
     RuntimeConfig m_config;
     ConfigOrigin m_origin = ConfigOrigin::Default;
     bool m_fetchedThisRun = false;

@@ -92,8 +92,25 @@ TEST(Executable, ASizeLargerThanTheScreenIsRefusedAsSuch) {
     EXPECT_NE(r.out.find("--size 5000x4000 does not fit the screen (800x600)"), std::string::npos) << r.out;
 }
 
+TEST(Executable, ATraceThatCannotBeWrittenFailsTheRunSayingSo) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    Testing::TempFolder data;
+    const std::string dataDir = " --data-dir '" + data.Path() + "'";
+    for (const std::string& run : {std::string("--headless --frames 3"),
+                                   std::string("--headless --scenario '" NODRETH_SOURCE_DIR "/tests/scenarios/sample.json'")}) {
+        SCOPED_TRACE(run);
+        const Outcome r = RunNodreth(run + " --trace /dev/full" + dataDir);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find("the trace could not be written to '/dev/full': No space left on device"), std::string::npos)
+            << r.out;
+    }
+    EXPECT_NE(RunNodreth("--headless --frames 216001").out.find("from 0 to 216000 (an hour at 60 frames a second)"),
+              std::string::npos);
+}
+
 TEST(Executable, BadOptionsGiveOneLineAndExitTwo) {
-    for (const char* args : {"--bogus", "--headless --frames", "--headless --frames many", "--at nan", "--at 1e38", "--at -1"}) {
+    for (const char* args : {"--bogus", "--headless --frames", "--headless --frames many", "--headless --frames 216001",
+                             "--headless --frames 2147483647", "--at nan", "--at 1e38", "--at -1"}) {
         const Outcome run = RunNodreth(args);
         EXPECT_EQ(run.status, 2) << args;
         ASSERT_FALSE(run.out.empty()) << args;

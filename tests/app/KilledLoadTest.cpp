@@ -39,7 +39,7 @@ pid_t Start(const std::string& scene, const std::string& data, const std::string
         ::dup2(fd, 1);
         ::dup2(fd, 2);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::execl(NODRETH_BINARY, NODRETH_BINARY, "--headless", "--scene", scene.c_str(), "--frames", "1000000",
+        ::execl(NODRETH_BINARY, NODRETH_BINARY, "--headless", "--scene", scene.c_str(), "--frames", "216000",
                 "--data-dir", data.c_str(), "--trace", trace.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -214,5 +215,25 @@ TEST(GameFlow, TheSandboxsEscapeWalkedThroughItsTriggersRecordsTheFinishedGame) 
     EXPECT_GT(out, TimeOf(r, "sceneEvent", "field", "m_onStartScape"));
     EXPECT_LT(out, 20.0);
 }
+
+// Everything that waits (the settings' answer, the ads' loads, scene reads,
+// navigation meshes) lands at a frame the run fixes, not when a thread
+// happens to finish: two runs of one flow on fresh devices trace the same lines.
+class GameFlowRepeatable : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GameFlowRepeatable, TwoRunsOnFreshDevicesTraceTheSameLines) {
+    const std::string scenario = std::string("tests/scenarios/") + GetParam() + ".json";
+    Testing::TempFolder firstDevice, secondDevice;
+    const Outcome first = RunScenario(scenario, firstDevice.Path());
+    const Outcome second = RunScenario(scenario, secondDevice.Path());
+    ASSERT_EQ(first.code, 0) << first.stderrText;
+    ASSERT_EQ(second.code, 0) << second.stderrText;
+    const size_t lines = std::min(first.trace.size(), second.trace.size());
+    for (size_t i = 0; i < lines; ++i)
+        ASSERT_EQ(first.trace[i], second.trace[i]) << "the runs part at line " << i + 1;
+    EXPECT_EQ(first.trace.size(), second.trace.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Flows, GameFlowRepeatable, ::testing::Values("flow_menu", "flow_reward"));
 
 } // namespace

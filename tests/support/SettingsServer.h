@@ -41,6 +41,7 @@ public:
         });
         // Accepts and never answers, until the test ends.
         m_server.Get("/silent", [this](const httplib::Request&, httplib::Response& response) {
+            ++silentRequests;
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping; });
             response.status = 503;
@@ -126,6 +127,7 @@ public:
 
     int port = 0;
     std::atomic<int> goodRequests{0};
+    std::atomic<int> silentRequests{0}; // requests /silent holds
     std::atomic<int> notModified{0};
 
 private:

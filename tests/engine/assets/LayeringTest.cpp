@@ -7,8 +7,9 @@
 //   - engine/ never includes game/;
 //   - no headless folder includes engine/gl: a run with no window builds and
 //     runs the same physics, navigation, animation and UI as the game;
-//   - only engine/platform and engine/gl talk to SDL2 and the GL loader (the
-//     audio mixer still opens SDL2's audio device itself).
+//   - only engine/platform and engine/gl talk to SDL2 and the GL loader, in
+//     the engine and in app/ alike (the window, the sound device and the
+//     context are the platform's).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +19,7 @@
 
 namespace {
 
-const std::filesystem::path kEngine = std::filesystem::path(NODRETH_SOURCE_DIR) / "engine";
+const std::filesystem::path kSource = std::filesystem::path(NODRETH_SOURCE_DIR);
 
 struct Rule {
     const char* what;
@@ -28,18 +29,23 @@ struct Rule {
 
 TEST(Layering, EngineFoldersKeepToTheirLayers) {
     const std::vector<Rule> rules = {
-        {"engine never includes game", "#include \"game/", {}},
-        {"headless folders never include the GL folder", "#include \"engine/gl/", {"gl"}},
-        {"only the platform and GL folders use SDL2", "#include <SDL", {"platform", "gl", "audio/AudioMixer.cpp"}},
-        {"only the GL folder uses the GL loader", "#include <epoxy/", {"gl"}},
+        {"engine never includes game", "#include \"game/", {"app"}},
+        {"headless folders never include the GL folder", "#include \"engine/gl/", {"engine/gl", "app"}},
+        {"only the platform and GL folders use SDL2", "#include <SDL", {"engine/platform", "engine/gl"}},
+        {"only the platform and GL folders use the GL loader", "#include <epoxy/", {"engine/platform", "engine/gl"}},
         {"includes name their folder from the source root", "#include \"../", {}},
     };
     int checked = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(kEngine)) {
-        if (!entry.is_regular_file()) continue;
-        const std::string relative = std::filesystem::relative(entry.path(), kEngine).generic_string();
-        const std::string folder = relative.substr(0, relative.find('/'));
-        std::ifstream in(entry.path());
+    std::vector<std::filesystem::path> files;
+    for (const char* root : {"engine", "app"})
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(kSource / root))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+    for (const auto& path : files) {
+        const std::string relative = std::filesystem::relative(path, kSource).generic_string();
+        // "engine/gl", or "app" for the programs' own folder.
+        const size_t cut = relative.starts_with("engine/") ? relative.find('/', 7) : relative.find('/');
+        const std::string folder = relative.substr(0, cut);
+        std::ifstream in(path);
         std::string line;
         for (int number = 1; std::getline(in, line); ++number) {
             for (const Rule& rule : rules) {
@@ -47,7 +53,7 @@ TEST(Layering, EngineFoldersKeepToTheirLayers) {
                 for (const std::string& e : rule.exempt) exempt = exempt || e == folder || e == relative;
                 if (exempt) continue;
                 EXPECT_EQ(line.find(rule.forbidden), std::string::npos)
-                    << rule.what << ": engine/" << relative << ":" << number << ": " << line;
+                    << rule.what << ": " << relative << ":" << number << ": " << line;
             }
         }
         ++checked;
