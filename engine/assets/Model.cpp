@@ -326,26 +326,11 @@ std::shared_ptr<Texture> PictureOf(const tinygltf::Image& image, std::string& er
 
 // ---- Loading -----------------------------------------------------------------------------------
 
-bool Model::LoadFile(const std::string& absolutePath, std::string& error) {
-    std::vector<unsigned char> bytes;
-    std::string why;
-    if (ReadFileOfKind(absolutePath, FileKind::Model, bytes, why) != FileReadResult::Read) {
-        error = "cannot read the model file" + (why.empty() ? std::string() : ": " + why);
-        return false;
-    }
-    const bool binary = fs::path(absolutePath).extension() == ".glb";
-    return LoadMemory(bytes, binary, fs::path(absolutePath).parent_path().string(), error);
-}
+namespace {
 
-bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, const std::string& folder, std::string& error) {
-    nodes.clear();
-    roots.clear();
-    meshes.clear();
-    materials.clear();
-    textures.clear();
-    skins.clear();
-    animations.clear();
-
+// Parses the file into tinygltf's model, reading only inside `folder`.
+bool ParseGltf(const std::vector<unsigned char>& bytes, bool binary, const std::string& folder, tinygltf::Model& m,
+               std::string& error) {
     // Through the guarded read first: the glTF library walks "extras" recursively.
     nlohmann::json doc;
     std::string at, why;
@@ -360,7 +345,6 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
     tinygltf::TinyGLTF loader;
     loader.SetFsCallbacks({&FileExistsInside, &KeepPath, &ReadInside, &WriteNothing, &where});
     loader.SetImageLoader(&LoadPicture, nullptr);
-    tinygltf::Model m;
     std::string err, warn;
     bool ok = false;
     try {
@@ -378,11 +362,30 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
         error = "glTF refused: " + (err.empty() ? std::string("unknown reason") : err);
         return false;
     }
-    Reader read{m, error};
+    return true;
+}
 
-    // Pictures and materials.
-    std::vector<std::shared_ptr<Texture>> byImage(m.images.size());
-    auto textureOf = [&](int index, const std::string& at, bool linear) -> std::shared_ptr<Texture> {
+// Turns a parsed glTF model into ours, one section at a time, each refusing
+// the file with the glTF path of the first bad value.
+class ModelBuild {
+public:
+    ModelBuild(Model& out, const tinygltf::Model& m, std::string& error)
+        : out(out), m(m), error(error), read{m, error}, byImage(m.images.size()) {}
+
+    bool Run() {
+        return Materials() && Meshes() && Nodes() && Hierarchy() && Roots() && Skins() && SkinnedMeshesFit() && Animations();
+    }
+
+private:
+    Model& out;
+    const tinygltf::Model& m;
+    std::string& error;
+    Reader read;
+    std::vector<std::shared_ptr<Texture>> byImage; // each picture decoded once, however many textures use it
+
+    // ---- Pictures and materials ----
+
+    std::shared_ptr<Texture> TextureOf(int index, const std::string& at, bool linear) {
         if (!InRange(index, m.textures)) {
             error = at + ": names texture " + std::to_string(index) + ", which does not exist";
             return nullptr;
@@ -398,15 +401,21 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
             t = PictureOf(m.images[static_cast<size_t>(source)], error, "/images/" + std::to_string(source));
             if (!t) return nullptr;
             t->linear = linear;
-            textures.push_back(t);
+            out.textures.push_back(t);
         }
         return t;
-    };
-    for (size_t i = 0; i < m.materials.size(); ++i) {
-        const tinygltf::Material& src = m.materials[i];
+    }
+
+    bool Materials() {
+        for (size_t i = 0; i < m.materials.size(); ++i)
+            if (!ReadMaterial(m.materials[i], i)) return false;
+        return true;
+    }
+
+    bool ReadMaterial(const tinygltf::Material& src, size_t i) {
         const std::string at = "/materials/" + std::to_string(i);
         auto material = std::make_shared<Material>();
-        material->SetPath(Path() + "#" + (src.name.empty() ? "Material" + std::to_string(i) : src.name));
+        material->SetPath(out.Path() + "#" + (src.name.empty() ? "Material" + std::to_string(i) : src.name));
         material->m_name = src.name.empty() ? "Material" + std::to_string(i) : src.name;
         const auto& f = src.pbrMetallicRoughness.baseColorFactor;
         if (f.size() == 4) material->m_color = Color{static_cast<float>(f[0]), static_cast<float>(f[1]), static_cast<float>(f[2]), static_cast<float>(f[3])};
@@ -420,128 +429,178 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
                 return false;
             }
         if (src.pbrMetallicRoughness.baseColorTexture.index >= 0) {
-            auto t = textureOf(src.pbrMetallicRoughness.baseColorTexture.index, at + "/pbrMetallicRoughness/baseColorTexture", false);
+            auto t = TextureOf(src.pbrMetallicRoughness.baseColorTexture.index, at + "/pbrMetallicRoughness/baseColorTexture", false);
             if (!t) return false;
             material->m_texture = Ref<Texture>(t.get());
         }
         if (src.normalTexture.index >= 0) {
-            auto t = textureOf(src.normalTexture.index, at + "/normalTexture", true);
+            auto t = TextureOf(src.normalTexture.index, at + "/normalTexture", true);
             if (!t) return false;
             material->m_normalMap = Ref<Texture>(t.get());
         }
-        materials.push_back(std::move(material));
+        out.materials.push_back(std::move(material));
+        return true;
     }
 
-    // Meshes.
-    for (size_t i = 0; i < m.meshes.size(); ++i) {
-        const tinygltf::Mesh& src = m.meshes[i];
-        ModelMesh mesh;
-        mesh.name = src.name;
-        for (size_t p = 0; p < src.primitives.size(); ++p) {
-            const tinygltf::Primitive& prim = src.primitives[p];
-            const std::string at = "/meshes/" + std::to_string(i) + "/primitives/" + std::to_string(p);
-            if (prim.mode != -1 && prim.mode != TINYGLTF_MODE_TRIANGLES) {
-                error = at + ": only triangles are read (mode " + std::to_string(prim.mode) + ")";
-                return false;
+    // ---- Meshes ----
+
+    bool Meshes() {
+        for (size_t i = 0; i < m.meshes.size(); ++i) {
+            const tinygltf::Mesh& src = m.meshes[i];
+            ModelMesh mesh;
+            mesh.name = src.name;
+            for (size_t p = 0; p < src.primitives.size(); ++p) {
+                const std::string at = "/meshes/" + std::to_string(i) + "/primitives/" + std::to_string(p);
+                auto part = std::make_shared<Mesh>();
+                if (!ReadPrimitive(src.primitives[p], at, *part)) return false;
+                part->SetPath(out.Path() + "#" + (src.name.empty() ? "Mesh" + std::to_string(i) : src.name) + "." + std::to_string(p));
+                mesh.parts.push_back({std::move(part), src.primitives[p].material});
             }
-            auto attribute = [&](const char* name) {
-                const auto it = prim.attributes.find(name);
-                return it == prim.attributes.end() ? -1 : it->second;
-            };
-            if (attribute("POSITION") < 0) {
-                error = at + ": has no POSITION";
-                return false;
-            }
-            auto part = std::make_shared<Mesh>();
-            std::vector<float> f;
-            if (!read.Floats(attribute("POSITION"), 3, f)) return false;
-            const size_t count = f.size() / 3;
-            for (size_t v = 0; v < count; ++v) part->vertices.emplace_back(f[v * 3], f[v * 3 + 1], f[v * 3 + 2]);
-            auto sameCount = [&](int accessor, size_t n) {
-                if (n == count) return true;
-                error = "/accessors/" + std::to_string(accessor) + ": has " + std::to_string(n) + " elements, but " + at +
-                        " has " + std::to_string(count) + " vertices";
-                return false;
-            };
-            if (int a = attribute("NORMAL"); a >= 0) {
-                if (!read.Floats(a, 3, f) || !sameCount(a, f.size() / 3)) return false;
-                for (size_t v = 0; v < count; ++v) {
-                    const Vector3 n(f[v * 3], f[v * 3 + 1], f[v * 3 + 2]);
-                    const float l = glm::length(n);
-                    part->normals.push_back(l > 1e-6f ? n / l : Vector3(0.0f, 1.0f, 0.0f));
-                }
-            }
-            if (int a = attribute("TEXCOORD_0"); a >= 0) {
-                if (!read.Floats(a, 2, f) || !sameCount(a, f.size() / 2)) return false;
-                for (size_t v = 0; v < count; ++v) part->uvs.emplace_back(f[v * 2], f[v * 2 + 1]);
-            }
-            if (int a = attribute("TANGENT"); a >= 0) {
-                if (!read.Floats(a, 4, f) || !sameCount(a, f.size() / 4)) return false;
-                for (size_t v = 0; v < count; ++v) part->tangents.emplace_back(f[v * 4], f[v * 4 + 1], f[v * 4 + 2], f[v * 4 + 3]);
-            }
-            const int joints = attribute("JOINTS_0"), weights = attribute("WEIGHTS_0");
-            if ((joints >= 0) != (weights >= 0)) {
-                error = at + ": JOINTS_0 and WEIGHTS_0 come together";
-                return false;
-            }
-            if (joints >= 0) {
-                std::vector<uint32_t> j;
-                if (!read.UInts(joints, 4, j) || !sameCount(joints, j.size() / 4)) return false;
-                if (!read.Floats(weights, 4, f) || !sameCount(weights, f.size() / 4)) return false;
-                for (size_t v = 0; v < count; ++v) {
-                    for (int c = 0; c < 4; ++c)
-                        if (j[v * 4 + static_cast<size_t>(c)] >= static_cast<uint32_t>(MaxJoints)) {
-                            error = "/accessors/" + std::to_string(joints) + ": joint " + std::to_string(j[v * 4 + static_cast<size_t>(c)]) +
-                                    " is past the " + std::to_string(MaxJoints) + " joints one draw can take";
-                            return false;
-                        }
-                    part->joints.emplace_back(j[v * 4], j[v * 4 + 1], j[v * 4 + 2], j[v * 4 + 3]);
-                    Vector4 w(f[v * 4], f[v * 4 + 1], f[v * 4 + 2], f[v * 4 + 3]);
-                    const float sum = w.x + w.y + w.z + w.w;
-                    // Weights that add up to nothing would collapse the vertex to the origin.
-                    part->weights.push_back(sum > 1e-6f ? w / sum : Vector4(1.0f, 0.0f, 0.0f, 0.0f));
-                }
-            }
-            if (prim.indices >= 0) {
-                std::vector<uint32_t> idx;
-                if (!read.UInts(prim.indices, 1, idx)) return false;
-                for (uint32_t k : idx)
-                    if (k >= count) {
-                        error = "/accessors/" + std::to_string(prim.indices) + ": index " + std::to_string(k) + " is past the " +
-                                std::to_string(count) + " vertices of " + at;
-                        return false;
-                    }
-                part->indices = std::move(idx);
-            } else {
-                for (uint32_t k = 0; k < count; ++k) part->indices.push_back(k);
-            }
-            if (part->indices.size() % 3 != 0) {
-                error = at + ": its indices do not make whole triangles";
-                return false;
-            }
-            if (prim.material >= 0 && !InRange(prim.material, materials)) {
-                error = at + ": names material " + std::to_string(prim.material) + ", which does not exist";
-                return false;
-            }
-            std::string why;
-            if (!part->Validate(why)) {
-                error = at + ": " + why;
-                return false;
-            }
-            part->SetPath(Path() + "#" + (src.name.empty() ? "Mesh" + std::to_string(i) : src.name) + "." + std::to_string(p));
-            mesh.parts.push_back({std::move(part), prim.material});
+            out.meshes.push_back(std::move(mesh));
         }
-        meshes.push_back(std::move(mesh));
+        return true;
     }
 
-    // Nodes and their hierarchy: one parent each, no loops.
-    nodes.resize(m.nodes.size());
-    for (size_t i = 0; i < m.nodes.size(); ++i) {
-        const tinygltf::Node& src = m.nodes[i];
-        ModelNode& node = nodes[i];
+    // An attribute's count must match the positions'.
+    bool SameCount(int accessor, size_t n, size_t count, const std::string& at) {
+        if (n == count) return true;
+        error = "/accessors/" + std::to_string(accessor) + ": has " + std::to_string(n) + " elements, but " + at +
+                " has " + std::to_string(count) + " vertices";
+        return false;
+    }
+
+    bool ReadPrimitive(const tinygltf::Primitive& prim, const std::string& at, Mesh& part) {
+        if (prim.mode != -1 && prim.mode != TINYGLTF_MODE_TRIANGLES) {
+            error = at + ": only triangles are read (mode " + std::to_string(prim.mode) + ")";
+            return false;
+        }
+        auto attribute = [&](const char* name) {
+            const auto it = prim.attributes.find(name);
+            return it == prim.attributes.end() ? -1 : it->second;
+        };
+        if (attribute("POSITION") < 0) {
+            error = at + ": has no POSITION";
+            return false;
+        }
+        std::vector<float> f;
+        if (!read.Floats(attribute("POSITION"), 3, f)) return false;
+        const size_t count = f.size() / 3;
+        for (size_t v = 0; v < count; ++v) part.vertices.emplace_back(f[v * 3], f[v * 3 + 1], f[v * 3 + 2]);
+        if (int a = attribute("NORMAL"); a >= 0) {
+            if (!read.Floats(a, 3, f) || !SameCount(a, f.size() / 3, count, at)) return false;
+            for (size_t v = 0; v < count; ++v) {
+                const Vector3 n(f[v * 3], f[v * 3 + 1], f[v * 3 + 2]);
+                const float l = glm::length(n);
+                part.normals.push_back(l > 1e-6f ? n / l : Vector3(0.0f, 1.0f, 0.0f));
+            }
+        }
+        if (int a = attribute("TEXCOORD_0"); a >= 0) {
+            if (!read.Floats(a, 2, f) || !SameCount(a, f.size() / 2, count, at)) return false;
+            for (size_t v = 0; v < count; ++v) part.uvs.emplace_back(f[v * 2], f[v * 2 + 1]);
+        }
+        if (int a = attribute("TANGENT"); a >= 0) {
+            if (!read.Floats(a, 4, f) || !SameCount(a, f.size() / 4, count, at)) return false;
+            for (size_t v = 0; v < count; ++v) part.tangents.emplace_back(f[v * 4], f[v * 4 + 1], f[v * 4 + 2], f[v * 4 + 3]);
+        }
+        return ReadSkinning(attribute("JOINTS_0"), attribute("WEIGHTS_0"), count, at, part) &&
+               ReadIndices(prim, count, at, part) && Finish(prim, at, part);
+    }
+
+    bool ReadSkinning(int joints, int weights, size_t count, const std::string& at, Mesh& part) {
+        if ((joints >= 0) != (weights >= 0)) {
+            error = at + ": JOINTS_0 and WEIGHTS_0 come together";
+            return false;
+        }
+        if (joints < 0) return true;
+        std::vector<uint32_t> j;
+        std::vector<float> f;
+        if (!read.UInts(joints, 4, j) || !SameCount(joints, j.size() / 4, count, at)) return false;
+        if (!read.Floats(weights, 4, f) || !SameCount(weights, f.size() / 4, count, at)) return false;
+        for (size_t v = 0; v < count; ++v) {
+            for (int c = 0; c < 4; ++c)
+                if (j[v * 4 + static_cast<size_t>(c)] >= static_cast<uint32_t>(Model::MaxJoints)) {
+                    error = "/accessors/" + std::to_string(joints) + ": joint " + std::to_string(j[v * 4 + static_cast<size_t>(c)]) +
+                            " is past the " + std::to_string(Model::MaxJoints) + " joints one draw can take";
+                    return false;
+                }
+            part.joints.emplace_back(j[v * 4], j[v * 4 + 1], j[v * 4 + 2], j[v * 4 + 3]);
+            Vector4 w(f[v * 4], f[v * 4 + 1], f[v * 4 + 2], f[v * 4 + 3]);
+            const float sum = w.x + w.y + w.z + w.w;
+            // Weights that add up to nothing would collapse the vertex to the origin.
+            part.weights.push_back(sum > 1e-6f ? w / sum : Vector4(1.0f, 0.0f, 0.0f, 0.0f));
+        }
+        return true;
+    }
+
+    bool ReadIndices(const tinygltf::Primitive& prim, size_t count, const std::string& at, Mesh& part) {
+        if (prim.indices >= 0) {
+            std::vector<uint32_t> idx;
+            if (!read.UInts(prim.indices, 1, idx)) return false;
+            for (uint32_t k : idx)
+                if (k >= count) {
+                    error = "/accessors/" + std::to_string(prim.indices) + ": index " + std::to_string(k) + " is past the " +
+                            std::to_string(count) + " vertices of " + at;
+                    return false;
+                }
+            part.indices = std::move(idx);
+        } else {
+            for (uint32_t k = 0; k < count; ++k) part.indices.push_back(k);
+        }
+        if (part.indices.size() % 3 != 0) {
+            error = at + ": its indices do not make whole triangles";
+            return false;
+        }
+        return true;
+    }
+
+    bool Finish(const tinygltf::Primitive& prim, const std::string& at, Mesh& part) {
+        if (prim.material >= 0 && !InRange(prim.material, out.materials)) {
+            error = at + ": names material " + std::to_string(prim.material) + ", which does not exist";
+            return false;
+        }
+        std::string why;
+        if (!part.Validate(why)) {
+            error = at + ": " + why;
+            return false;
+        }
+        return true;
+    }
+
+    // ---- Nodes and their hierarchy: one parent each, no loops ----
+
+    bool Nodes() {
+        out.nodes.resize(m.nodes.size());
+        for (size_t i = 0; i < m.nodes.size(); ++i)
+            if (!ReadNode(m.nodes[i], i, out.nodes[i])) return false;
+        return true;
+    }
+
+    bool ReadNode(const tinygltf::Node& src, size_t i, ModelNode& node) {
         const std::string at = "/nodes/" + std::to_string(i);
         node.name = src.name.empty() ? "Node" + std::to_string(i) : src.name;
         std::replace(node.name.begin(), node.name.end(), '/', '_');
+        if (!ReadPose(src, at, node)) return false;
+        if (src.mesh >= 0 && !InRange(src.mesh, out.meshes)) {
+            error = at + ": names mesh " + std::to_string(src.mesh) + ", which does not exist";
+            return false;
+        }
+        if (src.skin >= 0 && !InRange(src.skin, m.skins)) {
+            error = at + ": names skin " + std::to_string(src.skin) + ", which does not exist";
+            return false;
+        }
+        node.mesh = src.mesh;
+        node.skin = src.skin;
+        for (int child : src.children) {
+            if (!InRange(child, m.nodes) || static_cast<size_t>(child) == i) {
+                error = at + ": names child " + std::to_string(child) + ", which is no other node";
+                return false;
+            }
+            node.children.push_back(child);
+        }
+        return true;
+    }
+
+    bool ReadPose(const tinygltf::Node& src, const std::string& at, ModelNode& node) {
         if (src.matrix.size() == 16) {
             Matrix4 matrix;
             for (int k = 0; k < 16; ++k) glm::value_ptr(matrix)[k] = static_cast<float>(src.matrix[static_cast<size_t>(k)]);
@@ -565,80 +624,79 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
                 error = at + ": its transform holds a number that is not finite";
                 return false;
             }
-        if (src.mesh >= 0 && !InRange(src.mesh, meshes)) {
-            error = at + ": names mesh " + std::to_string(src.mesh) + ", which does not exist";
-            return false;
-        }
-        if (src.skin >= 0 && !InRange(src.skin, m.skins)) {
-            error = at + ": names skin " + std::to_string(src.skin) + ", which does not exist";
-            return false;
-        }
-        node.mesh = src.mesh;
-        node.skin = src.skin;
-        for (int child : src.children) {
-            if (!InRange(child, m.nodes) || static_cast<size_t>(child) == i) {
-                error = at + ": names child " + std::to_string(child) + ", which is no other node";
-                return false;
-            }
-            node.children.push_back(child);
-        }
+        return true;
     }
-    for (size_t i = 0; i < nodes.size(); ++i)
-        for (int child : nodes[i].children) {
-            if (nodes[static_cast<size_t>(child)].parent >= 0) {
-                error = "/nodes/" + std::to_string(child) + ": is the child of more than one node";
-                return false;
+
+    bool Hierarchy() {
+        auto& nodes = out.nodes;
+        for (size_t i = 0; i < nodes.size(); ++i)
+            for (int child : nodes[i].children) {
+                if (nodes[static_cast<size_t>(child)].parent >= 0) {
+                    error = "/nodes/" + std::to_string(child) + ": is the child of more than one node";
+                    return false;
+                }
+                nodes[static_cast<size_t>(child)].parent = static_cast<int>(i);
             }
-            nodes[static_cast<size_t>(child)].parent = static_cast<int>(i);
-        }
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        int at = static_cast<int>(i);
-        for (size_t steps = 0; at >= 0; ++steps) {
-            if (steps > nodes.size()) {
-                error = "/nodes/" + std::to_string(i) + ": is its own ancestor";
-                return false;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            int at = static_cast<int>(i);
+            for (size_t steps = 0; at >= 0; ++steps) {
+                if (steps > nodes.size()) {
+                    error = "/nodes/" + std::to_string(i) + ": is its own ancestor";
+                    return false;
+                }
+                at = nodes[static_cast<size_t>(at)].parent;
             }
-            at = nodes[static_cast<size_t>(at)].parent;
         }
+        return true;
     }
+
     // Object paths must name one node each: later siblings of a taken name get a number.
-    auto uniqueAmong = [&](const std::vector<int>& siblings) {
+    void UniqueAmong(const std::vector<int>& siblings) {
         std::set<std::string> taken;
         for (int s : siblings) {
-            std::string& name = nodes[static_cast<size_t>(s)].name;
+            std::string& name = out.nodes[static_cast<size_t>(s)].name;
             const std::string base = name;
             for (int k = 1; !taken.insert(name).second; ++k) name = base + "." + std::to_string(k);
         }
-    };
-    const int scene = m.defaultScene >= 0 ? m.defaultScene : 0;
-    if (InRange(scene, m.scenes)) {
-        for (int n : m.scenes[static_cast<size_t>(scene)].nodes) {
-            if (!InRange(n, m.nodes) || nodes[static_cast<size_t>(n)].parent >= 0) {
-                error = "/scenes/" + std::to_string(scene) + ": names node " + std::to_string(n) + ", which is no root node";
-                return false;
-            }
-            roots.push_back(n);
-        }
-    } else {
-        for (size_t i = 0; i < nodes.size(); ++i)
-            if (nodes[i].parent < 0) roots.push_back(static_cast<int>(i));
     }
-    uniqueAmong(roots);
-    for (const ModelNode& node : nodes) uniqueAmong(node.children);
 
-    // Skins.
-    for (size_t i = 0; i < m.skins.size(); ++i) {
-        const tinygltf::Skin& src = m.skins[i];
-        const std::string at = "/skins/" + std::to_string(i);
-        if (src.joints.size() > static_cast<size_t>(MaxJoints)) {
-            error = at + ": has " + std::to_string(src.joints.size()) + " joints, more than the " + std::to_string(MaxJoints) +
+    bool Roots() {
+        const int scene = m.defaultScene >= 0 ? m.defaultScene : 0;
+        if (InRange(scene, m.scenes)) {
+            for (int n : m.scenes[static_cast<size_t>(scene)].nodes) {
+                if (!InRange(n, m.nodes) || out.nodes[static_cast<size_t>(n)].parent >= 0) {
+                    error = "/scenes/" + std::to_string(scene) + ": names node " + std::to_string(n) + ", which is no root node";
+                    return false;
+                }
+                out.roots.push_back(n);
+            }
+        } else {
+            for (size_t i = 0; i < out.nodes.size(); ++i)
+                if (out.nodes[i].parent < 0) out.roots.push_back(static_cast<int>(i));
+        }
+        UniqueAmong(out.roots);
+        for (const ModelNode& node : out.nodes) UniqueAmong(node.children);
+        return true;
+    }
+
+    // ---- Skins ----
+
+    bool Skins() {
+        for (size_t i = 0; i < m.skins.size(); ++i)
+            if (!ReadSkin(m.skins[i], "/skins/" + std::to_string(i))) return false;
+        return true;
+    }
+
+    bool ReadSkin(const tinygltf::Skin& src, const std::string& at) {
+        if (src.joints.size() > static_cast<size_t>(Model::MaxJoints)) {
+            error = at + ": has " + std::to_string(src.joints.size()) + " joints, more than the " + std::to_string(Model::MaxJoints) +
                     " one draw can take";
             return false;
         }
         ModelSkin skin;
         skin.name = src.name;
         for (int j : src.joints) {
-            if (!InRange(j, nodes)) {
+            if (!InRange(j, out.nodes)) {
                 error = at + ": names joint node " + std::to_string(j) + ", which does not exist";
                 return false;
             }
@@ -656,81 +714,122 @@ bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, con
         } else {
             skin.inverseBindMatrices.assign(skin.joints.size(), Matrix4(1.0f));
         }
-        skins.push_back(std::move(skin));
-    }
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const ModelNode& node = nodes[i];
-        if (node.mesh < 0 || node.skin < 0) continue;
-        const size_t jointCount = skins[static_cast<size_t>(node.skin)].joints.size();
-        for (const ModelPart& part : meshes[static_cast<size_t>(node.mesh)].parts)
-            for (const auto& j : part.mesh->joints)
-                for (int c = 0; c < 4; ++c)
-                    if (j[c] >= jointCount) {
-                        error = "/nodes/" + std::to_string(i) + ": its mesh names joint " + std::to_string(j[c]) + " but /skins/" +
-                                std::to_string(node.skin) + " has " + std::to_string(jointCount);
-                        return false;
-                    }
+        out.skins.push_back(std::move(skin));
+        return true;
     }
 
-    // Animation clips: channels target the nodes' object paths.
-    for (size_t i = 0; i < m.animations.size(); ++i) {
-        const tinygltf::Animation& src = m.animations[i];
-        auto clip = std::make_shared<AnimationClip>();
-        clip->name = src.name.empty() ? "Animation" + std::to_string(i) : src.name;
-        clip->SetPath(Path() + "#" + clip->name);
-        for (size_t c = 0; c < src.channels.size(); ++c) {
-            const tinygltf::AnimationChannel& ch = src.channels[c];
-            const std::string at = "/animations/" + std::to_string(i) + "/channels/" + std::to_string(c);
-            if (ch.target_path == "weights") continue; // morph targets are not drawn
-            AnimationChannel channel;
-            if (ch.target_path == "translation") channel.path = ChannelPath::Position;
-            else if (ch.target_path == "rotation") channel.path = ChannelPath::Rotation;
-            else if (ch.target_path == "scale") channel.path = ChannelPath::Scale;
-            else {
-                error = at + ": unknown target path '" + ch.target_path + "'";
-                return false;
-            }
-            if (!InRange(ch.target_node, nodes)) {
-                error = at + ": targets node " + std::to_string(ch.target_node) + ", which does not exist";
-                return false;
-            }
-            if (!InRange(ch.sampler, src.samplers)) {
-                error = at + ": names sampler " + std::to_string(ch.sampler) + ", which does not exist";
-                return false;
-            }
-            const tinygltf::AnimationSampler& s = src.samplers[static_cast<size_t>(ch.sampler)];
-            const std::string sat = "/animations/" + std::to_string(i) + "/samplers/" + std::to_string(ch.sampler);
-            if (s.interpolation == "LINEAR") channel.interpolation = Interpolation::Linear;
-            else if (s.interpolation == "STEP") channel.interpolation = Interpolation::Step;
-            else if (s.interpolation == "CUBICSPLINE") channel.interpolation = Interpolation::CubicSpline;
-            else {
-                error = sat + ": unknown interpolation '" + s.interpolation + "'";
-                return false;
-            }
-            if (!read.Floats(s.input, 1, channel.times)) return false;
-            const int width = channel.path == ChannelPath::Rotation ? 4 : 3;
-            std::vector<float> f;
-            if (!read.Floats(s.output, width, f)) return false;
-            for (size_t k = 0; k < f.size() / static_cast<size_t>(width); ++k) {
-                const float* v = &f[k * static_cast<size_t>(width)];
-                channel.values.emplace_back(v[0], v[1], v[2], width == 4 ? v[3] : 0.0f);
-            }
-            channel.target = NodePath(ch.target_node);
-            std::string why;
-            if (!channel.Validate(why)) {
-                error = sat + ": " + why;
-                return false;
-            }
-            clip->channels.push_back(std::move(channel));
+    // A skinned node's mesh names only joints its skin has.
+    bool SkinnedMeshesFit() {
+        for (size_t i = 0; i < out.nodes.size(); ++i) {
+            const ModelNode& node = out.nodes[i];
+            if (node.mesh < 0 || node.skin < 0) continue;
+            const size_t jointCount = out.skins[static_cast<size_t>(node.skin)].joints.size();
+            for (const ModelPart& part : out.meshes[static_cast<size_t>(node.mesh)].parts)
+                for (const auto& j : part.mesh->joints)
+                    for (int c = 0; c < 4; ++c)
+                        if (j[c] >= jointCount) {
+                            error = "/nodes/" + std::to_string(i) + ": its mesh names joint " + std::to_string(j[c]) + " but /skins/" +
+                                    std::to_string(node.skin) + " has " + std::to_string(jointCount);
+                            return false;
+                        }
         }
-        std::string why;
-        if (!clip->Finish(why)) {
-            error = "/animations/" + std::to_string(i) + ": " + why;
+        return true;
+    }
+
+    // ---- Animation clips: channels target the nodes' object paths ----
+
+    bool Animations() {
+        for (size_t i = 0; i < m.animations.size(); ++i) {
+            const tinygltf::Animation& src = m.animations[i];
+            auto clip = std::make_shared<AnimationClip>();
+            clip->name = src.name.empty() ? "Animation" + std::to_string(i) : src.name;
+            clip->SetPath(out.Path() + "#" + clip->name);
+            for (size_t c = 0; c < src.channels.size(); ++c) {
+                const tinygltf::AnimationChannel& ch = src.channels[c];
+                if (ch.target_path == "weights") continue; // morph targets are not drawn
+                AnimationChannel channel;
+                if (!ReadChannel(src, i, ch, "/animations/" + std::to_string(i) + "/channels/" + std::to_string(c), channel))
+                    return false;
+                clip->channels.push_back(std::move(channel));
+            }
+            std::string why;
+            if (!clip->Finish(why)) {
+                error = "/animations/" + std::to_string(i) + ": " + why;
+                return false;
+            }
+            out.animations.push_back(std::move(clip));
+        }
+        return true;
+    }
+
+    bool ReadChannel(const tinygltf::Animation& src, size_t i, const tinygltf::AnimationChannel& ch, const std::string& at,
+                     AnimationChannel& channel) {
+        if (ch.target_path == "translation") channel.path = ChannelPath::Position;
+        else if (ch.target_path == "rotation") channel.path = ChannelPath::Rotation;
+        else if (ch.target_path == "scale") channel.path = ChannelPath::Scale;
+        else {
+            error = at + ": unknown target path '" + ch.target_path + "'";
             return false;
         }
-        animations.push_back(std::move(clip));
+        if (!InRange(ch.target_node, out.nodes)) {
+            error = at + ": targets node " + std::to_string(ch.target_node) + ", which does not exist";
+            return false;
+        }
+        if (!InRange(ch.sampler, src.samplers)) {
+            error = at + ": names sampler " + std::to_string(ch.sampler) + ", which does not exist";
+            return false;
+        }
+        const tinygltf::AnimationSampler& s = src.samplers[static_cast<size_t>(ch.sampler)];
+        const std::string sat = "/animations/" + std::to_string(i) + "/samplers/" + std::to_string(ch.sampler);
+        if (s.interpolation == "LINEAR") channel.interpolation = Interpolation::Linear;
+        else if (s.interpolation == "STEP") channel.interpolation = Interpolation::Step;
+        else if (s.interpolation == "CUBICSPLINE") channel.interpolation = Interpolation::CubicSpline;
+        else {
+            error = sat + ": unknown interpolation '" + s.interpolation + "'";
+            return false;
+        }
+        if (!read.Floats(s.input, 1, channel.times)) return false;
+        const int width = channel.path == ChannelPath::Rotation ? 4 : 3;
+        std::vector<float> f;
+        if (!read.Floats(s.output, width, f)) return false;
+        for (size_t k = 0; k < f.size() / static_cast<size_t>(width); ++k) {
+            const float* v = &f[k * static_cast<size_t>(width)];
+            channel.values.emplace_back(v[0], v[1], v[2], width == 4 ? v[3] : 0.0f);
+        }
+        channel.target = out.NodePath(ch.target_node);
+        std::string why;
+        if (!channel.Validate(why)) {
+            error = sat + ": " + why;
+            return false;
+        }
+        return true;
     }
-    return true;
+};
+
+} // namespace
+
+bool Model::LoadFile(const std::string& absolutePath, std::string& error) {
+    std::vector<unsigned char> bytes;
+    std::string why;
+    if (ReadFileOfKind(absolutePath, FileKind::Model, bytes, why) != FileReadResult::Read) {
+        error = "cannot read the model file" + (why.empty() ? std::string() : ": " + why);
+        return false;
+    }
+    const bool binary = fs::path(absolutePath).extension() == ".glb";
+    return LoadMemory(bytes, binary, fs::path(absolutePath).parent_path().string(), error);
+}
+
+bool Model::LoadMemory(const std::vector<unsigned char>& bytes, bool binary, const std::string& folder, std::string& error) {
+    nodes.clear();
+    roots.clear();
+    meshes.clear();
+    materials.clear();
+    textures.clear();
+    skins.clear();
+    animations.clear();
+    tinygltf::Model m;
+    if (!ParseGltf(bytes, binary, folder, m, error)) return false;
+    return ModelBuild(*this, m, error).Run();
 }
 
 const AnimationClip* Model::FindAnimation(std::string_view name) const { return SharedAnimation(name).get(); }

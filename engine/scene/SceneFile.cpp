@@ -269,6 +269,26 @@ void SceneBuild::BuildObject(PendingObject pending) {
     static const std::unordered_set<std::string> kKeys = {"name", "tag", "layer", "active", "transform", "model", "components", "children"};
     for (const auto& [key, value] : o.items())
         if (!kKeys.count(key)) m_errors.Add(JsonKey(where, key), "unknown key '" + key + "' of an object");
+    SceneObject& object = CreateObject(o, pending);
+    ReadObjectFlags(o, where, object);
+    if (o.contains("transform")) ReadTransform(o["transform"], JsonKey(where, "transform"), object);
+    // Before the components and any field: every node's path exists by the
+    // time references are resolved.
+    if (o.contains("model")) AddModel(o["model"], JsonKey(where, "model"), object);
+    if (o.contains("components")) AddComponents(o["components"], JsonKey(where, "components"), object);
+    if (o.contains("children")) {
+        const auto& list = o["children"];
+        if (!list.is_array()) {
+            m_errors.Add(JsonKey(where, "children"), "expected a list of objects");
+        } else {
+            for (size_t i = 0; i < list.size(); ++i)
+                m_objects.push_back({&list[i], JsonIndex(JsonKey(where, "children"), i), &object});
+        }
+    }
+}
+
+SceneObject& SceneBuild::CreateObject(const nlohmann::json& o, const PendingObject& pending) {
+    const std::string& where = pending.where;
     // A nameless object is still built, so that the rest of it is checked
     // too; the scene is refused anyway and nothing can refer to it.
     const bool named = o.contains("name") && o["name"].is_string() && !o["name"].get<std::string>().empty();
@@ -280,7 +300,10 @@ void SceneBuild::BuildObject(PendingObject pending) {
         m_world.CreateObject(name, pending.parent ? &pending.parent->GetTransform() : nullptr, m_scene.get());
     const std::string path = object.Path();
     if (named && !m_context->paths.emplace(path, &object).second) m_context->duplicated.insert(path);
+    return object;
+}
 
+void SceneBuild::ReadObjectFlags(const nlohmann::json& o, const std::string& where, SceneObject& object) {
     if (o.contains("tag")) {
         if (o["tag"].is_string()) object.SetTag(o["tag"].get<std::string>());
         else m_errors.Add(JsonKey(where, "tag"), "expected a string");
@@ -294,96 +317,83 @@ void SceneBuild::BuildObject(PendingObject pending) {
         if (o["active"].is_boolean()) object.SetActive(o["active"].get<bool>());
         else m_errors.Add(JsonKey(where, "active"), "expected a bool");
     }
-    if (o.contains("transform")) {
-        const auto& t = o["transform"];
-        const std::string tw = JsonKey(where, "transform");
-        if (!t.is_object()) {
-            m_errors.Add(tw, "expected an object with \"position\", \"rotation\" (Euler degrees) and \"scale\"");
-        } else {
-            Vector3 position = object.GetTransform().LocalPosition(), euler(0.0f), scale = object.GetTransform().LocalScale();
-            for (const auto& [key, value] : t.items()) {
-                Vector3* target = key == "position" ? &position : key == "rotation" ? &euler : key == "scale" ? &scale : nullptr;
-                if (!target) {
-                    m_errors.Add(JsonKey(tw, key), "unknown key '" + key + "' of a transform");
-                    continue;
-                }
-                ReadValue(value, ValueTypeOf<Vector3>(), target, *m_context, JsonKey(tw, key), m_errors);
-            }
-            object.GetTransform().SetLocalPosition(position);
-            object.GetTransform().SetLocalEulerAngles(euler);
-            object.GetTransform().SetLocalScale(scale);
-        }
+}
+
+void SceneBuild::ReadTransform(const nlohmann::json& t, const std::string& tw, SceneObject& object) {
+    if (!t.is_object()) {
+        m_errors.Add(tw, "expected an object with \"position\", \"rotation\" (Euler degrees) and \"scale\"");
+        return;
     }
-    if (o.contains("model")) {
-        // Before the components and any field: every node's path exists
-        // by the time references are resolved.
-        const std::string mw = JsonKey(where, "model");
-        std::string error;
-        std::shared_ptr<Asset> asset;
-        if (!o["model"].is_string()) m_errors.Add(mw, "expected the path of a .glb or .gltf model under assets/");
-        else if (!(asset = m_context->FindAsset(o["model"].get<std::string>(), typeid(Model), error))) m_errors.Add(mw, error);
-        else if (auto* model = dynamic_cast<Model*>(asset.get())) {
-            auto& instance = object.AddComponent<ModelInstance>();
-            instance.m_model = Ref<Model>(model);
-            for (SceneObject* node : instance.Build(m_scene.get())) {
-                const std::string nodePath = node->Path();
-                if (!m_context->paths.emplace(nodePath, node).second) m_context->duplicated.insert(nodePath);
-            }
-        } else m_errors.Add(mw, "'" + o["model"].get<std::string>() + "' is not a model");
-    }
-    if (o.contains("components")) {
-        const auto& list = o["components"];
-        const std::string cw = JsonKey(where, "components");
-        if (!list.is_array()) {
-            m_errors.Add(cw, "expected a list of components");
-        } else {
-            for (size_t i = 0; i < list.size(); ++i) {
-                const auto& c = list[i];
-                const std::string w = JsonIndex(cw, i);
-                if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-                    m_errors.Add(w, "a component is an object with a \"type\" string");
-                    continue;
-                }
-                for (const auto& [key, value] : c.items())
-                    if (key != "type" && key != "enabled" && key != "fields")
-                        m_errors.Add(JsonKey(w, key), "unknown key '" + key + "' of a component (fields go in \"fields\")");
-                std::string why;
-                const TypeInfo* type = TypeRegistry::Instance().Find(c["type"].get<std::string>(), &why);
-                if (!type) {
-                    m_errors.Add(JsonKey(w, "type"), why);
-                    continue;
-                }
-                if (type->category != TypeCategory::Component || !type->create) {
-                    m_errors.Add(JsonKey(w, "type"), type->name + " is not a concrete component type");
-                    continue;
-                }
-                Component& component = object.AddComponent(*type);
-                m_rules.push_back({&component, w});
-                if (c.contains("enabled")) {
-                    if (c["enabled"].is_boolean()) component.SetEnabled(c["enabled"].get<bool>());
-                    else m_errors.Add(JsonKey(w, "enabled"), "expected a bool");
-                }
-                // Events name their owner in the trace even when nothing is wired.
-                for (const FieldInfo* f : type->AllFields()) {
-                    const ValueKind k = f->type->kind;
-                    if (k == ValueKind::SceneEvent || k == ValueKind::SceneEventFloat || k == ValueKind::SceneEventBool)
-                        static_cast<SceneEventBase*>(f->address(component))->SetTraceName(&component, f->name);
-                }
-                if (c.contains("fields")) {
-                    if (c["fields"].is_object()) m_fields.push_back({&component, &c["fields"], JsonKey(w, "fields")});
-                    else m_errors.Add(JsonKey(w, "fields"), "expected an object of field values");
-                }
-            }
+    Vector3 position = object.GetTransform().LocalPosition(), euler(0.0f), scale = object.GetTransform().LocalScale();
+    for (const auto& [key, value] : t.items()) {
+        Vector3* target = key == "position" ? &position : key == "rotation" ? &euler : key == "scale" ? &scale : nullptr;
+        if (!target) {
+            m_errors.Add(JsonKey(tw, key), "unknown key '" + key + "' of a transform");
+            continue;
         }
+        ReadValue(value, ValueTypeOf<Vector3>(), target, *m_context, JsonKey(tw, key), m_errors);
     }
-    if (o.contains("children")) {
-        const auto& list = o["children"];
-        if (!list.is_array()) {
-            m_errors.Add(JsonKey(where, "children"), "expected a list of objects");
-        } else {
-            for (size_t i = 0; i < list.size(); ++i)
-                m_objects.push_back({&list[i], JsonIndex(JsonKey(where, "children"), i), &object});
+    object.GetTransform().SetLocalPosition(position);
+    object.GetTransform().SetLocalEulerAngles(euler);
+    object.GetTransform().SetLocalScale(scale);
+}
+
+void SceneBuild::AddModel(const nlohmann::json& value, const std::string& mw, SceneObject& object) {
+    std::string error;
+    std::shared_ptr<Asset> asset;
+    if (!value.is_string()) m_errors.Add(mw, "expected the path of a .glb or .gltf model under assets/");
+    else if (!(asset = m_context->FindAsset(value.get<std::string>(), typeid(Model), error))) m_errors.Add(mw, error);
+    else if (auto* model = dynamic_cast<Model*>(asset.get())) {
+        auto& instance = object.AddComponent<ModelInstance>();
+        instance.m_model = Ref<Model>(model);
+        for (SceneObject* node : instance.Build(m_scene.get())) {
+            const std::string nodePath = node->Path();
+            if (!m_context->paths.emplace(nodePath, node).second) m_context->duplicated.insert(nodePath);
         }
+    } else m_errors.Add(mw, "'" + value.get<std::string>() + "' is not a model");
+}
+
+void SceneBuild::AddComponents(const nlohmann::json& list, const std::string& cw, SceneObject& object) {
+    if (!list.is_array()) {
+        m_errors.Add(cw, "expected a list of components");
+        return;
+    }
+    for (size_t i = 0; i < list.size(); ++i) AddComponent(list[i], JsonIndex(cw, i), object);
+}
+
+void SceneBuild::AddComponent(const nlohmann::json& c, const std::string& w, SceneObject& object) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+        m_errors.Add(w, "a component is an object with a \"type\" string");
+        return;
+    }
+    for (const auto& [key, value] : c.items())
+        if (key != "type" && key != "enabled" && key != "fields")
+            m_errors.Add(JsonKey(w, key), "unknown key '" + key + "' of a component (fields go in \"fields\")");
+    std::string why;
+    const TypeInfo* type = TypeRegistry::Instance().Find(c["type"].get<std::string>(), &why);
+    if (!type) {
+        m_errors.Add(JsonKey(w, "type"), why);
+        return;
+    }
+    if (type->category != TypeCategory::Component || !type->create) {
+        m_errors.Add(JsonKey(w, "type"), type->name + " is not a concrete component type");
+        return;
+    }
+    Component& component = object.AddComponent(*type);
+    m_rules.push_back({&component, w});
+    if (c.contains("enabled")) {
+        if (c["enabled"].is_boolean()) component.SetEnabled(c["enabled"].get<bool>());
+        else m_errors.Add(JsonKey(w, "enabled"), "expected a bool");
+    }
+    // Events name their owner in the trace even when nothing is wired.
+    for (const FieldInfo* f : type->AllFields()) {
+        const ValueKind k = f->type->kind;
+        if (k == ValueKind::SceneEvent || k == ValueKind::SceneEventFloat || k == ValueKind::SceneEventBool)
+            static_cast<SceneEventBase*>(f->address(component))->SetTraceName(&component, f->name);
+    }
+    if (c.contains("fields")) {
+        if (c["fields"].is_object()) m_fields.push_back({&component, &c["fields"], JsonKey(w, "fields")});
+        else m_errors.Add(JsonKey(w, "fields"), "expected an object of field values");
     }
 }
 

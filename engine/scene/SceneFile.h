@@ -90,6 +90,12 @@ private:
     class Context;
 
     void BuildObject(PendingObject pending); // a copy: building appends to the work list
+    SceneObject& CreateObject(const nlohmann::json& o, const PendingObject& pending);
+    void ReadObjectFlags(const nlohmann::json& o, const std::string& where, SceneObject& object);
+    void ReadTransform(const nlohmann::json& transform, const std::string& where, SceneObject& object);
+    void AddModel(const nlohmann::json& model, const std::string& where, SceneObject& object);
+    void AddComponents(const nlohmann::json& list, const std::string& where, SceneObject& object);
+    void AddComponent(const nlohmann::json& component, const std::string& where, SceneObject& object);
     void SetFields(const PendingFields& pending);
     void CheckRules(const PendingRules& pending);
 

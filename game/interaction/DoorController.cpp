@@ -1,6 +1,7 @@
 #include "game/interaction/DoorController.h"
 
 #include "engine/animation/AnimatorController.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 
 namespace Systems::Others::Door {

@@ -3,7 +3,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/core/SceneEvent.h"
 
 namespace Systems::Others::Door {

@@ -1,5 +1,7 @@
 #include "game/interaction/Interactable.h"
 
+#include "engine/core/Reflect.h"
+
 namespace Systems::Interaction::Abstract {
 
 Interactable::~Interactable() = default;

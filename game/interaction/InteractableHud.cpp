@@ -1,5 +1,6 @@
 #include "game/interaction/InteractableHud.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRules.h"
 #include "game/interaction/RayToInteract.h"

@@ -1,5 +1,6 @@
 #include "game/interaction/InteractableOnCollision.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRules.h"
 #include "engine/physics/Collider.h"

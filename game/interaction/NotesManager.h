@@ -3,7 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Instance.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/core/SceneEvent.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"

@@ -1,5 +1,6 @@
 #include "game/interaction/RayToInteract.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"

@@ -3,7 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/core/Transform.h"
 #include "game/interaction/Interactable.h"
 

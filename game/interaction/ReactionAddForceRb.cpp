@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionAddForceRb.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 namespace Systems::Interaction::Reactions {
 

@@ -3,7 +3,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "game/interaction/IReaction.h"
 #include "game/shared/ClipCollection.h"
 

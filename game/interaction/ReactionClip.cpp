@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionClip.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "game/shared/AudioManager.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "game/interaction/IReaction.h"
 
 namespace Systems::Interaction::Reactions {

@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionItemAdd.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "game/inventory/Inventory.h"
 

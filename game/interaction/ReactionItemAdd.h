@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "game/interaction/IReaction.h"
 #include "game/inventory/AbstractItem.h"
 

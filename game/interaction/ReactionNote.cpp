@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionNote.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "game/interaction/NotesManager.h"
 

@@ -1,5 +1,6 @@
 #include "game/interaction/ReactionReactChildrens.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeRules.h"

@@ -1,6 +1,7 @@
 #include "game/interaction/ReactionScene.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "engine/scene/SceneFile.h"
 #include "game/game_flow/SceneManager.h"

@@ -1,5 +1,6 @@
 #include "game/inventory/AbstractItem.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 namespace Systems::Inventory::Abstract {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/Asset.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/assets/Texture.h"
 #include "game/shared/LanguageText.h"
 

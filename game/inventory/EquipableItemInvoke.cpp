@@ -1,5 +1,6 @@
 #include "game/inventory/EquipableItemInvoke.h"
 
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 namespace Systems::Others::EquippableItem {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
-#include "engine/core/Reflect.h"
+#include "engine/core/Reflected.h"
 #include "engine/core/SceneEvent.h"
 #include "game/inventory/Inventory.h"
 #include "game/inventory/ItemEquippable.h"

@@ -1,6 +1,7 @@
 #include "game/inventory/Inventory.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"

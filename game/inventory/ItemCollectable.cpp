@@ -1,6 +1,7 @@
 #include "game/inventory/ItemCollectable.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Reflect.h"
 #include "engine/core/TypeRules.h"
 
 namespace Systems::Inventory::Scriptable {
