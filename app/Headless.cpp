@@ -6,7 +6,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/navigation/NavigationWorld.h"
 #include "engine/platform/Task.h"
 #include "engine/platform/Platform.h"
 #include "engine/scenario/Scenario.h"
@@ -33,9 +32,8 @@ int RunHeadless(const Options& options) {
     int code = 0;
     {
         Engine::World world;
+        world.SetDeterministic(true);
         auto& loader = world.Service<Engine::SceneLoader>();
-        loader.SetDeterministic(true);
-        Engine::NavigationWorld::SetDeterministic(true);
         world.Service<Engine::WorkerTasks>().SetRepeatable(true);
         // The same first scene as a windowed run; the demo room is built in code.
         const std::string first = options.scene.empty() ? kStartScene : options.scene;

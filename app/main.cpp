@@ -3,6 +3,7 @@
 #include "app/Options.h"
 
 #include "engine/audio/AudioMixer.h"
+#include "engine/core/Session.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/Worker.h"
 #include "engine/scene/Assets.h"
@@ -74,6 +75,8 @@ int Fail(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Owns what the command line sets for the whole process; puts it back on the way out.
+    Engine::Session session;
     App::Options o;
     int first = 1;
     if (argc > 1 && std::string_view(argv[1]) == "validate") {

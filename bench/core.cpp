@@ -1,33 +1,16 @@
 // Costs of the engine core's per-frame work: hook dispatch, routines,
 // deferred calls and events, each beside the floor it is judged against
 // (a plain virtual-call loop, calls through std::function) in the same run.
+#include "bench/support/AllocationCounter.h" // so that a raise can show it allocates nothing
 #include "engine/core/Event.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <new>
 #include <vector>
-
-// Counts allocations so that a raise can show it makes none. g++ sees the
-// replaced operators inlined next to malloc/free and warns of a mismatch
-// that is not there: new and delete both go through malloc/free here.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace BenchCore {
 
@@ -175,10 +158,10 @@ void BM_EmptyFrame(benchmark::State& state) {
     Engine::World world;
     world.Service<IdleService>();
     world.CreateObject("Nothing");
-    const long before = g_allocations.load();
+    const long before = BenchSupport::Allocations();
     for (auto _ : state) world.Step(kFrame);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(BenchSupport::Allocations() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EmptyFrame);
 
@@ -265,13 +248,13 @@ void BM_Event100Subscribers(benchmark::State& state) {
     Engine::Event<void(int)> event;
     for (int i = 0; i < 100; ++i) event.Add(&world.CreateObject("S").AddComponent<Subscriber>(), &Subscriber::Hear);
     int v = 0;
-    const long before = g_allocations.load();
+    const long before = BenchSupport::Allocations();
     for (auto _ : state) {
         event.Raise(++v);
         benchmark::ClobberMemory();
     }
     state.counters["allocs_per_raise"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(BenchSupport::Allocations() - before) / static_cast<double>(state.iterations());
     PerItem(state, 100);
 }
 BENCHMARK(BM_Event100Subscribers);

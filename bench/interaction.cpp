@@ -11,13 +11,9 @@
 // BM_LookCheck / BM_RawRay: the look check in a level of 500 interactable
 // crates against a raw ray cast of the same 2 units in the same world.
 // Target: the look check within 1.1x the raw cast.
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
+#include "bench/support/Sandbox.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/platform/Platform.h"
-#include "engine/scene/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "game/interaction/InteractableNormal.h"
 #include "game/interaction/RayToInteract.h"
@@ -28,34 +24,17 @@
 
 namespace {
 
-using Phase = Engine::PointerSample::Phase;
-constexpr float kFrame = 1.0f / 30.0f;
+using BenchSupport::kFrame;
+using BenchSupport::Phase;
+using BenchSupport::Push;
 
-void Push(Phase phase, int id, float x, float y) {
-    Engine::PointerSample s;
-    s.phase = phase;
-    s.id = id;
-    s.position = {x, y};
-    Engine::Input::PushPointer(s);
-}
-
-struct Sandbox {
-    Engine::World world;
+struct Sandbox : BenchSupport::SceneSandbox {
     bool loaded = false;
     int frame = 0;
 
     explicit Sandbox(bool gameLive) {
-        Engine::Platform::SetHeadless(true);
-        Engine::Prefs::SetFolder("");
-        Engine::Prefs::DeleteAll();
-        Engine::Input::Reset();
-        loaded = world.Service<Engine::SceneLoader>().LoadNow("InteractionSandbox");
+        loaded = Load("InteractionSandbox", gameLive);
         if (!loaded) return;
-        if (!gameLive)
-            world.ForEachObject([](Engine::SceneObject& o) {
-                for (const auto& c : o.Components())
-                    if (c->TypeName().rfind("Engine::", 0) != 0) c->SetEnabled(false);
-            });
         world.StepFrames(45, kFrame); // settle, and the look ray's first second
     }
 

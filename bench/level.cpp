@@ -4,6 +4,7 @@
 // Mesa's software renderer on a test machine; target under 33 ms of wall
 // time). Loading the level behind the fade is in game_flow.cpp.
 #include "bench/BenchWindow.h"
+#include "bench/support/Sandbox.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -45,15 +46,12 @@ bool StartPursuit(World& world) {
 
 void BM_LevelFramePursuing(benchmark::State& state) {
     LogCapture quiet;
-    Platform::SetHeadless(true);
-    {
-        World world;
-        if (!world.Service<SceneLoader>().LoadNow("Interior-1")) return state.SkipWithError("no Interior-1 (run from the repository root)");
-        for (int i = 0; i < 10; ++i) world.Step(kFrame);
-        if (!StartPursuit(world)) return state.SkipWithError("no Nodreth in Interior-1");
-        for (auto _ : state) world.Step(kFrame);
-    }
-    Platform::SetHeadless(false);
+    BenchSupport::SceneSandbox sandbox;
+    World& world = sandbox.world;
+    if (!sandbox.Load("Interior-1", true)) return state.SkipWithError("no Interior-1 (run from the repository root)");
+    for (int i = 0; i < 10; ++i) world.Step(kFrame);
+    if (!StartPursuit(world)) return state.SkipWithError("no Nodreth in Interior-1");
+    for (auto _ : state) world.Step(kFrame);
 }
 // Eight seconds of game time: the monster crosses the bedroom and the
 // corridor towards the player standing in the hall.

@@ -11,67 +11,30 @@
 // difference counts what the game asks of the engine (the mover's sweeps,
 // the feet's ray casts, starting clips) as game code.
 #include "bench/BenchWindow.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/prefs/Prefs.h"
+#include "bench/support/AllocationCounter.h" // to show what a frame asks of the heap
+#include "bench/support/Sandbox.h"
 #include "engine/gl/GLRenderer.h"
-#include "engine/platform/Platform.h"
-#include "engine/scene/SceneLoader.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <string>
 
-// Counts allocations, to show what a frame asks of the heap (new and delete
-// both go through malloc/free here).
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
 namespace {
 
-using Phase = Engine::PointerSample::Phase;
-constexpr float kFrame = 1.0f / 30.0f;
+using BenchSupport::kFrame;
+using BenchSupport::Phase;
+using BenchSupport::Push;
 
-void Push(Phase phase, int id, float x, float y) {
-    Engine::PointerSample s;
-    s.phase = phase;
-    s.id = id;
-    s.position = {x, y};
-    Engine::Input::PushPointer(s);
-}
-
-struct Sandbox {
-    Engine::World world;
+struct Sandbox : BenchSupport::SceneSandbox {
     bool loaded = false;
     int frame = 0;
     float lookX = 960.0f;
 
     explicit Sandbox(bool gameLive, bool drawn = false) {
-        Engine::Platform::SetHeadless(true);
         if (drawn) world.Service<Engine::GLRenderer>();
-        Engine::Prefs::SetFolder(""); // in memory: a benchmark never touches the player's settings
-        Engine::Prefs::DeleteAll();
-        Engine::Input::Reset();
-        loaded = world.Service<Engine::SceneLoader>().LoadNow("PlayerSandbox");
+        loaded = Load("PlayerSandbox", gameLive);
         if (!loaded) return;
-        if (!gameLive)
-            world.ForEachObject([](Engine::SceneObject& o) {
-                for (const auto& c : o.Components())
-                    if (c->TypeName().rfind("Engine::", 0) != 0) c->SetEnabled(false);
-            });
         world.StepFrames(10, kFrame); // settle onto the floor
         Push(Phase::Down, 1, 320.0f, 300.0f);
         Push(Phase::Move, 1, 320.0f, 410.0f); // half deflection forwards
@@ -101,12 +64,12 @@ void RunFrames(benchmark::State& state, bool gameLive) {
         state.SkipWithError("PlayerSandbox did not load (run from the source folder)");
         return;
     }
-    const long before = g_allocations.load();
+    const long before = BenchSupport::Allocations();
     const int firstFrame = sandbox.frame;
     for (auto _ : state) sandbox.Frame();
     state.counters["frames"] = static_cast<double>(sandbox.frame);
     state.counters["allocs_per_frame"] =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(sandbox.frame - firstFrame);
+        static_cast<double>(BenchSupport::Allocations() - before) / static_cast<double>(sandbox.frame - firstFrame);
 }
 
 void BM_SandboxFrame(benchmark::State& state) {

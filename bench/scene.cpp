@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/World.h"
+#include "engine/core/Session.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneLoader.h"
@@ -83,6 +84,7 @@ std::string GeneratedScene() {
 }
 
 struct Folder {
+    Engine::Session session; // the assets folder goes back (and the cache is forgotten) with it
     std::filesystem::path root;
     Folder() {
         root = std::filesystem::temp_directory_path() / ("nodreth-bench-" + std::to_string(getpid()));
@@ -91,10 +93,7 @@ struct Folder {
         std::ofstream(root / "scenes/Empty.json") << R"({"objects": []})";
         Engine::Assets::SetRoot(root.string());
     }
-    ~Folder() {
-        Engine::Assets::SetRoot("");
-        std::filesystem::remove_all(root);
-    }
+    ~Folder() { std::filesystem::remove_all(root); }
 };
 
 Folder& TheFolder() {

@@ -23,7 +23,6 @@ struct Hud {
     int clicks = 0;
 
     Hud() {
-        Engine::Input::Reset();
         Engine::Input::SetScreenSize({1280.0f, 720.0f});
         auto& canvasObject = world.CreateObject("Canvas");
         canvasObject.AddComponent<Engine::RectTransform>();

@@ -9,7 +9,7 @@ set(NODRETH_FOLDERS math core input platform assets physics navigation scene aud
     render scenario gl)
 set(NODRETH_USES_math       "")
 set(NODRETH_USES_core       math)
-set(NODRETH_USES_input      math)
+set(NODRETH_USES_input      core) # each world holds its own input queue
 set(NODRETH_USES_platform   core input)
 set(NODRETH_USES_assets     core)
 set(NODRETH_USES_physics    assets)

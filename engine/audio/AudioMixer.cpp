@@ -1,6 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
 #include "engine/core/GamePause.h"
+#include "engine/core/Session.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -14,6 +15,9 @@ namespace Engine {
 namespace Audio {
 namespace {
 bool g_headless = true;
+[[maybe_unused]] const bool kSessionSetting = Session::Register(
+    "audio", [] { return [headless = g_headless] { g_headless = headless; }; },
+    [] { return std::string(g_headless ? "headless" : "device"); });
 }
 void SetHeadless(bool headless) { g_headless = headless; }
 bool IsHeadless() { return g_headless; }

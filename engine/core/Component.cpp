@@ -40,14 +40,38 @@ void Component::CallLater(std::string_view method, float delay) { CallRepeating(
 
 void Component::CallRepeating(std::string_view method, float delay, float period) {
     if (period < 0.0f) return;
-    const MethodInfo* info = m_type ? m_type->FindMethod(method) : nullptr;
-    if (!info || info->arg != ArgKind::None) {
-        Log::Error("cannot call '" + std::string(method) + "' later on " + Describe() +
+    ScheduleCall(m_type ? m_type->FindMethod(method) : nullptr, method, delay, period);
+}
+
+void Component::CallRepeating(Detail::DeferredMethod& method, float delay, float period) {
+    if (period < 0.0f) return;
+    if (method.foundFor != m_type || !method.found) {
+        method.foundFor = m_type;
+        method.found = m_type ? m_type->FindMethod(*method.memberType, method.member) : nullptr;
+    }
+    if (method.found) ScheduleCall(method.found, method.found->name, delay, period);
+    else ScheduleCall(nullptr, DemangledName(*method.memberType), delay, period);
+}
+
+void Component::ScheduleCall(const MethodInfo* method, std::string_view name, float delay, float period) {
+    if (!method || method->arg != ArgKind::None) {
+        Log::Error("cannot call '" + std::string(name) + "' later on " + Describe() +
                    ": no registered method of that name without arguments");
         return;
     }
-    GetWorld().GetScheduler().AddCall(*this, *info, delay, period);
+    GetWorld().GetScheduler().AddCall(*this, *method, delay, period);
 }
+
+namespace Detail {
+std::vector<const DeferredMethod*>& DeferredMethods() {
+    static std::vector<const DeferredMethod*> methods;
+    return methods;
+}
+bool Enlist(const DeferredMethod& method) {
+    DeferredMethods().push_back(&method);
+    return true;
+}
+} // namespace Detail
 
 void Component::CancelCalls() { ++m_callGeneration; }
 

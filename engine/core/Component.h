@@ -60,6 +60,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace Engine {
@@ -79,6 +80,33 @@ enum HookBits : uint8_t {
     HookAnimated = 1 << 3,
     HookPointer = 1 << 4, // overrides a pointer notification: the UI routes presses to it
 };
+
+class Subscriptions;
+struct MethodInfo;
+
+namespace Detail {
+// One method named by pointer for a deferred call, and the registered
+// method it was last found as (for the type that asked).
+struct DeferredMethod {
+    const std::type_info* memberType = nullptr;
+    const void* member = nullptr; // a `memberType` holding the pointer
+    const TypeInfo* foundFor = nullptr;
+    const MethodInfo* found = nullptr;
+};
+// Every method any code names for a deferred call, known from start-up:
+// a test checks that each of them is registered.
+std::vector<const DeferredMethod*>& DeferredMethods();
+bool Enlist(const DeferredMethod& method);
+template <auto Method>
+struct DeferredMethodOf {
+    static constexpr auto value = Method;
+    static DeferredMethod& Get() {
+        static DeferredMethod method{&typeid(Method), &value};
+        return method;
+    }
+    static inline const bool enlisted = Enlist(Get());
+};
+} // namespace Detail
 
 class Component : public Referable {
 public:
@@ -114,6 +142,19 @@ public:
     // First after `delay`, then every `period` seconds; a period of 0 calls
     // once and a negative period schedules nothing.
     void CallRepeating(std::string_view method, float delay, float period);
+    // The same, naming the registered method by itself rather than by its
+    // name, so that a misspelling cannot build: CallLater<&ReactionNote::ReactWithDealy>(m_delay).
+    // The string form stays for names that come from data.
+    template <auto Method>
+    void CallLater(float delay) {
+        CallRepeating<Method>(delay, 0.0f);
+    }
+    template <auto Method>
+    void CallRepeating(float delay, float period) {
+        static_assert(std::is_member_function_pointer_v<decltype(Method)>, "CallLater<&Type::Method>: a member function?");
+        (void)Detail::DeferredMethodOf<Method>::enlisted;
+        CallRepeating(Detail::DeferredMethodOf<Method>::Get(), delay, period);
+    }
     // Cancels every deferred call this component asked for.
     void CancelCalls();
 
@@ -154,6 +195,11 @@ private:
     friend class SceneObject;
     friend class World;
     friend class Scheduler;
+    friend class Subscriptions;
+
+    void LeaveSubscriptions();
+    void CallRepeating(Detail::DeferredMethod& method, float delay, float period);
+    void ScheduleCall(const MethodInfo* method, std::string_view name, float delay, float period);
 
     SceneObject* m_object = nullptr; // the owner; a component never outlives it
     const TypeInfo* m_type = nullptr;
@@ -168,6 +214,7 @@ private:
     int32_t m_hookBucket[4] = {-1, -1, -1, -1};
     uint32_t m_callGeneration = 0;
     std::vector<uint32_t> m_routines; // scheduler records
+    Subscriptions* m_subscriptions = nullptr; // members left on disable (Subscriptions.h)
 };
 
 // Which per-frame hooks T overrides (so that the world only calls those).

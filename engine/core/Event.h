@@ -10,6 +10,9 @@
 //   Engine::Event<OnVectorScreenCahnge> OnVectorChanged;
 //   OnVectorChanged.Add(this, &PlayerControll::MovePlayer);
 //   OnVectorChanged.Add<&PlayerControll::MovePlayer>(this); // same, a little faster
+//
+// A component that subscribes in OnEnabled holds the subscriptions in a
+// Subscriptions member (Subscriptions.h), which leaves them on disable.
 #pragma once
 
 #include "engine/core/Ref.h"
@@ -36,6 +39,13 @@ struct EventTraceName {
     std::string name; // "OnPlayerDead"
 };
 
+// What a subscription held elsewhere (Subscriptions) keeps of its event: the
+// event clears `event` as it goes, so that a late unsubscribe finds nothing.
+struct EventLifeline {
+    void* event = nullptr;
+    void (*remove)(void* event, uint64_t handle) = nullptr;
+};
+
 namespace Detail {
 // Installed by a run that traces class-wide events; null otherwise.
 inline void (*traceEventRaise)(const EventTraceName& name) = nullptr;
@@ -52,12 +62,16 @@ public:
     Event() = default;
     Event(const Event&) = delete;
     Event& operator=(const Event&) = delete;
-    ~Event() { Release(m_list); }
+    ~Event() {
+        if (m_lifeline) m_lifeline->event = nullptr;
+        Release(m_list);
+    }
 
     // Subscribes a member function of `target`. If the target is a Referable
-    // its destruction silences the subscription.
+    // its destruction silences the subscription. The handle removes exactly
+    // this subscription.
     template <class C, class M>
-    void Add(C* target, M method) {
+    Handle Add(C* target, M method) {
         static_assert(sizeof(M) <= sizeof(Entry::method), "member pointer too large");
         Entry e;
         e.invoke = &CallMember<C, M>;
@@ -68,13 +82,13 @@ public:
             e.owner = target;
             e.life = target->Life();
         }
-        Mutable().entries.push_back(std::move(e));
+        return Push(std::move(e));
     }
 
     // The same, with the method fixed at compile time: event.Add<&C::M>(this).
     // One indirect call per raise instead of two (for hot events).
     template <auto Method, class C>
-    void Add(C* target) {
+    Handle Add(C* target) {
         Entry e;
         e.invoke = &CallFixed<C, Method>;
         e.target = static_cast<void*>(target);
@@ -82,7 +96,7 @@ public:
             e.owner = target;
             e.life = target->Life();
         }
-        Mutable().entries.push_back(std::move(e));
+        return Push(std::move(e));
     }
     template <auto Method, class C>
     void Remove(C* target) {
@@ -119,13 +133,11 @@ public:
         Entry e;
         e.invoke = &CallFunction;
         e.function = std::make_shared<std::function<void(Args...)>>(std::move(fn));
-        e.handle = ++m_nextHandle;
         if (owner) {
             e.owner = owner;
             e.life = owner->Life();
         }
-        Mutable().entries.push_back(std::move(e));
-        return m_nextHandle;
+        return Push(std::move(e));
     }
 
     void Remove(Handle handle) {
@@ -147,6 +159,16 @@ public:
 
     // Names the event for the trace of its raises (registration does it).
     void SetTraceName(const EventTraceName* name) { m_traceName = name; }
+
+    // Made on first use; the event clears it as it goes.
+    const std::shared_ptr<EventLifeline>& Lifeline() {
+        if (!m_lifeline) {
+            m_lifeline = std::make_shared<EventLifeline>();
+            m_lifeline->event = this;
+            m_lifeline->remove = [](void* event, uint64_t handle) { static_cast<Event*>(event)->Remove(handle); };
+        }
+        return m_lifeline;
+    }
 
     size_t Count() const { return m_list ? m_list->entries.size() : 0; }
     bool Empty() const { return Count() == 0; }
@@ -200,6 +222,11 @@ private:
     }
     static void CallFunction(const Entry& e, Args... args) { (*e.function)(args...); }
 
+    Handle Push(Entry e) {
+        const Handle handle = e.handle = ++m_nextHandle;
+        Mutable().entries.push_back(std::move(e));
+        return handle;
+    }
     static void Release(List* list) {
         if (list && --list->pins == 0) delete list;
     }
@@ -217,6 +244,7 @@ private:
     List* m_list = nullptr;
     Handle m_nextHandle = 0;
     const EventTraceName* m_traceName = nullptr;
+    std::shared_ptr<EventLifeline> m_lifeline;
 };
 
 } // namespace Engine

@@ -1,8 +1,12 @@
 #include "engine/core/Random.h"
 
+#include "engine/core/Session.h"
+
 #include <algorithm>
 #include <deque>
 #include <random>
+#include <sstream>
+#include <string>
 
 namespace Engine::Random {
 namespace {
@@ -15,6 +19,16 @@ State& S() {
     static State s;
     return s;
 }
+// A seeded run leaves the next draws of whoever runs after it as they were.
+[[maybe_unused]] const bool kSessionSetting = Session::Register(
+    "random",
+    [] { return [saved = S()] { S() = saved; }; },
+    [] {
+        std::ostringstream engine;
+        engine << S().engine;
+        return "state " + std::to_string(std::hash<std::string>{}(engine.str())) + ", " +
+               std::to_string(S().forcedInts.size() + S().forcedFloats.size()) + " forced";
+    });
 } // namespace
 
 int32_t Range(int32_t minInclusive, int32_t maxExclusive) {

@@ -70,6 +70,7 @@ void SceneObject::UpdateLive(Component& c) {
         c.m_live = false;
         world.RemoveFromHookLists(c);
         c.Guard("OnDisabled", [&] { c.OnDisabled(); });
+        c.LeaveSubscriptions();
     }
 }
 

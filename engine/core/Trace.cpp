@@ -1,5 +1,7 @@
 #include "engine/core/Trace.h"
 
+#include "engine/core/Event.h"
+#include "engine/core/Session.h"
 #include "engine/core/World.h"
 
 namespace Engine::Trace {
@@ -9,6 +11,19 @@ Sink& CurrentSink() {
     return sink;
 }
 } // namespace
+
+// A run that traces puts the trace back as it was, class-wide events included.
+[[maybe_unused]] const bool kSessionSetting = Session::Register(
+    "trace",
+    [] {
+        return [sink = CurrentSink(), raise = ::Engine::Detail::traceEventRaise] {
+            CurrentSink() = sink;
+            ::Engine::Detail::traceEventRaise = raise;
+        };
+    },
+    [] {
+        return std::string(CurrentSink() ? "on" : "off") + (::Engine::Detail::traceEventRaise ? ", class-wide events" : "");
+    });
 
 bool Enabled() { return static_cast<bool>(CurrentSink()); }
 

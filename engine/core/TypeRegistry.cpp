@@ -92,6 +92,15 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view methodName) const {
     return nullptr;
 }
 
+const MethodInfo* TypeInfo::FindMethod(const std::type_info& memberType, const void* member) const {
+    for (const auto& m : methods)
+        if (m.isMember && m.isMember(memberType, member)) return &m;
+    for (const auto& b : baseCpp)
+        if (const TypeInfo* base = TypeRegistry::Instance().Find(b))
+            if (const MethodInfo* m = base->FindMethod(memberType, member)) return m;
+    return nullptr;
+}
+
 const StateInfo* TypeInfo::FindState(std::string_view stateName) const {
     for (const auto& st : states)
         if (st.name == stateName) return &st;

@@ -78,6 +78,9 @@ struct MethodInfo {
     // A List method given anything but one element per parameter throws
     // std::invalid_argument (readers check arguments long before).
     std::function<void(Referable& self, const Argument& arg)> invoke;
+    // Whether this is the member function `member` points to (a `type`):
+    // how CallLater<&T::Method> finds the registered method.
+    std::function<bool(const std::type_info& type, const void* member)> isMember;
     // A load-time rule on the fixed argument as the file writes it (a scene
     // name that must have a file): false with `why` refuses the wiring or
     // the scenario step. Empty: any argument of the right kind will do.
@@ -200,6 +203,7 @@ struct TypeInfo {
     // Own members first, then the bases'.
     const FieldInfo* FindField(std::string_view name) const;
     const MethodInfo* FindMethod(std::string_view name) const;
+    const MethodInfo* FindMethod(const std::type_info& memberType, const void* member) const;
     const StateInfo* FindState(std::string_view name) const;
     std::vector<const FieldInfo*> AllFields() const;
     bool IsA(const TypeInfo& other) const;
@@ -410,11 +414,13 @@ public:
 
     template <class R, class C, class... A>
     TypeBuilder& Method(const char* name, R (C::*method)(A...)) {
-        return AddMethod<C, A...>(name, [method](C& self, auto&&... args) { (self.*method)(args...); });
+        AddMethod<C, A...>(name, [method](C& self, auto&&... args) { (self.*method)(args...); });
+        return Remember(method);
     }
     template <class R, class C, class... A>
     TypeBuilder& Method(const char* name, R (C::*method)(A...) const) {
-        return AddMethod<C, A...>(name, [method](const C& self, auto&&... args) { (self.*method)(args...); });
+        AddMethod<C, A...>(name, [method](const C& self, auto&&... args) { (self.*method)(args...); });
+        return Remember(method);
     }
 
     // A method that only the component's own deferred calls run (see
@@ -527,6 +533,13 @@ public:
     TypeInfo& Info() { return m_info; }
 
 private:
+    template <class M>
+    TypeBuilder& Remember(M method) {
+        m_info.methods.back().isMember = [method](const std::type_info& type, const void* member) {
+            return type == typeid(M) && *static_cast<const M*>(member) == method;
+        };
+        return *this;
+    }
     FieldInfo& LastNumberField() {
         assert(!m_info.fields.empty() && IsNumberField(*m_info.fields.back().type) && "A unit or range before its number Field?");
         return m_info.fields.back();

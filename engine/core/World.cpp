@@ -13,6 +13,9 @@ std::vector<World*>& LiveWorlds() {
     static std::vector<World*> worlds;
     return worlds;
 }
+// The world whose frame is running: what its components ask of "the"
+// world (the clock, the input queue) is its own, whichever world is newest.
+World* g_stepping = nullptr;
 } // namespace
 
 std::vector<SceneObject*> Scene::RootObjects() const {
@@ -38,7 +41,10 @@ World::~World() {
     worlds.erase(std::remove(worlds.begin(), worlds.end(), this), worlds.end());
 }
 
-World* World::Current() { return LiveWorlds().empty() ? nullptr : LiveWorlds().back(); }
+World* World::Current() {
+    if (g_stepping) return g_stepping;
+    return LiveWorlds().empty() ? nullptr : LiveWorlds().back();
+}
 
 World& World::Get() {
     World* w = Current();
@@ -427,6 +433,11 @@ void World::SortServices() {
 // ---- The frame -------------------------------------------------------------------
 
 void World::Step(float deltaTime) {
+    struct Stepping {
+        World* outer = g_stepping;
+        explicit Stepping(World* w) { g_stepping = w; }
+        ~Stepping() { g_stepping = outer; }
+    } stepping(this);
     Clock& c = m_clock;
     m_inFrame = true;
 

@@ -71,7 +71,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // The world gameplay runs in (the most recently created one still alive).
+    // The world gameplay runs in: the one whose frame is running, else the
+    // most recently created one still alive.
     static World* Current();
     static World& Get(); // asserts there is one
 
@@ -123,6 +124,12 @@ public:
     void SetTargetFrameRate(int fps) { m_targetFrameRate = fps; }
     int TargetFrameRate() const { return m_targetFrameRate; }
     void Quit() { m_quitRequested = true; }
+    // Repeatable runs (scenarios, tests): work done in the background (scene
+    // reads, navigation builds) lands at frames the run fixes, not whenever
+    // a worker happens to finish. A world's own: another world, or the next
+    // test, starts without it.
+    void SetDeterministic(bool deterministic) { m_deterministic = deterministic; }
+    bool Deterministic() const { return m_deterministic; }
     bool QuitRequested() const { return m_quitRequested; }
 
     // ---- Services ---------------------------------------------------------
@@ -214,6 +221,7 @@ private:
     int m_activationSuspended = 0;
     int m_targetFrameRate = 30;
     bool m_quitRequested = false;
+    bool m_deterministic = false;
     World* m_previous = nullptr;
 };
 

@@ -1,54 +1,92 @@
 #include "engine/input/Input.h"
 
+#include "engine/core/Session.h"
+#include "engine/core/World.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace Engine::Input {
 namespace {
-struct State {
+// What the player's hands do: each world has its own, so that two worlds
+// (or a test and the scenario it runs) never read each other's fingers.
+struct Queue {
     float horizontal = 0.0f;
     float vertical = 0.0f;
     std::vector<PointerSample> pointers;
-    Vector2 screen{1280.0f, 720.0f};
-    ScreenPointResolver resolver;
     int64_t presses[3] = {0, 0, 0};
     bool buttons[6] = {};
     float gamepadAxes[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+class InputQueue final : public WorldService {
+public:
+    explicit InputQueue(World&) {}
+    Queue queue;
+};
+// Before any world exists.
+Queue& Unowned() {
+    static Queue q;
+    return q;
+}
+Queue& Q() {
+    World* world = World::Current();
+    return world ? world->Service<InputQueue>().queue : Unowned();
+}
+
+// The screen is the process's (one window), and so is its focus.
+struct Screen {
+    Vector2 size{1280.0f, 720.0f};
+    ScreenPointResolver resolver;
     bool focused = true;
 };
-State& S() {
-    static State s;
+Screen& S() {
+    static Screen s;
     return s;
 }
+[[maybe_unused]] const bool kUnownedSetting = Session::Register(
+    "input before any world", [] { return [saved = Unowned()] { Unowned() = saved; }; },
+    [] { return std::to_string(Unowned().pointers.size()) + " pointer samples"; });
+[[maybe_unused]] const bool kSessionSetting = Session::Register(
+    "screen",
+    [] {
+        return [size = S().size, focused = S().focused] {
+            S().size = size;
+            S().focused = focused;
+        };
+    },
+    [] {
+        return std::to_string(static_cast<int>(S().size.x)) + "x" + std::to_string(static_cast<int>(S().size.y)) +
+               (S().focused ? ", focused" : ", not focused");
+    });
 } // namespace
 
 float GetAxis(std::string_view name) {
-    if (name == "Horizontal") return S().horizontal;
-    if (name == "Vertical") return S().vertical;
+    if (name == "Horizontal") return Q().horizontal;
+    if (name == "Vertical") return Q().vertical;
     return 0.0f;
 }
 
 void SetAxis(std::string_view name, float value) {
     value = std::clamp(value, -1.0f, 1.0f);
-    if (name == "Horizontal") S().horizontal = value;
-    else if (name == "Vertical") S().vertical = value;
+    if (name == "Horizontal") Q().horizontal = value;
+    else if (name == "Vertical") Q().vertical = value;
 }
 
-void PushPointer(const PointerSample& sample) { S().pointers.push_back(sample); }
+void PushPointer(const PointerSample& sample) { Q().pointers.push_back(sample); }
 
 std::vector<PointerSample> TakePointers() {
     std::vector<PointerSample> out;
-    out.swap(S().pointers);
+    out.swap(Q().pointers);
     return out;
 }
 
 void TakePointers(std::vector<PointerSample>& out) {
     out.clear();
-    out.swap(S().pointers);
+    out.swap(Q().pointers);
 }
 
-Vector2 ScreenSize() { return S().screen; }
-void SetScreenSize(Vector2 size) { S().screen = size; }
+Vector2 ScreenSize() { return S().size; }
+void SetScreenSize(Vector2 size) { S().size = size; }
 
 void SetScreenPointResolver(ScreenPointResolver resolver) { S().resolver = std::move(resolver); }
 
@@ -57,11 +95,11 @@ std::optional<Vector2> ScreenPointOf(const SceneObject& object) {
     return S().resolver(object);
 }
 
-void Press(Command command) { ++S().presses[static_cast<int>(command)]; }
-int64_t Presses(Command command) { return S().presses[static_cast<int>(command)]; }
+void Press(Command command) { ++Q().presses[static_cast<int>(command)]; }
+int64_t Presses(Command command) { return Q().presses[static_cast<int>(command)]; }
 
 void SetGamepadButton(GamepadButton button, bool down) {
-    bool& held = S().buttons[static_cast<int>(button)];
+    bool& held = Q().buttons[static_cast<int>(button)];
     const bool pressed = down && !held;
     held = down;
     if (!pressed) return;
@@ -81,13 +119,13 @@ void SetGamepadAxis(GamepadAxis axis, float value) {
     // stick pushed all the way still reads 1 and a resting one reads 0.
     const float magnitude = std::abs(value);
     value = magnitude <= GamepadDeadZone ? 0.0f : std::copysign((magnitude - GamepadDeadZone) / (1.0f - GamepadDeadZone), value);
-    S().gamepadAxes[static_cast<int>(axis)] = value;
+    Q().gamepadAxes[static_cast<int>(axis)] = value;
 }
 
-float GetGamepadAxis(GamepadAxis axis) { return S().gamepadAxes[static_cast<int>(axis)]; }
+float GetGamepadAxis(GamepadAxis axis) { return Q().gamepadAxes[static_cast<int>(axis)]; }
 
 Vector2 GamepadStick(bool right) {
-    const float* a = S().gamepadAxes;
+    const float* a = Q().gamepadAxes;
     return right ? Vector2(a[2], a[3]) : Vector2(a[0], a[1]);
 }
 
@@ -95,9 +133,9 @@ void SetFocused(bool focused) { S().focused = focused; }
 bool IsFocused() { return S().focused; }
 
 void Reset() {
-    ScreenPointResolver keep = std::move(S().resolver);
-    S() = State{};
-    S().resolver = std::move(keep);
+    Q() = Queue{};
+    S().size = Screen{}.size;
+    S().focused = true;
 }
 
 } // namespace Engine::Input

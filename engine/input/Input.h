@@ -1,6 +1,9 @@
 // Named input axes and raw pointer samples. The window (mouse, touch,
 // keyboard) and headless scenario steps feed them; the UI layer drains the
 // pointer samples once per frame and routes them to UI rectangles.
+// The axes, samples, presses and gamepad are the current world's own
+// (World::Current): a new world starts with none, and two worlds never share
+// them. The screen and its focus are the process's.
 #pragma once
 
 #include "engine/math/Math.h"
@@ -76,7 +79,8 @@ constexpr float GamepadDeadZone = 0.15f;
 void SetFocused(bool focused);
 bool IsFocused();
 
-// Back to no axes, no pointers, the default screen, nothing pressed, focused.
+// Back to no axes, no pointers, nothing pressed (of the current world), the
+// default screen, focused.
 void Reset();
 
 } // namespace Input

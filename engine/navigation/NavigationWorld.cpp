@@ -257,7 +257,7 @@ void NavigationWorld::BuildInBackground() {
     InstallNavigationMesh();
     m_pending = std::make_unique<Pending>();
     auto shared = m_pending->shared;
-    if (s_deterministic) {
+    if (m_world->Deterministic()) {
         // Repeatable runs build here and install at the next frame's step,
         // however long Recast takes.
         shared->mesh = BuildNavMesh(GatherGeometry(), SceneSettings(), shared->error);

@@ -56,11 +56,10 @@ public:
     bool IsBuilding() const;
     // Blocks until a background build is in (tests and tools).
     void WaitForBuild();
-    // Repeatable runs (scenarios, tests): the mesh of a loaded scene comes in
-    // at the first notifications step after the load, however long Recast
-    // takes, instead of whenever the worker happens to finish. Process-wide,
-    // so a run can ask for it before any world has its navigation layer.
-    static void SetDeterministic(bool deterministic) { s_deterministic = deterministic; }
+    // In a deterministic world (World::SetDeterministic: scenarios, tests)
+    // the mesh of a loaded scene comes in at the first notifications step
+    // after the load, however long Recast takes, instead of whenever the
+    // worker happens to finish.
     bool HasMesh() const;
     int PolygonCount() const;
     // Bumped whenever a new mesh is installed: agents replan then.
@@ -82,7 +81,6 @@ private:
     std::unique_ptr<NavMeshData> m_mesh;
     std::unique_ptr<Pending> m_pending;
     uint32_t m_version = 0;
-    static inline bool s_deterministic = false;
 };
 
 } // namespace Engine

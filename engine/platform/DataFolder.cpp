@@ -1,5 +1,7 @@
 #include "engine/platform/DataFolder.h"
 
+#include "engine/core/Session.h"
+
 #include <cstdlib>
 
 namespace Engine {
@@ -9,6 +11,8 @@ std::string& Chosen() {
     static std::string folder;
     return folder;
 }
+[[maybe_unused]] const bool kSessionSetting = Session::Register(
+    "data folder", [] { return [folder = Chosen()] { Chosen() = folder; }; }, [] { return Chosen(); });
 } // namespace
 
 const std::string& DataFolder() { return Chosen(); }

@@ -1,5 +1,7 @@
 #include "engine/platform/Platform.h"
 
+#include "engine/core/Session.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/Trace.h"
@@ -30,6 +32,22 @@ State& S() {
     static State s;
     return s;
 }
+
+[[maybe_unused]] const bool kSessionSetting = Session::Register(
+    "platform",
+    [] {
+        std::lock_guard lock(S().mutex);
+        return [language = S().languageCode, headless = S().headless] {
+            std::lock_guard lock(S().mutex);
+            S().languageCode = language;
+            S().headless = headless;
+        };
+    },
+    [] {
+        std::lock_guard lock(S().mutex);
+        return std::string(S().headless ? "headless" : "windowed") + ", language " +
+               (S().languageCode ? "'" + *S().languageCode + "'" : std::string("from the environment"));
+    });
 
 struct Known {
     const char* code;

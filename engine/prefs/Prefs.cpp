@@ -1,6 +1,7 @@
 #include "engine/prefs/Prefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Session.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/DataFolder.h"
 #include "engine/core/FileRead.h"
@@ -310,6 +311,21 @@ std::unique_ptr<PreferenceStore>& Global() {
     static std::unique_ptr<PreferenceStore> store;
     return store;
 }
+// A run that points the store elsewhere, or fills it, leaves the store it
+// found: same folder, same values (nothing is written back).
+[[maybe_unused]] const bool kSessionSetting = Session::Register(
+    "preferences",
+    [] {
+        std::shared_ptr<const PreferenceStore> saved;
+        if (Global()) saved = std::make_shared<const PreferenceStore>(*Global());
+        return [saved] { Global() = saved ? std::make_unique<PreferenceStore>(*saved) : nullptr; };
+    },
+    [] {
+        if (!Global()) return std::string("in memory"); // the store Store() would make
+        std::string out = Global()->Folder().empty() ? "in memory" : Global()->Folder();
+        for (const auto& [key, value] : Global()->All()) out += ", " + key + "=" + std::to_string(value);
+        return out;
+    });
 } // namespace
 
 std::string DefaultFolder() { return DefaultDataFolder(); }

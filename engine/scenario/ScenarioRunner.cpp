@@ -4,10 +4,9 @@
 
 #include "engine/core/Event.h"
 #include "engine/core/Log.h"
+#include "engine/core/Session.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/navigation/NavigationWorld.h"
 #include "engine/platform/Task.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneLoader.h"
@@ -17,12 +16,15 @@
 namespace Engine::Scenario {
 
 int Run(World& world, const File& file, const std::string& fileName, const FrameDriver& driver) {
+    // Whatever the device and the steps change (the trace, headless, the
+    // language, the seed, the preference store...) is put back as the run ends.
+    Session session;
     Context context(world);
     context.fileName = fileName;
     context.frameTime = 1.0f / static_cast<float>(world.TargetFrameRate());
     // The run keeps every line for `expect` to count, and passes it on.
     const Trace::Sink previousSink = Trace::GetSink();
-    Trace::SetSink([&context, &previousSink](const nlohmann::json& line) {
+    Trace::SetSink([&context, previousSink](const nlohmann::json& line) {
         context.traceLines.push_back(line);
         if (previousSink) previousSink(line);
     });
@@ -31,18 +33,9 @@ int Run(World& world, const File& file, const std::string& fileName, const Frame
             Trace::Emit("classEvent", {{"type", name.type}, {"name", name.name}});
         };
     }
-    struct Restore {
-        const Trace::Sink& sink;
-        ~Restore() {
-            ::Engine::Detail::traceEventRaise = nullptr;
-            Trace::SetSink(sink);
-        }
-    } restore{previousSink};
     Platform::SetHeadless(true);
-    Input::Reset();
+    world.SetDeterministic(true);
     SceneLoader& loader = world.Service<SceneLoader>();
-    loader.SetDeterministic(true);
-    NavigationWorld::SetDeterministic(true);
     // Every worker task's result lands in the frame after its start.
     world.Service<WorkerTasks>().SetRepeatable(true);
     const Detail::Registry& r = Detail::TheRegistry();

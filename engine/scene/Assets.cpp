@@ -1,6 +1,7 @@
 #include "engine/scene/Assets.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Session.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/core/TypeRules.h"
@@ -239,10 +240,33 @@ std::string Root() {
 
 void SetRoot(std::string directory) {
     Cache& c = TheCache();
+    // What was read from the old folder says nothing of the new one.
+    std::map<std::string, Entry, std::less<>> doomed;
     std::lock_guard lock(c.mutex);
     c.root = directory.empty() ? std::string() : fs::absolute(directory).lexically_normal().string();
     if (c.root.size() > 1 && c.root.back() == '/') c.root.pop_back();
+    doomed.swap(c.entries);
 }
+
+namespace {
+// The folder a test or tool points at goes back when its session ends
+// (and the cache with it, if the folder changed).
+[[maybe_unused]] const bool kSessionSetting = Session::Register(
+    "assets folder",
+    [] {
+        Cache& c = TheCache();
+        std::lock_guard lock(c.mutex);
+        return [root = c.root] {
+            Cache& c = TheCache();
+            {
+                std::lock_guard lock(c.mutex);
+                if (c.root == root) return;
+            }
+            SetRoot(root);
+        };
+    },
+    [] { return Root(); });
+} // namespace
 
 bool Resolve(std::string_view relative, std::string& absolute, std::string& error) {
     const std::string rel(relative);

@@ -22,7 +22,7 @@ namespace Engine::Assets {
 // the binary (<bin>/../share/nodreth), else the source tree's assets/ this
 // binary was built from, else ./assets.
 std::string Root();
-void SetRoot(std::string directory); // empty: back to the default
+void SetRoot(std::string directory); // empty: back to the default; forgets the cache
 // The folders looked in, in that order, when no root is set; the first
 // holding a scenes/ folder is the default root.
 std::vector<std::string> DefaultRootCandidates();

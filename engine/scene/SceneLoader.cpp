@@ -44,6 +44,8 @@ std::vector<const Asset*> AssetsInUse(const World& world) {
 
 SceneLoader::SceneLoader(World& world) : m_world(world) {}
 
+bool SceneLoader::Deterministic() const { return m_deterministic || m_world.Deterministic(); }
+
 // A read in progress is cancelled with its handle; nothing waits for it.
 SceneLoader::~SceneLoader() = default;
 
@@ -71,7 +73,7 @@ std::shared_ptr<LoadOperation> SceneLoader::UnloadUnusedAssets() {
 void SceneLoader::StartReading(Pending& p) {
     p.readingStarted = true;
     // A repeatable run reads at the end of the frame instead (AfterFrame).
-    if (m_deterministic) return;
+    if (Deterministic()) return;
     Pending* pending = &p; // the handle lives in *pending: its result never outlives it
     p.reading = StartTask(
         m_world, [name = p.op->m_scene](const Platform::CancelFlag&) { return ParseScene(name); },
@@ -138,7 +140,7 @@ void SceneLoader::Finish(Pending& p) {
 
 void SceneLoader::AfterFrame() {
     const auto start = std::chrono::steady_clock::now();
-    const auto deadline = m_deterministic ? std::chrono::steady_clock::time_point::max()
+    const auto deadline = Deterministic() ? std::chrono::steady_clock::time_point::max()
                                           : start + std::chrono::microseconds(static_cast<int64_t>(m_budget * 1e6f));
     while (!m_queue.empty()) {
         Pending& p = *m_queue.front();
@@ -151,7 +153,7 @@ void SceneLoader::AfterFrame() {
         } else {
             if (!p.build) {
                 if (!p.readingStarted) StartReading(p);
-                if (m_deterministic && !p.plan) p.plan = ParseScene(p.op->m_scene);
+                if (Deterministic() && !p.plan) p.plan = ParseScene(p.op->m_scene);
                 if (!p.plan) return; // still reading
                 p.build = std::make_unique<SceneBuild>(m_world, std::move(p.plan));
                 p.op->m_progress = 0.5f;
@@ -160,7 +162,7 @@ void SceneLoader::AfterFrame() {
                 if (!p.build->Step(deadline)) return; // more next frame
                 p.built = true;
                 // Bringing the scene to life is a frame's work of its own.
-                if (!m_deterministic) return;
+                if (!Deterministic()) return;
             }
             Finish(p);
         }

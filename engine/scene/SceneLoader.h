@@ -51,6 +51,7 @@ public:
     // Headless runs read the scene at the end of the frame of the request,
     // on the main thread, and build it in one go, so that a run's trace
     // never depends on thread timing.
+    // Also when the world is deterministic (World::SetDeterministic).
     void SetDeterministic(bool deterministic) { m_deterministic = deterministic; }
     // Main-thread time spent building per frame (seconds).
     void SetBuildBudget(float seconds) { m_budget = seconds; }
@@ -75,6 +76,7 @@ private:
 
     World& m_world;
     std::vector<std::unique_ptr<Pending>> m_queue; // first in, first done
+    bool Deterministic() const;
     bool m_deterministic = false;
     float m_budget = 0.002f;
 };

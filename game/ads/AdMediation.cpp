@@ -15,28 +15,18 @@ void AdMediation::OnFirstFrame() {
     HouseNetworkAdapter::Initialize();
 
     rewardBasedVideo = RewardBasedVideoAd::Instance();
-    rewardBasedVideo->OnAdLoaded.Add<&AdMediation::HandleRewardBasedVideoLoaded>(this);
-    rewardBasedVideo->OnAdFailedToLoad.Add<&AdMediation::HandleRewardBasedVideoFailedToLoad>(this);
-    rewardBasedVideo->OnAdOpening.Add<&AdMediation::HandleRewardBasedVideoOpened>(this);
-    rewardBasedVideo->OnAdStarted.Add<&AdMediation::HandleRewardBasedVideoStarted>(this);
-    rewardBasedVideo->OnAdRewarded.Add<&AdMediation::HandleRewardBasedVideoRewarded>(this);
-    rewardBasedVideo->OnAdClosed.Add<&AdMediation::HandleRewardBasedVideoClosed>(this);
-    rewardBasedVideo->OnAdLeavingApplication.Add<&AdMediation::HandleRewardBasedVideoLeftApplication>(this);
+    // The shared video outlives us: the subscriptions go with this component.
+    RewardBasedVideoAd& video = *rewardBasedVideo;
+    m_videoSubscriptions.Add<&AdMediation::HandleRewardBasedVideoLoaded>(video.OnAdLoaded, this);
+    m_videoSubscriptions.Add<&AdMediation::HandleRewardBasedVideoFailedToLoad>(video.OnAdFailedToLoad, this);
+    m_videoSubscriptions.Add<&AdMediation::HandleRewardBasedVideoOpened>(video.OnAdOpening, this);
+    m_videoSubscriptions.Add<&AdMediation::HandleRewardBasedVideoStarted>(video.OnAdStarted, this);
+    m_videoSubscriptions.Add<&AdMediation::HandleRewardBasedVideoRewarded>(video.OnAdRewarded, this);
+    m_videoSubscriptions.Add<&AdMediation::HandleRewardBasedVideoClosed>(video.OnAdClosed, this);
+    m_videoSubscriptions.Add<&AdMediation::HandleRewardBasedVideoLeftApplication>(video.OnAdLeavingApplication, this);
 
     RequestInterstitial();
     RequestRewardBasedVideo();
-}
-
-void AdMediation::OnDestroyed() {
-    // The shared video outlives us: leave no dead handlers on it.
-    if (!rewardBasedVideo) return;
-    rewardBasedVideo->OnAdLoaded.Remove<&AdMediation::HandleRewardBasedVideoLoaded>(this);
-    rewardBasedVideo->OnAdFailedToLoad.Remove<&AdMediation::HandleRewardBasedVideoFailedToLoad>(this);
-    rewardBasedVideo->OnAdOpening.Remove<&AdMediation::HandleRewardBasedVideoOpened>(this);
-    rewardBasedVideo->OnAdStarted.Remove<&AdMediation::HandleRewardBasedVideoStarted>(this);
-    rewardBasedVideo->OnAdRewarded.Remove<&AdMediation::HandleRewardBasedVideoRewarded>(this);
-    rewardBasedVideo->OnAdClosed.Remove<&AdMediation::HandleRewardBasedVideoClosed>(this);
-    rewardBasedVideo->OnAdLeavingApplication.Remove<&AdMediation::HandleRewardBasedVideoLeftApplication>(this);
 }
 
 AdMediation::AdRequest AdMediation::createAdRequest() const {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflected.h"
+#include "engine/core/Subscriptions.h"
 #include "engine/services/HouseAds.h"
 
 #include <memory>
@@ -37,9 +38,9 @@ public:
     void DestroyBanner();
 
     void OnFirstFrame() override;
-    void OnDestroyed() override;
 
 private:
+    Engine::Subscriptions m_videoSubscriptions; // for the component's whole life
     void RequestInterstitial();
     void RequestRewardBasedVideo();
     void RequestBanner(AdPosition adPosition);

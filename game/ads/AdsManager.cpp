@@ -10,9 +10,7 @@ namespace Systems::Ads {
 Engine::Event<AdsManager::AdsEvents> AdsManager::OnAdsRewarded;
 void AdsManager::OnCreated() { Instance.Set(*this); }
 
-void AdsManager::OnEnabled() { ShowAdEvery::OnShowAdByTime.Add<&AdsManager::ShowInterstitial>(this); }
-
-void AdsManager::OnDisabled() { ShowAdEvery::OnShowAdByTime.Remove<&AdsManager::ShowInterstitial>(this); }
+void AdsManager::OnEnabled() { m_subscriptions.Add<&AdsManager::ShowInterstitial>(ShowAdEvery::OnShowAdByTime, this); }
 
 void AdsManager::ShowRewardedAd() { m_adMediation->ShowRewardBasedVideo(); }
 void AdsManager::ShowInterstitial() { m_adMediation->ShowInterstitial(); }

@@ -7,6 +7,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Instance.h"
 #include "engine/core/Reflected.h"
+#include "engine/core/Subscriptions.h"
 
 class AdMediation;
 
@@ -33,9 +34,11 @@ public:
 
     void OnCreated() override;
     void OnEnabled() override;
-    void OnDisabled() override;
 
     Engine::Ref<AdMediation> m_adMediation;
+
+private:
+    Engine::Subscriptions m_subscriptions{this}; // left on disable
 };
 
 } // namespace Systems::Ads

@@ -10,14 +10,9 @@
 using Engine::HouseAds::InterstitialAd;
 
 void CallAd::OnFirstFrame() {
-    Engine::RemoteSettings::FetchCompleted.Add<&CallAd::ApplyRemoteSettins>(this);
-    m_subscribed = true;
+    m_fetchCompleted.Add<&CallAd::ApplyRemoteSettins>(Engine::RemoteSettings::FetchCompleted, this);
     Engine::RemoteSettings::Get().FetchConfigs(userAttributes{}, appAttributes{});
     LoadAllInterstitials();
-}
-
-void CallAd::OnDestroyed() {
-    if (m_subscribed) Engine::RemoteSettings::FetchCompleted.Remove<&CallAd::ApplyRemoteSettins>(this);
 }
 
 void CallAd::ApplyRemoteSettins(Engine::ConfigResponse _configResponse) {
@@ -34,10 +29,10 @@ void CallAd::ApplyRemoteSettins(Engine::ConfigResponse _configResponse) {
     CancelCalls();
     if (m_reloadDueAt >= 0.0) {
         const double left = m_reloadDueAt - Engine::Time::TimeSinceStart();
-        CallLater("LoadAllInterstitials", static_cast<float>(std::max(0.0, left)));
+        CallLater<&CallAd::LoadAllInterstitials>(static_cast<float>(std::max(0.0, left)));
     }
     const float period = static_cast<float>(secondsEveryAd);
-    CallRepeating("ShowInterstitial", period, period);
+    CallRepeating<&CallAd::ShowInterstitial>(period, period);
 }
 
 Engine::HouseAds::AdRequest CallAd::createAdRequest() const {
@@ -83,7 +78,7 @@ void CallAd::ShowInterstitial() {
     }
     if (!shown) text->SetText("No ads");
     m_reloadDueAt = Engine::Time::TimeSinceStart() + kReloadDelay;
-    CallLater("LoadAllInterstitials", kReloadDelay);
+    CallLater<&CallAd::LoadAllInterstitials>(kReloadDelay);
 }
 
 NODRETH_COMPONENT(CallAd) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflected.h"
+#include "engine/core/Subscriptions.h"
 #include "engine/services/HouseAds.h"
 #include "engine/services/RemoteSettings.h"
 #include "engine/ui/Text.h"
@@ -36,7 +37,6 @@ public:
     void ShowInterstitial();
 
     void OnFirstFrame() override;
-    void OnDestroyed() override;
 
 private:
     void LoadAllInterstitials();
@@ -50,6 +50,6 @@ private:
     void ApplyRemoteSettins(Engine::ConfigResponse _configResponse);
     Engine::HouseAds::AdRequest createAdRequest() const;
 
-    bool m_subscribed = false;
+    Engine::Subscriptions m_fetchCompleted; // for the component's whole life
     double m_reloadDueAt = -1.0; // game time of the pending reload, or none
 };

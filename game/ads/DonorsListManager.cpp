@@ -10,9 +10,7 @@ namespace DataBase {
 
 using Systems::RemoteConfig::RemoteConfigManager;
 
-void DonorsListManager::OnEnabled() { RemoteConfigManager::OnDonorsLoaded.Add<&DonorsListManager::SetDonorsData>(this); }
-
-void DonorsListManager::OnDisabled() { RemoteConfigManager::OnDonorsLoaded.Remove<&DonorsListManager::SetDonorsData>(this); }
+void DonorsListManager::OnEnabled() { m_subscriptions.Add<&DonorsListManager::SetDonorsData>(RemoteConfigManager::OnDonorsLoaded, this); }
 
 void DonorsListManager::GetAllDonors() {
     Engine::Ref<RemoteConfigManager> settings = GetWorld().FindFirstActive<RemoteConfigManager>();

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflected.h"
 #include "engine/core/SceneEvent.h"
+#include "engine/core/Subscriptions.h"
 #include "engine/ui/Text.h"
 
 #include <string>
@@ -24,9 +25,9 @@ public:
     void GetAllDonors();
 
     void OnEnabled() override;
-    void OnDisabled() override;
 
 private:
+    Engine::Subscriptions m_subscriptions{this}; // left on disable
     void SetDonorsData(std::string _donors);
     void UpdateList();
 };

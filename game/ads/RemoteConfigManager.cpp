@@ -18,15 +18,9 @@ void RemoteConfigManager::StartFetch() {
     // One subscription for the component's whole life: the completion is
     // class-wide, so subscribing again with every fetch would apply each
     // later completion once more per fetch ever asked for.
-    if (!m_subscribed) {
-        Engine::RemoteSettings::FetchCompleted.Add<&RemoteConfigManager::ApplyRemoteSettings>(this);
-        m_subscribed = true;
-    }
+    if (m_fetchCompleted.Count() == 0)
+        m_fetchCompleted.Add<&RemoteConfigManager::ApplyRemoteSettings>(Engine::RemoteSettings::FetchCompleted, this);
     Engine::RemoteSettings::Get().FetchConfigs(m_userAttributes{}, m_appAttributes{});
-}
-
-void RemoteConfigManager::OnDestroyed() {
-    if (m_subscribed) Engine::RemoteSettings::FetchCompleted.Remove<&RemoteConfigManager::ApplyRemoteSettings>(this);
 }
 
 void RemoteConfigManager::ApplyRemoteSettings(Engine::ConfigResponse _configResponse) {

@@ -5,6 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Reflected.h"
+#include "engine/core/Subscriptions.h"
 #include "engine/services/RemoteSettings.h"
 
 #include <string>
@@ -32,13 +33,12 @@ public:
     void UpdateRemoteSettins();
 
     void OnFirstFrame() override;
-    void OnDestroyed() override;
 
 private:
     void StartFetch();
     void ApplyRemoteSettings(Engine::ConfigResponse _configResponse);
 
-    bool m_subscribed = false;
+    Engine::Subscriptions m_fetchCompleted; // for the component's whole life
 };
 
 } // namespace Systems::RemoteConfig

@@ -11,13 +11,8 @@ namespace Systems::Ads {
 Engine::Event<ShowAdEvery::ShowAdsEveryEvents> ShowAdEvery::OnShowAdByTime;
 
 void ShowAdEvery::OnEnabled() {
-    RemoteConfig::RemoteConfigManager::OnLoadMinMinutes.Add<&ShowAdEvery::SetMinMinutes>(this);
-    RemoteConfig::RemoteConfigManager::OnLoadMaxMinutes.Add<&ShowAdEvery::SetMxnMinutes>(this);
-}
-
-void ShowAdEvery::OnDisabled() {
-    RemoteConfig::RemoteConfigManager::OnLoadMinMinutes.Remove<&ShowAdEvery::SetMinMinutes>(this);
-    RemoteConfig::RemoteConfigManager::OnLoadMaxMinutes.Remove<&ShowAdEvery::SetMxnMinutes>(this);
+    m_subscriptions.Add<&ShowAdEvery::SetMinMinutes>(RemoteConfig::RemoteConfigManager::OnLoadMinMinutes, this);
+    m_subscriptions.Add<&ShowAdEvery::SetMxnMinutes>(RemoteConfig::RemoteConfigManager::OnLoadMaxMinutes, this);
 }
 
 void ShowAdEvery::OnFirstFrame() { StartRoutine(ShowAdsEveryRoutine()); }

@@ -7,6 +7,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Reflected.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Subscriptions.h"
 
 namespace Systems::Ads {
 
@@ -26,13 +27,13 @@ public:
     static constexpr int kFallbackMaxMinutes = 10;
 
     void OnEnabled() override;
-    void OnDisabled() override;
     void OnFirstFrame() override;
 
     // One draw of the wait, in seconds, from the bounds as they are now.
     int DrawWaitSeconds() const;
 
 private:
+    Engine::Subscriptions m_subscriptions{this}; // left on disable
     void SetMinMinutes(int _minutes);
     void SetMxnMinutes(int _minutes);
     Engine::Routine ShowAdsEveryRoutine();

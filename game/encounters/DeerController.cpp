@@ -38,7 +38,7 @@ void DeerController::StopAll() {
 void DeerController::StartLaughtAndMove() {
     StartLaught();
     StartMoving();
-    CallLater("StopAll", static_cast<float>(m_timeLaughting));
+    CallLater<&DeerController::StopAll>(static_cast<float>(m_timeLaughting));
 }
 
 void DeerController::OnAnimated() {

@@ -35,7 +35,7 @@ void NodrethSpawner::StartFollowPlayer() {
     m_isFollowing = true;
     m_onStartFollowPlayer.Invoke();
     m_animator->SetBool(Walking, true);
-    CallLater("Dissapear", m_timeToDisappear);
+    CallLater<&NodrethSpawner::Dissapear>(m_timeToDisappear);
 }
 
 void NodrethSpawner::StopNodreth() {

@@ -19,16 +19,11 @@ int32_t Percent() { return Engine::Random::Range(0, 100); }
 } // namespace
 
 void PlayerBreathing::OnEnabled() {
-    Ui::PlayerUiManager::OnPlayerRun.Add(this, &PlayerBreathing::StartRunning);
-    Ui::PlayerUiManager::OnPlayerWalk.Add(this, &PlayerBreathing::EndRunning);
+    m_subscriptions.Add(Ui::PlayerUiManager::OnPlayerRun, this, &PlayerBreathing::StartRunning);
+    m_subscriptions.Add(Ui::PlayerUiManager::OnPlayerWalk, this, &PlayerBreathing::EndRunning);
 }
 
-void PlayerBreathing::OnDisabled() {
-    Ui::PlayerUiManager::OnPlayerRun.Remove(this, &PlayerBreathing::StartRunning);
-    Ui::PlayerUiManager::OnPlayerWalk.Remove(this, &PlayerBreathing::EndRunning);
-}
-
-void PlayerBreathing::OnFirstFrame() { CallRepeating("PlayRandomBreathing", 0.0f, IdleTickPeriod); }
+void PlayerBreathing::OnFirstFrame() { CallRepeating<&PlayerBreathing::PlayRandomBreathing>(0.0f, IdleTickPeriod); }
 
 bool PlayerBreathing::BreathingOn() const { return Preferences::PreferencesManager::Instance()->PlayerBreathings(); }
 

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Reflected.h"
+#include "engine/core/Subscriptions.h"
 
 #include <cstdint>
 #include <vector>
@@ -35,10 +36,10 @@ public:
     bool AlreadyStartToRun() const { return m_alreadyStartToRun; }
 
     void OnEnabled() override;
-    void OnDisabled() override;
     void OnFirstFrame() override;
 
 private:
+    Engine::Subscriptions m_subscriptions{this}; // left on disable
     void StartRunning();
     void EndRunning();
     void PlayRandomBreathing();

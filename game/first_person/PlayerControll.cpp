@@ -50,40 +50,19 @@ void PlayerControll::OnCreated() {
 }
 
 void PlayerControll::OnEnabled() {
-    m_movementJoystick->OnVectorChanged.Add(this, &PlayerControll::MovePlayer);
-    m_screenInputToVectorCamera->OnVectorChanged.Add(this, &PlayerControll::CameraRotation);
-    m_screenInputToVectorCamera->PointerWasRelease.Add(this, &PlayerControll::PointerWasReleas);
-    Ui::PlayerUiManager::OnPlayerRun.Add(this, &PlayerControll::PlayerRun);
-    Ui::PlayerUiManager::OnPlayerWalk.Add(this, &PlayerControll::PlayerWalk);
+    m_subscriptions.Add(m_movementJoystick->OnVectorChanged, this, &PlayerControll::MovePlayer);
+    m_subscriptions.Add(m_screenInputToVectorCamera->OnVectorChanged, this, &PlayerControll::CameraRotation);
+    m_subscriptions.Add(m_screenInputToVectorCamera->PointerWasRelease, this, &PlayerControll::PointerWasReleas);
+    m_subscriptions.Add(Ui::PlayerUiManager::OnPlayerRun, this, &PlayerControll::PlayerRun);
+    m_subscriptions.Add(Ui::PlayerUiManager::OnPlayerWalk, this, &PlayerControll::PlayerWalk);
     SubscribeToGameManager();
 }
 
-// Every source is left even when another has gone with its scene already,
-// so that no subscription outlives a disable.
-void PlayerControll::OnDisabled() {
-    if (auto* joystick = m_movementJoystick.TryGet()) joystick->OnVectorChanged.Remove(this, &PlayerControll::MovePlayer);
-    if (auto* drag = m_screenInputToVectorCamera.TryGet()) {
-        drag->OnVectorChanged.Remove(this, &PlayerControll::CameraRotation);
-        drag->PointerWasRelease.Remove(this, &PlayerControll::PointerWasReleas);
-    }
-    Ui::PlayerUiManager::OnPlayerRun.Remove(this, &PlayerControll::PlayerRun);
-    Ui::PlayerUiManager::OnPlayerWalk.Remove(this, &PlayerControll::PlayerWalk);
-    UnsubscribeFromGameManager();
-}
-
 void PlayerControll::SubscribeToGameManager() {
-    m_gameManager = Systems::GameManager::GameManager::Instance();
-    if (!m_gameManager) return; // a scene without a level flow (the character viewer, tests)
-    m_gameManager->OnContinue.Add(this, &PlayerControll::ContinueGame);
-    m_gameManager->OnGameOver.Add(this, &PlayerControll::GameOver);
-}
-
-void PlayerControll::UnsubscribeFromGameManager() {
-    if (auto* manager = m_gameManager.TryGet()) {
-        manager->OnContinue.Remove(this, &PlayerControll::ContinueGame);
-        manager->OnGameOver.Remove(this, &PlayerControll::GameOver);
-    }
-    m_gameManager.Reset();
+    auto* manager = Systems::GameManager::GameManager::Instance().TryGet();
+    if (!manager) return; // a scene without a level flow (the character viewer, tests)
+    m_subscriptions.Add(manager->OnContinue, this, &PlayerControll::ContinueGame);
+    m_subscriptions.Add(manager->OnGameOver, this, &PlayerControll::GameOver);
 }
 
 void PlayerControll::ContinueGame() {

@@ -12,6 +12,7 @@
 #include "engine/core/Reflected.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Subscriptions.h"
 #include "engine/math/Math.h"
 
 namespace Engine {
@@ -50,7 +51,6 @@ public:
 
     void OnCreated() override;
     void OnEnabled() override;
-    void OnDisabled() override;
 
 private:
     void MovePlayer(Engine::Vector3 _vector3);
@@ -63,7 +63,6 @@ private:
     // The level's game manager as Instance() names it when enabled; a scene
     // without one leaves game over and continue unheard.
     void SubscribeToGameManager();
-    void UnsubscribeFromGameManager();
     Engine::Routine FocusRoutine(Engine::Ref<Engine::Transform> target);
 
     // ---- Designer fields ------------------------------------------------
@@ -80,7 +79,9 @@ private:
     Engine::Vector3 m_targetMovementVector{0.0f}; // world units per second
     bool m_isRunning = false;
     bool m_playerCanBeContolling = true;
-    Engine::Ref<Systems::GameManager::GameManager> m_gameManager; // the one subscribed to, if any
+    // Left on disable, every source even when another has gone with its
+    // scene already, so that no subscription outlives a disable.
+    Engine::Subscriptions m_subscriptions{this};
 };
 
 } // namespace Systems::FirstPerson::Scripts

@@ -19,7 +19,7 @@ void ExitManager::InvokeStartScapeWithDelay() { m_onStartScape.Invoke(); }
 // no clip is game over at once; after that the end is noticed within a second.
 Engine::Routine ExitManager::WaitToSongEnd() {
     m_finalClip->Play();
-    CallLater("InvokeStartScapeWithDelay", m_delay);
+    CallLater<&ExitManager::InvokeStartScapeWithDelay>(m_delay);
     while (m_finalClip->IsPlaying()) co_await Engine::WaitSeconds(1.0f);
     m_onGameOver.Invoke();
     Engine::Log::Info(GameOverLine);

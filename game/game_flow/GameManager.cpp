@@ -10,8 +10,7 @@ namespace Systems::GameManager {
 void GameManager::OnCreated() { Instance.Set(*this); }
 
 // A granted rewarded advert continues the game exactly like the continue control.
-void GameManager::OnEnabled() { Ads::AdsManager::OnAdsRewarded.Add(this, &GameManager::ContinueFromHere); }
-void GameManager::OnDisabled() { Ads::AdsManager::OnAdsRewarded.Remove(this, &GameManager::ContinueFromHere); }
+void GameManager::OnEnabled() { m_subscriptions.Add(Ads::AdsManager::OnAdsRewarded, this, &GameManager::ContinueFromHere); }
 
 void GameManager::PlayerDead() {
     OnGameOver.Raise();

@@ -12,6 +12,7 @@
 #include "engine/core/Instance.h"
 #include "engine/core/Reflected.h"
 #include "engine/core/SceneEvent.h"
+#include "engine/core/Subscriptions.h"
 
 namespace Systems::GameManager {
 
@@ -46,10 +47,11 @@ public:
 
     void OnCreated() override;
     void OnEnabled() override;
-    void OnDisabled() override;
 
 private:
     void ContinueFromHere();
+
+    Engine::Subscriptions m_subscriptions{this}; // left on disable
 };
 
 } // namespace Systems::GameManager

@@ -8,13 +8,8 @@
 namespace Systems::Interaction::Ui {
 
 void InteractableHud::OnEnabled() {
-    RayToInteract::OnInteractionNew.Add<&InteractableHud::OnCanInteract>(this);
-    RayToInteract::OnInteractionClear.Add<&InteractableHud::OnNullInteraction>(this);
-}
-
-void InteractableHud::OnDisabled() {
-    RayToInteract::OnInteractionNew.Remove<&InteractableHud::OnCanInteract>(this);
-    RayToInteract::OnInteractionClear.Remove<&InteractableHud::OnNullInteraction>(this);
+    m_subscriptions.Add<&InteractableHud::OnCanInteract>(RayToInteract::OnInteractionNew, this);
+    m_subscriptions.Add<&InteractableHud::OnNullInteraction>(RayToInteract::OnInteractionClear, this);
 }
 
 void InteractableHud::OnCanInteract(Engine::Ref<Abstract::Interactable> _interactable) {

@@ -3,6 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Reflected.h"
+#include "engine/core/Subscriptions.h"
 #include "engine/ui/Button.h"
 #include "game/interaction/Interactable.h"
 
@@ -12,9 +13,9 @@ class InteractableHud final : public Engine::Component {
     NODRETH_REFLECTED
 public:
     void OnEnabled() override;
-    void OnDisabled() override;
 
 private:
+    Engine::Subscriptions m_subscriptions{this}; // left on disable
     void OnCanInteract(Engine::Ref<Abstract::Interactable> _interactable);
     void OnNullInteraction();
 

@@ -14,7 +14,7 @@ void RayToInteract::OnFirstFrame() {
     Clear(); // the prompt starts hidden
     // Ten checks a second are plenty for a finger on a button, and far
     // cheaper than a ray every frame.
-    CallRepeating("CheckForInteract", 1.0f, 0.1f);
+    CallRepeating<&RayToInteract::CheckForInteract>(1.0f, 0.1f);
 }
 
 void RayToInteract::CheckForInteract() {

@@ -4,7 +4,7 @@
 #include "engine/core/TypeRules.h"
 namespace Systems::Interaction::Reactions {
 
-void ReactionActiveSceneObject::React() { CallLater("SetState", m_delayedTime); }
+void ReactionActiveSceneObject::React() { CallLater<&ReactionActiveSceneObject::SetState>(m_delayedTime); }
 
 void ReactionActiveSceneObject::SetState() { m_targetSceneObject->SetActive(m_targetState); }
 

@@ -5,7 +5,7 @@
 namespace Systems::Interaction::Reactions {
 
 void ReactionAddForceRb::React() {
-    if (m_delay > 0.0f) CallLater("ReactWithDelay", m_delay);
+    if (m_delay > 0.0f) CallLater<&ReactionAddForceRb::ReactWithDelay>(m_delay);
     else ReactWithDelay();
 }
 

@@ -6,7 +6,7 @@
 
 namespace Systems::Interaction::Reactions {
 
-void ReactionAudiosource::React() { CallLater("ReactWithDelay", m_delay); }
+void ReactionAudiosource::React() { CallLater<&ReactionAudiosource::ReactWithDelay>(m_delay); }
 
 void ReactionAudiosource::ReactWithDelay() {
     if (const SoundSystem::ClipCollection* collection = m_clipCollection.TryGet())

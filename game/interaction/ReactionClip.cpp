@@ -6,7 +6,7 @@
 
 namespace Systems::Interaction::Reactions {
 
-void ReactionClip::React() { CallLater("PlayAsSimplesound", m_delay); }
+void ReactionClip::React() { CallLater<&ReactionClip::PlayAsSimplesound>(m_delay); }
 
 void ReactionClip::PlayAsSimplesound() {
     AudioManager::AudioManager::Instance()->PlaySimpleClip(m_clip, m_targetVolume);

@@ -6,7 +6,7 @@
 
 namespace Systems::Interaction::Reactions {
 
-void ReactionItemAdd::React() { CallLater("ReactWithDelay", m_delay); }
+void ReactionItemAdd::React() { CallLater<&ReactionItemAdd::ReactWithDelay>(m_delay); }
 
 void ReactionItemAdd::ReactWithDelay() { Inventory::Inventory::Instance()->AddItem(m_abstractItem); }
 

@@ -6,7 +6,7 @@
 
 namespace Systems::Interaction::Reactions {
 
-void ReactionItemRemove::React() { CallLater("ReactWithDelay", m_delay); }
+void ReactionItemRemove::React() { CallLater<&ReactionItemRemove::ReactWithDelay>(m_delay); }
 
 void ReactionItemRemove::ReactWithDelay() { Inventory::Inventory::Instance()->RemoveItem(m_abstractItem); }
 

@@ -6,7 +6,7 @@
 
 namespace Systems::Interaction::Reactions {
 
-void ReactionNote::React() { CallLater("ReactWithDealy", m_delay); }
+void ReactionNote::React() { CallLater<&ReactionNote::ReactWithDealy>(m_delay); }
 
 void ReactionNote::ReactWithDealy() { Notes::NotesManager::Instance()->ShowNote(m_textOfnote); }
 

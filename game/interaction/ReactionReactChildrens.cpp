@@ -15,7 +15,7 @@ void ReactionReactChildrens::OnCreated() {
     }
 }
 
-void ReactionReactChildrens::ReactChildrens() { CallLater("ReactChildrensWithDelay", m_delay); }
+void ReactionReactChildrens::ReactChildrens() { CallLater<&ReactionReactChildrens::ReactChildrensWithDelay>(m_delay); }
 
 void ReactionReactChildrens::ReactChildrensWithDelay() {
     for (const auto& reaction : m_reactions) reaction->React();

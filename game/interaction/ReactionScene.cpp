@@ -8,7 +8,7 @@
 
 namespace Systems::Interaction::Reactions {
 
-void ReactionScene::React() { CallLater("ReactWithDelay", m_dealy); }
+void ReactionScene::React() { CallLater<&ReactionScene::ReactWithDelay>(m_dealy); }
 
 void ReactionScene::ReactWithDelay() {
     // A scene tried on its own, without the boot scene's manager, says so and stays.

@@ -6,7 +6,7 @@
 
 namespace Systems::Feedback {
 
-void SendFeedback::React() { CallLater("ReactWithDelay", m_delay); }
+void SendFeedback::React() { CallLater<&SendFeedback::ReactWithDelay>(m_delay); }
 
 void SendFeedback::ReactWithDelay() { FeedbackManager::Instance()->ShowMessage(m_languageText, m_sounded); }
 

@@ -5,18 +5,9 @@
 namespace Systems::Others::EquippableItem {
 
 void EquipableItemInvoke::OnEnabled() {
-    m_listening = Inventory::Inventory::Instance();
-    Inventory::Inventory& inventory = *m_listening;
-    inventory.OnItemEquipped.Add<&EquipableItemInvoke::EquippLamp>(this);
-    inventory.OnItemUnequipped.Add<&EquipableItemInvoke::UnequippLamp>(this);
-}
-
-void EquipableItemInvoke::OnDisabled() {
-    Inventory::Inventory* inventory = m_listening.TryGet();
-    m_listening.Reset();
-    if (!inventory) return; // gone first: its events went with it
-    inventory->OnItemEquipped.Remove<&EquipableItemInvoke::EquippLamp>(this);
-    inventory->OnItemUnequipped.Remove<&EquipableItemInvoke::UnequippLamp>(this);
+    Inventory::Inventory& inventory = *Inventory::Inventory::Instance();
+    m_subscriptions.Add<&EquipableItemInvoke::EquippLamp>(inventory.OnItemEquipped, this);
+    m_subscriptions.Add<&EquipableItemInvoke::UnequippLamp>(inventory.OnItemUnequipped, this);
 }
 
 void EquipableItemInvoke::EquippLamp(Engine::Ref<Inventory::Scriptable::ItemEquippable> _equippable) {

@@ -4,6 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Reflected.h"
 #include "engine/core/SceneEvent.h"
+#include "engine/core/Subscriptions.h"
 #include "game/inventory/Inventory.h"
 #include "game/inventory/ItemEquippable.h"
 
@@ -13,7 +14,6 @@ class EquipableItemInvoke final : public Engine::Component {
     NODRETH_REFLECTED
 public:
     void OnEnabled() override;  // listens to Inventory::Instance, which must exist by then
-    void OnDisabled() override;
 
 private:
     void EquippLamp(Engine::Ref<Inventory::Scriptable::ItemEquippable> _equippable);
@@ -23,9 +23,9 @@ private:
     Engine::SceneEvent m_onEquipp;
     Engine::SceneEvent m_onUnequipp;
 
-    // The inventory listened to: a newer one in Instance by the time this is
-    // disabled must not lose a subscription it never had.
-    Engine::Ref<Inventory::Inventory> m_listening;
+    // Left on disable, from the inventory listened to: a newer one in
+    // Instance by then must not lose a subscription it never had.
+    Engine::Subscriptions m_subscriptions{this};
 };
 
 } // namespace Systems::Others::EquippableItem

@@ -44,8 +44,6 @@ TEST(HudFit, TheSandboxHudFitsEveryScreen) {
                 EXPECT_TRUE(apart) << pieces[a] << " overlaps " << pieces[b];
             }
     }
-    Engine::Input::Reset();
-    Engine::Platform::SetHeadless(false);
 }
 
 } // namespace

@@ -83,8 +83,6 @@ TEST(SceneData, ServicesLoadWireAndPlayFromFiles) {
     for (const auto& e : Engine::ValidateFile((folder.Path() / "scenes" / "Services.json").string()))
         ADD_FAILURE() << e.Format();
 
-    Engine::Prefs::SetFolder("");
-    Engine::Prefs::DeleteAll();
     Engine::Platform::SetSystemLanguage("es_MX");
     Engine::World world;
     ASSERT_TRUE(world.Service<Engine::SceneLoader>().LoadNow("Services"));
@@ -103,7 +101,6 @@ TEST(SceneData, ServicesLoadWireAndPlayFromFiles) {
     EXPECT_EQ(bar->Value(), 1.0f); // the slider's own range, 0..1, holds the bar
     EXPECT_TRUE(world.FindByName("Sounds")->GetTransform().Find("A")->Object().FindComponent<Engine::AudioSource>()->IsPlaying());
     EXPECT_TRUE(world.FindByName("Settings")->ActiveSelf());
-    Engine::Platform::ResetSystemLanguage();
 }
 
 } // namespace

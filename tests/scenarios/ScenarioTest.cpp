@@ -2,11 +2,13 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
+#include "engine/core/Session.h"
 #include "engine/core/Trace.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scenario/Scenario.h"
 
 #include <nlohmann/json.hpp>
@@ -173,26 +175,64 @@ TEST(Scenario, StepsCallSetLoadAndDriveInput) {
     Engine::Trace::Capture trace;
     Engine::LogCapture log;
     int code = 0;
+    std::vector<Engine::PointerSample> pointers;
+    float horizontal = 0.0f;
+    Engine::SystemLanguage during = Engine::SystemLanguage::Unknown;
+    const Engine::SystemLanguage before = Engine::Platform::GetSystemLanguage();
     {
         Engine::World world;
+        struct Listener final : Engine::Component {
+            Engine::SystemLanguage* heard = nullptr;
+            void OnFrame() override { *heard = Engine::Platform::GetSystemLanguage(); }
+        };
+        world.CreateObject("Listener", nullptr, &world.PersistentScene()).AddComponent<Listener>().heard = &during;
         code = Engine::Scenario::Run(world, file, path);
+        // What the steps pushed is the run's world's own.
+        horizontal = Engine::Input::GetAxis("Horizontal");
+        pointers = Engine::Input::TakePointers();
     }
     EXPECT_EQ(code, 1); // the last step names an object the scene does not have
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "steps[10] (call): no object 'Nobody'"));
-    EXPECT_EQ(Engine::Platform::GetSystemLanguage(), Engine::SystemLanguage::Spanish);
-    Engine::Platform::ResetSystemLanguage();
+    EXPECT_EQ(during, Engine::SystemLanguage::Spanish) << "the device's language, while the run lasts";
+    EXPECT_EQ(Engine::Platform::GetSystemLanguage(), before) << "and the process's own again once it ends";
     const auto probes = trace.Of("probe");
     ASSERT_EQ(probes.size(), 2u);
     EXPECT_EQ(probes[0]["active"], false) << "the timer ran after 0.25 s";
     EXPECT_EQ(probes[1]["active"], true) << "a fresh copy of the scene";
     EXPECT_EQ(trace.Of("sceneUnloaded").size(), 1u);
-    EXPECT_FLOAT_EQ(Engine::Input::GetAxis("Horizontal"), 0.5f);
-    const auto pointers = Engine::Input::TakePointers();
+    EXPECT_FLOAT_EQ(horizontal, 0.5f);
     ASSERT_EQ(pointers.size(), 3u);
     EXPECT_EQ(pointers[1].phase, Engine::PointerSample::Phase::Move);
     EXPECT_EQ(pointers[1].id, 3);
     EXPECT_EQ(pointers[1].position, Engine::Vector2(30.0f, 20.0f));
-    Engine::Input::Reset();
+    std::filesystem::remove(path);
+}
+
+// A run changes what its device says (the language, the seed, the stored
+// preferences, the trace) and puts all of it back: the next run, or the
+// test that ran it, finds the process as it was.
+TEST(Scenario, ARunLeavesEveryProcessSettingAsItFoundIt) {
+    const std::string path = WriteScenario("restore.json", R"({"scene": "Sample", "trace": ["events"],
+        "device": {"language": "pt_BR", "seed": 5, "prefs": {"CameraSensX": 33}},
+        "steps": [{"frame": 1, "step": "axis", "name": "Vertical", "value": 1},
+                  {"frame": 1, "step": "pointerDown", "id": 2, "position": [10, 20]},
+                  {"frame": 3, "step": "stop"}]})");
+    Engine::Scenario::File file;
+    Engine::ErrorList errors;
+    ASSERT_TRUE(Engine::Scenario::Read(path, file, errors));
+    const std::vector<std::string> before = Engine::Session::Describe();
+    ASSERT_FALSE(Engine::Prefs::HasKey("CameraSensX"));
+    {
+        Engine::World world;
+        EXPECT_EQ(Engine::Scenario::Run(world, file, path), 0);
+        EXPECT_TRUE(world.Deterministic()) << "the run's world keeps its repeatable frames";
+    }
+    EXPECT_EQ(Engine::Session::Describe(), before);
+    EXPECT_FALSE(Engine::Prefs::HasKey("CameraSensX"));
+    Engine::World next;
+    EXPECT_FALSE(next.Deterministic()) << "a world after the run starts as any other";
+    EXPECT_EQ(Engine::Input::GetAxis("Vertical"), 0.0f);
+    EXPECT_TRUE(Engine::Input::TakePointers().empty());
     std::filesystem::remove(path);
 }
 
@@ -254,7 +294,6 @@ TEST(Scenario, TapsPressAndLiftOnTheObjectsScreenPoint) {
     EXPECT_EQ(w.seen[1].first, w.seen[0].first + 1);
     EXPECT_EQ(w.seen[1].second.position, Engine::Vector2(640.0f, 360.0f));
     EXPECT_EQ(w.seen[1].second.id, 1);
-    Engine::Input::Reset();
     std::filesystem::remove(path);
 }
 

@@ -20,7 +20,10 @@ public:
     }
     void StopAll() { CancelCalls(); }
     void Takes(int) {}
+    void NeverRegistered() {}
 };
+// Inherits Ping from its registered base.
+class LaterCaller : public Caller {};
 } // namespace CoreTests
 
 NODRETH_COMPONENT(CoreTests::Caller) {
@@ -28,6 +31,10 @@ NODRETH_COMPONENT(CoreTests::Caller) {
     type.Method("Again", &CoreTests::Caller::Again);
     type.Method("StopAll", &CoreTests::Caller::StopAll);
     type.Method("Takes", &CoreTests::Caller::Takes);
+}
+
+NODRETH_COMPONENT(CoreTests::LaterCaller) {
+    type.Base<CoreTests::Caller>();
 }
 
 namespace {
@@ -138,6 +145,57 @@ TEST_F(DeferredCalls, CallsGoOnWhileTheComponentIsDisabled) {
     caller.SetEnabled(false);
     world.StepFrames(2, kFrame);
     EXPECT_EQ(caller.calls.size(), 1u);
+}
+
+TEST_F(DeferredCalls, NamedByTheMethodItselfLikeByName) {
+    struct Case {
+        const char* what;
+        void (*ask)(Caller& k);
+        std::vector<double> expected;
+    };
+    const std::vector<Case> cases = {
+        {"once", [](Caller& k) { k.CallLater<&Caller::Ping>(0.5f); }, {0.5}},
+        {"repeating", [](Caller& k) { k.CallRepeating<&Caller::Ping>(0.5f, 0.75f); }, {0.5, 1.25, 2.0}},
+        {"negative period", [](Caller& k) { k.CallRepeating<&Caller::Ping>(0.5f, -1.0f); }, {}},
+        {"cancelled like any other", [](Caller& k) {
+             k.CallLater<&Caller::Ping>(0.5f);
+             k.CallLater<&Caller::StopAll>(0.25f);
+         }, {}},
+    };
+    for (const Case& c : cases) {
+        for (bool derived : {false, true}) {
+            Engine::World w;
+            Engine::SceneObject& o = w.CreateObject("K");
+            Caller& k = derived ? o.AddComponent<CoreTests::LaterCaller>() : o.AddComponent<Caller>();
+            c.ask(k);
+            w.StepFrames(8, kFrame); // 2 s
+            EXPECT_EQ(k.calls, c.expected) << c.what << (derived ? " (inherited method)" : "");
+        }
+    }
+}
+
+TEST_F(DeferredCalls, AMethodThatIsNotRegisteredIsRefusedWithItsOwner) {
+    Engine::LogCapture log;
+    caller.CallLater<&Caller::NeverRegistered>(0.0f);
+    EXPECT_EQ(world.GetScheduler().PendingCalls(), 0u);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "later on Caller (CoreTests::Caller)"));
+}
+
+// The game never reaches run time with a method it cannot call later.
+TEST(DeferredMethods, EveryMethodCodeCallsLaterIsRegistered) {
+    const Engine::Detail::DeferredMethod* onPurpose = &Engine::Detail::DeferredMethodOf<&Caller::NeverRegistered>::Get();
+    const auto types = Engine::TypeRegistry::Instance().All();
+    size_t checked = 0;
+    for (const Engine::Detail::DeferredMethod* m : Engine::Detail::DeferredMethods()) {
+        if (m == onPurpose) continue;
+        bool found = false;
+        for (const Engine::TypeInfo* type : types)
+            if (const Engine::MethodInfo* info = type->FindMethod(*m->memberType, m->member))
+                found = found || info->arg == Engine::ArgKind::None;
+        EXPECT_TRUE(found) << Engine::DemangledName(*m->memberType) << " is called later but no type registers it";
+        ++checked;
+    }
+    EXPECT_GE(checked, 15u) << "the game's own deferred calls are among them";
 }
 
 } // namespace

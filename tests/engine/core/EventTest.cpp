@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/SceneEvent.h"
+#include "engine/core/Subscriptions.h"
 #include "engine/core/World.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,26 @@ class Announcer {
 public:
     using Announcement = void(int);
     static inline Engine::Event<Announcement> OnAnnounce;
+};
+
+// Subscribes in OnEnabled and leaves nothing to undo by hand: to a
+// class-wide event, and to an event of another component that may go first.
+class Subscriber : public Engine::Component {
+public:
+    std::string label;
+    Engine::Event<void(int)>* source = nullptr;
+    Engine::Subscriptions subscriptions{this};
+    Engine::Subscriptions forLife; // kept across disables
+    void Hear(int value) { g_heard.push_back(label + std::to_string(value)); }
+    void OnEnabled() override {
+        subscriptions.Add<&Subscriber::Hear>(Announcer::OnAnnounce, this);
+        if (source) subscriptions.Add(*source, this, &Subscriber::Hear);
+    }
+};
+
+class Source : public Engine::Component {
+public:
+    Engine::Event<void(int)> changed;
 };
 
 } // namespace CoreTests
@@ -147,6 +168,77 @@ TEST_F(Events, ClassWideEventKeepsSubscribersAcrossRaises) {
     CoreTests::Announcer::OnAnnounce.Raise(1);
     CoreTests::Announcer::OnAnnounce(2);
     EXPECT_EQ(g_heard, (Strings{"a1", "a2"}));
+}
+
+TEST_F(Events, SubscriptionsLeaveOnDisableAndOnlyTheirOwn) {
+    using CoreTests::Announcer;
+    struct Case {
+        const char* what;
+        void (*leave)(Engine::World& world, CoreTests::Subscriber& s, CoreTests::Source& source);
+        bool subscriberGone;
+    };
+    const std::vector<Case> cases = {
+        {"component disabled", [](Engine::World&, CoreTests::Subscriber& s, CoreTests::Source&) { s.SetEnabled(false); }, false},
+        {"object deactivated", [](Engine::World&, CoreTests::Subscriber& s, CoreTests::Source&) { s.Object().SetActive(false); }, false},
+        {"object destroyed", [](Engine::World& w, CoreTests::Subscriber& s, CoreTests::Source&) { w.Destroy(s.Object()); }, true},
+        {"source destroyed first, then disabled",
+         [](Engine::World& w, CoreTests::Subscriber& s, CoreTests::Source& source) {
+             w.Destroy(source.Object());
+             s.SetEnabled(false);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        Engine::World w;
+        g_heard.clear();
+        auto& source = w.CreateObject("Source").AddComponent<CoreTests::Source>();
+        Listener& other = w.CreateObject("other").AddComponent<Listener>();
+        other.label = "other";
+        Announcer::OnAnnounce.Add(&other, &Listener::Hear);
+        auto& s = w.CreateObject("S").AddComponent<CoreTests::Subscriber>(); // enabled before it knows the source
+        s.label = "s";
+        s.SetEnabled(false);
+        s.source = &source.changed;
+        s.SetEnabled(true);
+        s.forLife.Add<&CoreTests::Subscriber::Hear>(Announcer::OnAnnounce, &s);
+        Announcer::OnAnnounce.Add(&s, &CoreTests::Subscriber::Hear); // by hand: not the Subscriptions' to take
+        const size_t before = Announcer::OnAnnounce.Count();
+        Announcer::OnAnnounce.Raise(1);
+        source.changed.Raise(2);
+        EXPECT_EQ(g_heard, (Strings{"other1", "s1", "s1", "s1", "s2"})) << c.what;
+
+        c.leave(w, s, source);
+        // Left: the one taken on enable; once destroyed, the one for life too.
+        EXPECT_EQ(Announcer::OnAnnounce.Count(), before - (c.subscriberGone ? 2 : 1)) << c.what;
+        g_heard.clear();
+        Announcer::OnAnnounce.Raise(3);
+        const Strings expected = c.subscriberGone ? Strings{"other3"} : Strings{"other3", "s3", "s3"};
+        EXPECT_EQ(g_heard, expected) << c.what;
+        Announcer::OnAnnounce.Clear();
+    }
+}
+
+TEST_F(Events, SubscriptionsJoinAgainOnEnableAndForLifeOnesLeaveWithTheComponent) {
+    using CoreTests::Announcer;
+    auto& s = world.CreateObject("S").AddComponent<CoreTests::Subscriber>();
+    s.label = "s";
+    s.forLife.Add<&CoreTests::Subscriber::Hear>(Announcer::OnAnnounce, &s);
+    for (int round = 0; round < 3; ++round) {
+        s.SetEnabled(false);
+        s.SetEnabled(true);
+    }
+    EXPECT_EQ(Announcer::OnAnnounce.Count(), 2u) << "one from OnEnabled, one for life: no pile-up";
+    world.Destroy(s.Object());
+    EXPECT_EQ(Announcer::OnAnnounce.Count(), 0u);
+    // Subscriptions that outlive their event leave nothing behind either.
+    Engine::Subscriptions held;
+    {
+        Engine::Event<void(int)> shortLived;
+        Listener& a = Make("a");
+        held.Add(shortLived, &a, &Listener::Hear);
+    }
+    held.Clear();
+    EXPECT_EQ(held.Count(), 0u);
 }
 
 Engine::WiredCall Wire(Listener& target, const char* method) {

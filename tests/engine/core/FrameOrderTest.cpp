@@ -82,7 +82,6 @@ using namespace FrameOrderTests;
 
 TEST(FrameOrder, OneFrameRunsEveryStepInItsPlace) {
     g_steps.clear();
-    Engine::Input::Reset();
     Engine::Input::SetScreenSize({640.0f, 480.0f});
     Engine::World world;
     world.Service<StepRecorder>();
@@ -130,7 +129,6 @@ TEST(FrameOrder, OneFrameRunsEveryStepInItsPlace) {
         "after frame",
     };
     EXPECT_EQ(g_steps, expected);
-    Engine::Input::Reset();
 }
 
 } // namespace

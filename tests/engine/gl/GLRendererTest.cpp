@@ -34,7 +34,6 @@ struct DarkCorridor : ::testing::Test {
 
     void SetUp() override {
         if (!gl.Ready()) GTEST_SKIP() << "no offscreen OpenGL 3.3 context: " << gl.Why();
-        Input::Reset();
         Input::SetScreenSize({kWidth, kHeight});
         world.Service<GLRenderer>();
         settings = &world.CreateObject("Settings").AddComponent<RenderSettings>();
@@ -54,7 +53,6 @@ struct DarkCorridor : ::testing::Test {
         wall = &wallObject.AddComponent<MeshRenderer>();
         wall->m_color = {0.6f, 0.6f, 0.6f, 1};
     }
-    void TearDown() override { Input::Reset(); }
 
     std::vector<unsigned char> Frame() {
         world.Step(1.0f / 30.0f);

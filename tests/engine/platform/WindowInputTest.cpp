@@ -44,8 +44,6 @@ SDL_Event Key(Uint32 type, SDL_Keycode key) {
 
 struct WindowInputTest : ::testing::Test {
     WindowInput input;
-    void SetUp() override { Input::Reset(); }
-    void TearDown() override { Input::Reset(); }
     void Feed(const SDL_Event& e) { input.Handle(e, kWidth, kHeight); }
 };
 

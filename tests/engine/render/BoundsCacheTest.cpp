@@ -78,7 +78,6 @@ TEST(RendererBounds, KeptBoundsFollowEveryChangeInTheChainAndTheMesh) {
 }
 
 TEST(RendererBounds, MovingAnAncestorOrSwappingTheMeshChangesWhatTheCameraSees) {
-    Input::Reset();
     World world;
     SceneObject& cameraObject = world.CreateObject("Camera");
     cameraObject.SetTag("MainCamera");
@@ -111,5 +110,4 @@ TEST(RendererBounds, MovingAnAncestorOrSwappingTheMeshChangesWhatTheCameraSees) 
     wide.reset(); // unloaded: drawn as nothing at the object's place
     step();
     EXPECT_FALSE(r.IsVisible());
-    Input::Reset();
 }

@@ -35,11 +35,7 @@ struct VisibilityWorld : ::testing::Test {
     SceneObject& cameraObject = world.CreateObject("Camera");
     Camera& camera = cameraObject.AddComponent<Camera>();
 
-    void SetUp() override {
-        Input::Reset();
-        cameraObject.SetTag("MainCamera");
-    }
-    void TearDown() override { Input::Reset(); }
+    void SetUp() override { cameraObject.SetTag("MainCamera"); }
 
     // A unit box at `position` with a counter beside its renderer.
     SightCounter& Box(Vector3 position, const char* name = "Box") {

@@ -89,13 +89,10 @@ AssetFolder::AssetFolder() {
     m_root = std::filesystem::temp_directory_path() /
              ("nodreth-scene-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(m_root / "scenes");
-    Engine::Assets::ClearCache();
-    Engine::Assets::SetRoot(m_root.string());
+    Engine::Assets::SetRoot(m_root.string()); // the test's session puts it back
 }
 
 AssetFolder::~AssetFolder() {
-    Engine::Assets::ClearCache();
-    Engine::Assets::SetRoot("");
     std::error_code ec;
     std::filesystem::remove_all(m_root, ec);
 }

@@ -42,13 +42,11 @@ public:
 class UiFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Input::Reset();
         Engine::Input::SetScreenSize({1280.0f, 720.0f});
         canvasObject = &world.CreateObject("Canvas");
         canvas = &canvasObject->AddComponent<Engine::Canvas>();
         canvasObject->AddComponent<Engine::RectTransform>();
     }
-    void TearDown() override { Engine::Input::Reset(); }
 
     // An element centred on `centre` (canvas centred coordinates when its
     // parent is the canvas), `size` reference units, with an image.

@@ -5,8 +5,6 @@
 #include "engine/core/Reflect.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/navigation/NavigationWorld.h"
 #include "engine/scene/Assets.h"
 #include "engine/scene/SceneLoader.h"
 #include "tests/support/TempFolder.h"
@@ -83,15 +81,9 @@ protected:
         std::ofstream(folder.File("scenes/Encounter.json"))
             << R"({"objects": [{"name": "Recorder", "components": [{"type": "Testing::EventRecorder"}]}, )" << objects
             << "]}";
-        Engine::Assets::SetRoot(folder.Path());
-        Engine::Input::Reset();
-        Engine::NavigationWorld::SetDeterministic(deterministicNavigation);
+        Engine::Assets::SetRoot(folder.Path()); // back, and the cache forgotten, as the test's session ends
+        world.SetDeterministic(deterministicNavigation);
         return world.Service<Engine::SceneLoader>().LoadNow("Encounter");
-    }
-    void TearDown() override {
-        Engine::NavigationWorld::SetDeterministic(false);
-        Engine::Assets::SetRoot("");
-        Engine::Input::Reset();
     }
     template <class T>
     T& Find(const char* object) {

@@ -30,8 +30,6 @@ constexpr float kFrame = 0.1f;
 class PlayerBreathingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Engine::Prefs::SetFolder("");
-        Engine::Prefs::DeleteAll();
         auto& prefs = world.CreateObject("Preferences").AddComponent<Preferences::PreferencesManager>();
         prefs.m_configurationPanel = world.CreateObject("Panel");
         prefs.m_cameraSensXSlider = world.CreateObject("SensX").AddComponent<Engine::Slider>();

@@ -30,7 +30,6 @@ class PlayerRig : public TouchHud {
 protected:
     void SetUp() override {
         TouchHud::SetUp();
-        Engine::Prefs::SetFolder(""); // in memory: the player's own store is never touched
         Engine::Prefs::Load({{"CameraSensX", 20}, {"CameraSensY", 20}, {"PlayerBreathings", 1}});
         // The settings panel the controller's sensitivities come through.
         auto& settings = world.CreateObject("Settings");

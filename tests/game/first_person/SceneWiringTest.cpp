@@ -95,13 +95,7 @@ protected:
         fs::copy_file(std::string(NODRETH_SOURCE_DIR) + "/assets/Configuration/PlayerPlayer.json",
                       folder.File("Configuration/PlayerPlayer.json"));
         Engine::Assets::SetRoot(folder.Path());
-        Engine::Input::Reset();
-        Engine::Prefs::SetFolder("");
         Engine::Prefs::Load({{"CameraSensX", 30}, {"CameraSensY", 20}});
-    }
-    void TearDown() override {
-        Engine::Assets::SetRoot("");
-        Engine::Input::Reset();
     }
     Testing::TempFolder folder;
     Engine::World world;

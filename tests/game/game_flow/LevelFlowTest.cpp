@@ -118,8 +118,6 @@ TEST(SecondsCounter, CountsScaledTimeAndReadsWholeSecondsHalvesToEven) {
 }
 
 TEST(MainMenuManager, TheFirstOpeningWelcomesOnlyAndEveryLaterOneAsksForHelpToo) {
-    Engine::Prefs::SetFolder("");
-    Engine::Prefs::Load({});
     for (int opening = 1; opening <= 3; ++opening) {
         SCOPED_TRACE(opening);
         Engine::World world;

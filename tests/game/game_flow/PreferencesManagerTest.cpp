@@ -20,15 +20,6 @@ using UiTest::Screen;
 // and the breathing toggle, with the manager beside them.
 class PreferencesTest : public UiTest::UiFixture {
 protected:
-    void SetUp() override {
-        UiFixture::SetUp();
-        Engine::Prefs::SetFolder("");
-        Engine::Prefs::DeleteAll();
-    }
-    void TearDown() override {
-        Engine::Prefs::SetFolder("");
-        UiFixture::TearDown();
-    }
 
     PreferencesManager& BuildPanel() {
         panel = &Element("ConfigurationPanel", {0, 0}, {600, 400});
@@ -210,7 +201,6 @@ TEST(PreferencesAcrossRuns, SliderMovesSurviveASecondRun) {
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_NE(text.str().find("\"CameraSensX\": 42"), std::string::npos) << text.str();
-    Engine::Prefs::SetFolder("");
 }
 
 } // namespace

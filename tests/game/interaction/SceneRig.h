@@ -26,15 +26,9 @@ class SceneRig {
 public:
     static constexpr float kFrame = 0.01f;
 
-    // Assets are cached by path: a file of the same name in another test's folder must not be reused.
-    SceneRig() {
-        Engine::Assets::ClearCache();
-        Engine::Assets::SetRoot(folder.Path());
-    }
-    ~SceneRig() {
-        Engine::Assets::SetRoot("");
-        Engine::Assets::ClearCache();
-    }
+    // A new folder forgets the cache: a file of the same name in another
+    // test's folder is never reused. The test's session puts the folder back.
+    SceneRig() { Engine::Assets::SetRoot(folder.Path()); }
 
     void Write(const std::string& path, const std::string& text) {
         std::filesystem::create_directories(std::filesystem::path(folder.File(path)).parent_path());

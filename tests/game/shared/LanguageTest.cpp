@@ -23,7 +23,6 @@ protected:
         play.m_textSp = "Jugar";
         untranslated.m_textEn = "Press to open";
     }
-    void TearDown() override { Engine::Platform::ResetSystemLanguage(); }
 
     LanguageManager& Manager(bool autodetect, SystemLanguage designerSet = SystemLanguage::English) {
         auto& o = world.CreateObject("LanguageManager");
