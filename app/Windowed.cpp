@@ -5,6 +5,7 @@
 #include "app/Options.h"
 #include "app/ModelPreview.h"
 #include "app/RenderDemo.h"
+#include "app/QualityKeeper.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -43,11 +44,23 @@ struct WindowedRun {
     std::string pendingShot; // a screenshot, written once the next frame is drawn
     int exitCode = 0;
 
+    // Scenario and screenshot runs draw at the device's stored quality (High
+    // when none): their pictures must not depend on the machine.
+    QualityKeeper quality{false};
+
     // One frame: events, the world, a screenshot if one is due, present.
     // False when the player closed the window, the game quit or a shot failed.
     bool Frame(Engine::World& w, float frameTime) {
         if (!window->PumpEvents()) return false;
+        quality.BeforeFrame(w);
+        const bool measuring = quality.Measuring();
+        const double started = Engine::Platform::Now();
         w.Step(frameTime);
+        if (measuring) {
+            // What the frame cost includes the GPU's part of it.
+            if (Engine::GLRenderer* renderer = w.FindService<Engine::GLRenderer>()) renderer->WaitForGpu();
+            quality.AfterFrame(w, (Engine::Platform::Now() - started) * 1000.0);
+        }
         // The UI layer takes the pointers every frame; a scene without
         // one must not pile them up for the whole session.
         if (!w.FindService<Engine::UiService>()) Engine::Input::TakePointers();
@@ -131,6 +144,7 @@ int RunWindowed(const Options& options) {
     if (!options.scenario.empty()) return RunScenarioInWindow(*run, options);
 
     run->world = std::make_unique<Engine::World>();
+    run->quality = QualityKeeper(options.screenshot.empty());
     if (!Start(*run, options)) return run->exitCode;
 
     // Game time follows the clock, one frame at most a tenth of a second.

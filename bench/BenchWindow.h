@@ -1,4 +1,4 @@
-// A 1280x720 window with an OpenGL 3.3 core context for the drawing
+// A window (1280x720 unless asked) with an OpenGL 3.3 core context for the drawing
 // benchmarks: the X display when there is one (Xvfb and Mesa's software
 // renderer on a test machine), SDL's offscreen driver otherwise.
 #pragma once
@@ -12,7 +12,7 @@
 
 class BenchWindow {
 public:
-    BenchWindow() {
+    explicit BenchWindow(int width = 1280, int height = 720) {
         if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             m_why = "no video driver for a GL context";
@@ -22,7 +22,7 @@ public:
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-        m_window = SDL_CreateWindow("bench", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
+        m_window = SDL_CreateWindow("bench", 0, 0, width, height, SDL_WINDOW_OPENGL);
         m_context = m_window ? SDL_GL_CreateContext(m_window) : nullptr;
         if (!m_context) m_why = "no OpenGL 3.3 context";
         else SDL_GL_SetSwapInterval(0);

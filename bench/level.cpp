@@ -1,8 +1,9 @@
 // Interior-1 as the player meets it: one frame headless with Nodreth
 // pursuing over the house's navigation mesh (engine and game code, target
-// under 0.5 ms), and one frame drawn at 1280x720 with the lamp on (Xvfb and
-// Mesa's software renderer on a test machine; target under 33 ms of wall
-// time). Loading the level behind the fade is in game_flow.cpp.
+// under 0.5 ms), and one frame drawn with the lamp on at each graphics
+// quality, at 1280x720 and at a phone's 844x390 (Xvfb and Mesa's software
+// renderer on a test machine; target under 33 ms of wall time at Low). The
+// comparable scene for a general engine is bench/peer/level.gd. Loading the level behind the fade is in game_flow.cpp.
 #include "bench/BenchWindow.h"
 #include "bench/support/Sandbox.h"
 #include "engine/core/Log.h"
@@ -57,21 +58,41 @@ void BM_LevelFramePursuing(benchmark::State& state) {
 // corridor towards the player standing in the hall.
 BENCHMARK(BM_LevelFramePursuing)->Unit(benchmark::kMicrosecond)->Iterations(240);
 
+// Fragment-shader invocations of one frame, where the driver counts them
+// (GL_ARB_pipeline_statistics_query); -1 where it cannot.
+double FragmentsOfOneFrame(World& world) {
+    if (!epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query")) return -1.0;
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+    world.Step(kFrame);
+    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+    GLuint64 count = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &count);
+    glDeleteQueries(1, &query);
+    return static_cast<double>(count);
+}
+
+// The drawn frame at a quality preset (0 Low, 1 Medium, 2 High) and a
+// window size: 1280x720, or a phone's landscape 844x390.
 void BM_LevelFrameDrawn(benchmark::State& state) {
-    BenchWindow window;
+    const int width = state.range(3) != 0 ? 844 : 1280, height = state.range(3) != 0 ? 390 : 720;
+    BenchWindow window(width, height);
     if (!window.Why().empty()) return state.SkipWithError(window.Why().c_str());
     LogCapture quiet;
     {
         World world;
-        Input::SetScreenSize({1280, 720});
+        Input::SetScreenSize({static_cast<float>(width), static_cast<float>(height)});
         if (!world.Service<SceneLoader>().LoadNow("Interior-1")) return state.SkipWithError("no Interior-1 (run from the repository root)");
         GLRenderer& renderer = world.Service<GLRenderer>();
+        renderer.SetQuality(static_cast<GraphicsQuality>(state.range(2)));
         if (SceneObject* lamp = Find(world, "Player/Camera/Lamp"))
             if (Ref<Light> light = lamp->GetComponent<Light>()) light->SetEnabled(true);
         if (state.range(0) != 0 && !StartPursuit(world)) return state.SkipWithError("no Nodreth in Interior-1");
         if (state.range(1) == 0)
             for (Light* light : world.Service<RenderWorld>().Lights()) light->m_shadows = false;
         for (int i = 0; i < 10; ++i) world.Step(kFrame); // uploads, the fade's first frames
+        state.counters["fragments_per_pixel"] = FragmentsOfOneFrame(world) / (static_cast<double>(width) * height);
         double cpu = 0.0;
         for (auto _ : state) {
             world.Step(kFrame);
@@ -82,7 +103,19 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
         state.counters["render_cpu_ms"] = cpu / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     }
 }
-BENCHMARK(BM_LevelFrameDrawn)->ArgNames({"pursuing", "shadows"})->Args({0, 1})->Args({1, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK(BM_LevelFrameDrawn)
+    ->ArgNames({"pursuing", "shadows", "quality", "phone"})
+    ->Args({0, 1, 2, 0})
+    ->Args({0, 1, 1, 0})
+    ->Args({0, 1, 0, 0})
+    ->Args({1, 1, 2, 0})
+    ->Args({0, 0, 2, 0})
+    ->Args({0, 1, 2, 1})
+    ->Args({0, 1, 1, 1})
+    ->Args({0, 1, 0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(120);
 
 } // namespace
 

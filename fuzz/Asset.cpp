@@ -58,6 +58,33 @@ const Kind& TheKind() {
     std::abort(); // a target built for a kind this table lacks
 }
 
+// "GLB:" then a glTF document, a NUL byte and the binary chunk's bytes: the
+// harness wraps them in a .glb with the right lengths, so that a mutation of
+// the document reaches the glTF reader instead of a length check of the
+// container (a raw .glb whose document changes length is refused at once).
+bool WrapsAGlb(const uint8_t* data, size_t size) { return size >= 4 && std::memcmp(data, "GLB:", 4) == 0; }
+
+std::string Glb(const uint8_t* data, size_t size) {
+    const std::string parts(reinterpret_cast<const char*>(data) + 4, size - 4);
+    const size_t cut = parts.find('\0');
+    std::string json = parts.substr(0, cut), bin = cut == std::string::npos ? std::string() : parts.substr(cut + 1);
+    while (json.size() % 4) json += ' ';
+    while (bin.size() % 4) bin += '\0';
+    std::string out = "glTF";
+    auto u32 = [&](size_t v) {
+        for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    u32(2);
+    u32(12 + 8 + json.size() + (bin.empty() ? 0 : 8 + bin.size()));
+    u32(json.size());
+    out += "JSON" + json;
+    if (!bin.empty()) {
+        u32(bin.size());
+        out += std::string("BIN\0", 4) + bin;
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -65,14 +92,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Fuzz::Sandbox sandbox(false);
     const Kind& kind = TheKind();
     std::string extension = kind.extension;
-    // A model comes as a binary .glb or as a .gltf document; the bytes say which.
-    if (kind.type == typeid(Engine::Model) && !(size >= 4 && std::memcmp(data, "glTF", 4) == 0)) extension = ".gltf";
+    // A model comes as a binary .glb (raw, or wrapped by the harness) or as a
+    // .gltf document; the bytes say which.
+    const bool model = kind.type == typeid(Engine::Model);
+    const bool wrapped = model && WrapsAGlb(data, size);
+    if (model && !wrapped && !(size >= 4 && std::memcmp(data, "glTF", 4) == 0)) extension = ".gltf";
     const std::string path = std::string("fuzz/input") + extension;
-    sandbox.Put(path, data, size);
+    if (wrapped) {
+        const std::string glb = Glb(data, size);
+        sandbox.Put(path, reinterpret_cast<const uint8_t*>(glb.data()), glb.size());
+    } else {
+        sandbox.Put(path, data, size);
+    }
     std::string error;
     std::shared_ptr<Engine::Asset> asset = Engine::Assets::Load(path, kind.type, error);
     Engine::Assets::ClearCache();
-    if (Fuzz::AReaderThrew(error)) {
+    if (Fuzz::AReaderThrew(path, error)) {
         std::fprintf(stderr, "a reader threw: %s\n", error.c_str());
         std::abort();
     }

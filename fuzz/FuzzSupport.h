@@ -3,6 +3,7 @@
 // files it may name), a quiet log, and a way to drop one input into it.
 #pragma once
 
+#include "engine/assets/Model.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Assets.h"
 #include "engine/platform/Platform.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace Fuzz {
 
@@ -26,8 +28,15 @@ public:
     void Write(Engine::LogLevel, std::string_view) override {}
 };
 
-// A refusal made of an exception some reader let out (see Engine::Assets).
-inline bool AReaderThrew(const std::string& error) { return error.find(Engine::Assets::ReaderThrew) != std::string::npos; }
+// A refusal of the asset at `path` made of an exception some reader let out
+// (see Engine::Assets::Load). Only the message's head counts: the rest may
+// quote the fuzzed file, which can hold any words.
+inline bool AReaderThrew(const std::string& path, const std::string& error) {
+    const std::string head = "asset '" + path + "' has errors: " + path + ": ";
+    if (error.rfind(head, 0) != 0) return false;
+    const std::string_view rest = std::string_view(error).substr(head.size());
+    return rest.starts_with(Engine::Assets::ReaderThrew) || rest.starts_with(Engine::Model::LibraryThrew);
+}
 
 class Sandbox {
 public:

@@ -42,6 +42,14 @@ bool Mesh::Read(const nlohmann::json& document, std::string& error) {
     if (!ReadVectors<3>(document, "vertices", vertices, error)) return false;
     if (!ReadVectors<3>(document, "normals", normals, error)) return false;
     if (!ReadVectors<2>(document, "uvs", uvs, error)) return false;
+    twoSided = false;
+    if (document.contains("twoSided")) {
+        if (!document["twoSided"].is_boolean()) {
+            error = "'twoSided' must be true or false";
+            return false;
+        }
+        twoSided = document["twoSided"].get<bool>();
+    }
     indices.clear();
     if (document.contains("indices")) {
         const auto& list = document["indices"];

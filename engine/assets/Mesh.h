@@ -3,7 +3,10 @@
 // the animator poses it and the renderer uploads and draws it.
 //
 //   { "type": "Engine::Mesh", "vertices": [[x,y,z], ...], "indices": [0,1,2, ...],
-//     "normals": [[x,y,z], ...], "uvs": [[u,v], ...] }      (normals and uvs optional)
+//     "normals": [[x,y,z], ...], "uvs": [[u,v], ...], "twoSided": false }  (the last three optional)
+//
+// Triangles wind counter-clockwise seen from their front; the renderer
+// shows only front faces unless the mesh is two-sided (a leaf, a sheet).
 #pragma once
 
 #include "engine/core/Asset.h"
@@ -28,6 +31,7 @@ public:
     std::vector<glm::u16vec4> joints;
     std::vector<Vector4> weights;
     std::vector<Vector4> tangents; // empty, or one per vertex (w: handedness)
+    bool twoSided = false;         // seen from both faces: back faces are not culled
 
     bool Read(const nlohmann::json& document, std::string& error) override;
     // Checks the invariants above; `error` says what is wrong.

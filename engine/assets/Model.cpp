@@ -353,8 +353,7 @@ bool ParseGltf(const std::vector<unsigned char>& bytes, bool binary, const std::
                                                  static_cast<unsigned int>(bytes.size()), folder);
     } catch (const std::exception& e) {
         // The library throws on some files it does not expect (a bounds-checked read past its data).
-        // Worded like the asset cache's own catch (Assets::ReaderThrew), which a fuzz target looks for.
-        error = std::string("glTF refused: the glTF library failed on it: ") + e.what();
+        error = Model::LibraryThrew + std::string(e.what());
         return false;
     }
     if (!ok) {

@@ -68,6 +68,8 @@ public:
     // `binary` for .glb bytes; `folder` is where a .gltf's own files may be
     // read from (nothing outside it is ever read).
     bool LoadMemory(const std::vector<unsigned char>& bytes, bool binary, const std::string& folder, std::string& error);
+    // How the refusal of a file the glTF library threw on begins.
+    static constexpr const char* LibraryThrew = "glTF refused: the glTF library failed on it: ";
 
     // The clip of that name, or nullptr.
     const AnimationClip* FindAnimation(std::string_view name) const;

@@ -6,6 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
+#include "engine/render/GraphicsQuality.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -30,15 +31,26 @@ namespace Engine {
 
 namespace {
 
+// The lights nearest the eye that reach into the view; each draw is lit by
+// at most kLightsPerDraw of them, those whose range meets its bounds.
 constexpr int kMaxLights = 8;
+constexpr int kLightsPerDraw = 4;
 // Position, normal, uv, four joints, four weights, tangent.
 constexpr int kVertexFloats = 20;
-// Per instance: the object matrix (four columns at location 6) and the
-// normals' matrix (three columns at location 10).
+// Per instance: the object matrix (four columns at location 6), the
+// normals' matrix (three columns at location 10) and the draw's lights
+// (indices into the frame's, -1 for none, at location 13).
 constexpr GLuint kInstanceLocation = 6;
-constexpr int kInstanceFloats = 16 + 9;
+constexpr GLuint kInstanceAttributes = 8;
+constexpr int kInstanceFloats = 16 + 9 + kLightsPerDraw;
+// Instance buffers: the lit pass, the depth pre-pass, each shadow map.
+constexpr int kLitPass = 0, kDepthPass = 1, kShadowPass = 2;
+constexpr int kPasses = 4;
 
 // Shared by GL 3.3 core and GLES 3.0: only the first line differs.
+// The depth pre-pass and the lit pass use this same vertex shader, and the
+// lit pass keeps only fragments whose depth equals the pre-pass's: the
+// position must come out bit for bit the same in both programs.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -49,14 +61,20 @@ layout(location = 5) in vec4 aTangent;
 // Per instance: repeated props of one mesh and look go in one draw.
 layout(location = 6) in mat4 aModel;
 layout(location = 10) in mat3 aNormalMatrix;
+layout(location = 13) in vec4 aLights;
 uniform mat4 uViewProjection;
 uniform int uSkinned;
 // Three rows per joint, 64 joints: 192 of the 256 vectors GL 3.3 and GLES 3.0 both promise.
 uniform vec4 uJoints[192];
+uniform vec3 uCameraPosition;
+uniform float uFogDensity;
+invariant gl_Position;
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vTangent;
+flat out vec4 vLights;
+out float vFog;
 mat4 Joint(float index) {
     int i = int(index + 0.5) * 3;
     return transpose(mat4(uJoints[i], uJoints[i + 1], uJoints[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
@@ -77,6 +95,9 @@ void main() {
     vNormal = aNormalMatrix * normal;
     vTangent = vec4(mat3(aModel) * tangent, aTangent.w);
     vUv = aUv;
+    vLights = aLights;
+    float d = length(uCameraPosition - world.xyz) * uFogDensity;
+    vFog = clamp(exp(-d * d), 0.0, 1.0);
     gl_Position = uViewProjection * world;
 }
 )";
@@ -86,6 +107,8 @@ in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vTangent;
+flat in vec4 vLights;
+in float vFog;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform sampler2D uNormalMap;
@@ -94,10 +117,9 @@ uniform vec3 uEmission;
 uniform int uUnlit;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
-uniform int uFog;
+uniform int uFog;                     // 0 none, 1 per pixel, 2 per vertex
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform int uLightCount;
 uniform vec4 uLightPositionRange[8];  // xyz position, w range
 uniform vec4 uLightColorKind[8];      // rgb colour x intensity, w 0 point / 1 spot
 uniform vec4 uLightDirectionCone[8];  // xyz spot direction, w cos of the half angle
@@ -138,22 +160,30 @@ void main() {
         vec3 toEye = uCameraPosition - vWorldPosition;
         if (dot(n, toEye) < 0.0) n = -n; // both faces of planes and open meshes
         vec3 light = uAmbient;
-        for (int i = 0; i < 8; ++i) {
-            if (i >= uLightCount) break;
+        // Only this draw's lights, those whose range meets its bounds; a
+        // fragment beyond a light's range pays one distance for it.
+        for (int k = 0; k < 4; ++k) {
+            int i = int(vLights[k]);
+            if (i < 0) break;
             vec3 toLight = uLightPositionRange[i].xyz - vWorldPosition;
-            float d = length(toLight);
+            float range = uLightPositionRange[i].w;
+            float d2 = dot(toLight, toLight);
+            if (d2 >= range * range) continue;
+            float d = sqrt(d2);
             vec3 l = toLight / max(d, 1e-4);
-            float x = d / max(uLightPositionRange[i].w, 1e-4);
+            float x = d / range;
             float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
-            float falloff = window * window / (1.0 + d * d);
+            float falloff = window * window / (1.0 + d2);
             if (uLightColorKind[i].w > 0.5) {
                 float cosOuter = uLightDirectionCone[i].w;
                 float cosInner = mix(cosOuter, 1.0, 0.25);
                 falloff *= smoothstep(cosOuter, cosInner, dot(-l, uLightDirectionCone[i].xyz));
             }
-            if (i == uShadowLight[0] && falloff > 0.0) falloff *= Lit(uShadowMap0, uShadowMatrix[0], vWorldPosition, n, l);
-            if (i == uShadowLight[1] && falloff > 0.0) falloff *= Lit(uShadowMap1, uShadowMatrix[1], vWorldPosition, n, l);
-            light += uLightColorKind[i].rgb * max(dot(n, l), 0.0) * falloff;
+            float facing = max(dot(n, l), 0.0);
+            if (falloff * facing <= 0.0) continue;
+            if (i == uShadowLight[0]) falloff *= Lit(uShadowMap0, uShadowMatrix[0], vWorldPosition, n, l);
+            else if (i == uShadowLight[1]) falloff *= Lit(uShadowMap1, uShadowMatrix[1], vWorldPosition, n, l);
+            light += uLightColorKind[i].rgb * facing * falloff;
         }
         color *= light;
     }
@@ -161,13 +191,15 @@ void main() {
     if (uFog == 1) {
         float d = length(uCameraPosition - vWorldPosition) * uFogDensity;
         color = mix(uFogColor, color, clamp(exp(-d * d), 0.0, 1.0));
+    } else if (uFog == 2) {
+        color = mix(uFogColor, color, vFog);
     }
     color *= uExposure;
     fragColor = vec4(pow(max(color, vec3(0.0)), vec3(1.0 / 2.2)), base.a);
 }
 )";
 
-// The shadow pass only writes depth.
+// The pre-pass and the shadow maps only write depth.
 constexpr const char* kDepthFragment = R"(
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
@@ -281,12 +313,29 @@ struct GLRenderer::Gpu {
         std::shared_ptr<LifeToken> life;
         GLuint id = 0;
     };
+    // Which faces a draw shows: back faces are culled unless its mesh is
+    // marked two-sided; a mirrored object (negative scale) turns its
+    // triangles over, so its front faces wind the other way.
+    enum Faces : uint8_t { kFront = 0, kFrontMirrored = 1, kBoth = 2 };
+    // A shadow map is drawn again only when what it saw changed: its light's
+    // view, or a caster that moved, was posed, came or went.
+    struct ShadowMap {
+        GLuint fbo = 0, texture = 0;
+        int size = 0;
+        uint64_t signature = 0; // 0: nothing drawn yet
+    };
+    // The view drawn smaller than the screen (Low, Medium) and then stretched
+    // onto it; the HUD is drawn afterwards at the screen's own size.
+    struct SceneTarget {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int width = 0, height = 0;
+    };
 
     bool ready = false;
     bool failed = false;
     GLuint meshProgram = 0, hudProgram = 0, depthProgram = 0;
-    static constexpr int kShadowSize = 1024;
-    GLuint shadowFbo[2] = {0, 0}, shadowMap[2] = {0, 0};
+    ShadowMap shadows[2];
+    SceneTarget target;
     struct {
         GLint viewProjection, skinned, joints;
     } depth{};
@@ -297,24 +346,39 @@ struct GLRenderer::Gpu {
     std::unordered_map<const Texture*, TextureObject> surfaceTextures;
     struct {
         GLint viewProjection, color, texture, emission, unlit, ambient, cameraPosition, fog,
-            fogColor, fogDensity, lightCount, lightPositionRange, lightColorKind, lightDirectionCone, skinned, joints,
+            fogColor, fogDensity, lightPositionRange, lightColorKind, lightDirectionCone, skinned, joints,
             normalMap, hasNormalMap, shadowLight, shadowMatrix, shadowMap0, shadowMap1, uvScale, exposure;
     } mesh{};
-    // This frame's visible renderers, sorted so that neighbours share their
-    // look and mesh, and drawn a run of equals at a time with their object
-    // matrices as instance data; kept between frames: no allocation per frame.
+    // This frame's renderers in a pass, sorted so that neighbours share their
+    // look and mesh (or, for depth, their distance), and drawn a run of
+    // equals at a time with their object matrices and lights as instance
+    // data; kept between frames: no allocation per frame.
     struct Draw {
         const Renderer* renderer;
         const Mesh* mesh;
         SurfaceLook look;
+        float distance;               // from the eye to the bounds, 0 inside them
+        float lights[kLightsPerDraw]; // indices into `lights`, -1 for none
+        Faces faces;
+    };
+    struct Ordered {
+        uint64_t key;
+        float distance;
+        uint32_t index;
+        bool operator<(const Ordered& o) const { return key != o.key ? key < o.key : distance < o.distance; }
     };
     std::vector<Draw> draws;
-    std::vector<std::pair<uint64_t, uint32_t>> order; // sort key, index into draws
-    std::vector<float> instances;                     // kInstanceFloats per drawn renderer, in order
-    // One per pass (the view, each shadow map): a pass's instances stay
-    // untouched until its draws are done with them.
-    GLuint instanceBuffers[3] = {0, 0, 0};
-    std::vector<const Light*> lights;   // this frame's, nearest the eye first
+    std::vector<Ordered> order;
+    std::vector<float> instances; // kInstanceFloats per drawn renderer, in order
+    // One per pass: a pass's instances stay untouched until its draws are done with them.
+    GLuint instanceBuffers[kPasses] = {};
+    // This frame's lights, nearest the eye first, and what the shader reads of them.
+    std::vector<const Light*> lights;
+    Vector4 positionRange[kMaxLights], colorKind[kMaxLights], directionCone[kMaxLights];
+    int shadowLight[2] = {-1, -1};
+    Matrix4 shadowMatrix[2] = {Matrix4(1.0f), Matrix4(1.0f)};
+    uint64_t frameNumber = 0;
+    bool passTurnsFaces = false; // the pass being drawn shows front faces clockwise
     std::vector<Matrix4> jointMatrices; // kept: no allocation per frame
     std::vector<Vector4> jointRows;
     GLint hudScreen = -1, hudTexture = -1;
@@ -330,11 +394,9 @@ struct GLRenderer::Gpu {
         glDeleteProgram(meshProgram);
         glDeleteProgram(hudProgram);
         glDeleteProgram(depthProgram);
-        glDeleteBuffers(3, instanceBuffers);
-        for (int k = 0; k < 2; ++k) {
-            if (shadowFbo[k]) glDeleteFramebuffers(1, &shadowFbo[k]);
-            glDeleteTextures(1, &shadowMap[k]);
-        }
+        glDeleteBuffers(kPasses, instanceBuffers);
+        for (ShadowMap& map : shadows) FreeShadowMap(map);
+        FreeTarget();
     }
 
     static void Release(MeshBuffers& m) {
@@ -357,36 +419,13 @@ struct GLRenderer::Gpu {
         auto at = [this](const char* name) { return glGetUniformLocation(meshProgram, name); };
         mesh = {at("uViewProjection"), at("uColor"), at("uTexture"),
                 at("uEmission"), at("uUnlit"), at("uAmbient"), at("uCameraPosition"), at("uFog"), at("uFogColor"),
-                at("uFogDensity"), at("uLightCount"), at("uLightPositionRange"), at("uLightColorKind"),
+                at("uFogDensity"), at("uLightPositionRange"), at("uLightColorKind"),
                 at("uLightDirectionCone"), at("uSkinned"), at("uJoints"), at("uNormalMap"), at("uHasNormalMap"),
                 at("uShadowLight"), at("uShadowMatrix"), at("uShadowMap0"), at("uShadowMap1"), at("uUvScale"),
                 at("uExposure")};
         depth = {glGetUniformLocation(depthProgram, "uViewProjection"),
                  glGetUniformLocation(depthProgram, "uSkinned"), glGetUniformLocation(depthProgram, "uJoints")};
-        for (int k = 0; k < 2; ++k) {
-        glGenTextures(1, &shadowMap[k]);
-        glBindTexture(GL_TEXTURE_2D, shadowMap[k]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glGenFramebuffers(1, &shadowFbo[k]);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo[k]);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap[k], 0);
-        const GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            Log::Warning("the renderer cannot draw shadow maps here; lights cast none");
-            glDeleteFramebuffers(1, &shadowFbo[k]);
-            shadowFbo[k] = 0;
-        }
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glGenBuffers(3, instanceBuffers);
+        glGenBuffers(kPasses, instanceBuffers);
         hudScreen = glGetUniformLocation(hudProgram, "uScreen");
         hudTexture = glGetUniformLocation(hudProgram, "uTexture");
 
@@ -407,6 +446,91 @@ struct GLRenderer::Gpu {
         glBindVertexArray(0);
         ready = true;
         return true;
+    }
+
+    static void FreeShadowMap(ShadowMap& map) {
+        if (map.fbo) glDeleteFramebuffers(1, &map.fbo);
+        if (map.texture) glDeleteTextures(1, &map.texture);
+        map = ShadowMap{};
+    }
+
+    // A depth texture of `size`² compared in hardware; false (and no map)
+    // where the driver cannot draw into one.
+    bool MakeShadowMap(ShadowMap& map, int size) {
+        FreeShadowMap(map);
+        glGenTextures(1, &map.texture);
+        glBindTexture(GL_TEXTURE_2D, map.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &map.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, map.texture, 0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!complete) {
+            FreeShadowMap(map);
+            return false;
+        }
+        map.size = size;
+        return true;
+    }
+
+    void FreeTarget() {
+        if (target.fbo) glDeleteFramebuffers(1, &target.fbo);
+        if (target.color) glDeleteRenderbuffers(1, &target.color);
+        if (target.depth) glDeleteRenderbuffers(1, &target.depth);
+        target = SceneTarget{};
+    }
+
+    // The framebuffer the view is drawn into at `width` × `height`: the
+    // screen's own when they are the screen's size, else the scene target.
+    // False when the driver cannot make one (the view is then drawn full size).
+    bool BindTarget(int width, int height, Vector2 screen) {
+        if (width >= static_cast<int>(screen.x) && height >= static_cast<int>(screen.y)) {
+            FreeTarget();
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return false;
+        }
+        if (!target.fbo || target.width != width || target.height != height) {
+            FreeTarget();
+            glGenRenderbuffers(1, &target.color);
+            glBindRenderbuffer(GL_RENDERBUFFER, target.color);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+            glGenRenderbuffers(1, &target.depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+            glGenFramebuffers(1, &target.fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, target.depth);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                Log::Warning("the renderer cannot draw the view at a lower resolution here; it draws it full size");
+                FreeTarget();
+                glBindFramebuffer(GL_FRAMEBUFFER, 0);
+                return false;
+            }
+            target.width = width;
+            target.height = height;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        return true;
+    }
+
+    // Stretches the scene target over the whole screen.
+    void Upscale(Vector2 screen) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, target.width, target.height, 0, 0, static_cast<GLint>(screen.x), static_cast<GLint>(screen.y),
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
     // `srgb`: the pixels are colours as seen, turned linear by the sampler
@@ -479,7 +603,7 @@ struct GLRenderer::Gpu {
             glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset * sizeof(float)));
             offset += static_cast<size_t>(sizes[a]);
         }
-        for (GLuint a = kInstanceLocation; a < kInstanceLocation + 7; ++a) {
+        for (GLuint a = kInstanceLocation; a < kInstanceLocation + kInstanceAttributes; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
@@ -503,21 +627,104 @@ struct GLRenderer::Gpu {
         return true;
     }
 
-    // Sorts `draws` into `order` (by look, then mesh; `byMesh` alone for
-    // depth) and writes their instance data into pass `pass`'s buffer.
-    void Order(int pass, bool byMesh) {
+
+    static Faces FacesOf(const Renderer& renderer, const Mesh& m) {
+        if (m.twoSided) return kBoth;
+        return glm::determinant(glm::mat3(renderer.WorldMatrix())) < 0.0f ? kFrontMirrored : kFront;
+    }
+
+    // The game's world is left-handed: seen through its cameras a front face
+    // winds clockwise on screen, while a light's view (built right-handed)
+    // keeps it counter-clockwise. The sign of the pass's matrix tells which.
+    static bool TurnsFacesOver(const Matrix4& viewProjection) { return glm::determinant(viewProjection) > 0.0f; }
+
+    void SetFaces(Faces faces) const {
+        if (faces == kBoth) {
+            glDisable(GL_CULL_FACE);
+            return;
+        }
+        glEnable(GL_CULL_FACE);
+        glFrontFace((faces == kFrontMirrored) != passTurnsFaces ? GL_CW : GL_CCW);
+    }
+
+    // Pass 1: the lights nearest the eye that can reach into the view, and
+    // what the shader reads of them.
+    void ChooseLights(const RenderWorld& scene, const Frustum& frustum, Vector3 eye) {
+        lights.clear();
+        for (const Light* light : scene.Lights()) {
+            const Vector3 p = light->GetTransform().Position();
+            const float r = std::max(light->m_range, 0.0f);
+            if (light->m_intensity <= 0.0f || r <= 0.0f || !frustum.Intersects({p - Vector3(r), p + Vector3(r)})) continue;
+            lights.push_back(light);
+        }
+        std::sort(lights.begin(), lights.end(), [&](const Light* a, const Light* b) {
+            return Math::Distance(a->GetTransform().Position(), eye) < Math::Distance(b->GetTransform().Position(), eye);
+        });
+        if (lights.size() > kMaxLights) lights.resize(kMaxLights);
+        for (size_t i = 0; i < lights.size(); ++i) {
+            const Light& l = *lights[i];
+            const Transform& t = l.GetTransform();
+            positionRange[i] = Vector4(t.Position(), std::max(l.m_range, 1e-3f));
+            colorKind[i] = Vector4(Rgb(l.m_color) * l.m_intensity, l.m_type == LightType::Spot ? 1.0f : 0.0f);
+            const float half = std::clamp(l.m_spotAngle, 1.0f, 179.0f) * 0.5f * Math::Deg2Rad;
+            directionCone[i] = Vector4(t.Forward(), std::cos(half));
+        }
+    }
+
+    // The lights whose range meets `bounds`, at most kLightsPerDraw, those
+    // that add most first; -1 fills the rest.
+    void LightsFor(const Bounds& bounds, float (&out)[kLightsPerDraw]) const {
+        float strength[kLightsPerDraw];
+        int n = 0;
+        for (size_t i = 0; i < lights.size(); ++i) {
+            const Vector3 p(positionRange[i]);
+            const Vector3 nearest = glm::clamp(p, bounds.min, bounds.max);
+            const float d2 = glm::dot(nearest - p, nearest - p);
+            const float r = positionRange[i].w;
+            if (d2 >= r * r) continue;
+            const Vector3 c(colorKind[i]);
+            const float s = (c.x + c.y + c.z) / (1.0f + d2);
+            int at = n < kLightsPerDraw ? n++ : kLightsPerDraw;
+            if (at == kLightsPerDraw && s <= strength[kLightsPerDraw - 1]) continue;
+            if (at == kLightsPerDraw) at = kLightsPerDraw - 1;
+            for (; at > 0 && strength[at - 1] < s; --at) {
+                strength[at] = strength[at - 1];
+                out[at] = out[at - 1];
+            }
+            strength[at] = s;
+            out[at] = static_cast<float>(i);
+        }
+        for (int k = n; k < kLightsPerDraw; ++k) out[k] = -1.0f;
+    }
+
+    // Sorts `draws` into `order` and writes their instance data into pass
+    // `pass`'s buffer. The lit pass groups equal looks, then meshes, then
+    // the nearest first; depth passes draw the nearest first, in coarse
+    // steps so that equal meshes at about one distance still share a draw.
+    void Order(int pass) {
         order.clear();
-        for (size_t i = 0; i < draws.size(); ++i)
-            order.emplace_back((byMesh ? 0u : static_cast<uint64_t>(LookKey(draws[i].look)) << 32) |
-                                   static_cast<uint32_t>(std::hash<const Mesh*>()(draws[i].mesh)),
-                               static_cast<uint32_t>(i));
+        for (size_t i = 0; i < draws.size(); ++i) {
+            const Draw& d = draws[i];
+            const uint64_t meshKey = static_cast<uint32_t>(std::hash<const Mesh*>()(d.mesh)) & 0x3fffffffu;
+            const uint64_t faces = static_cast<uint64_t>(d.faces) << 30;
+            uint64_t key = faces | meshKey;
+            if (pass == kLitPass) {
+                key |= static_cast<uint64_t>(LookKey(d.look)) << 32;
+            } else {
+                // Steps of a quarter of a doubling of the distance: 0.5 m near the eye, 2 m at 8 m.
+                const auto step = static_cast<uint64_t>(std::min(4.0f * std::log2(1.0f + d.distance), 255.0f));
+                key |= step << 32;
+            }
+            order.push_back({key, d.distance, static_cast<uint32_t>(i)});
+        }
         std::sort(order.begin(), order.end());
         instances.resize(order.size() * kInstanceFloats);
         float* out = instances.data();
-        for (const auto& [key, index] : order) {
-            const Renderer& r = *draws[index].renderer;
-            std::memcpy(out, glm::value_ptr(r.WorldMatrix()), 16 * sizeof(float));
-            std::memcpy(out + 16, glm::value_ptr(r.NormalMatrix()), 9 * sizeof(float));
+        for (const Ordered& o : order) {
+            const Draw& d = draws[o.index];
+            std::memcpy(out, glm::value_ptr(d.renderer->WorldMatrix()), 16 * sizeof(float));
+            std::memcpy(out + 16, glm::value_ptr(d.renderer->NormalMatrix()), 9 * sizeof(float));
+            std::memcpy(out + 25, d.lights, kLightsPerDraw * sizeof(float));
             out += kInstanceFloats;
         }
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffers[pass]);
@@ -526,14 +733,14 @@ struct GLRenderer::Gpu {
     }
 
     // How many draws from `first` in `order` make one instanced draw: the
-    // same mesh and look, and none bent by its own joints.
-    size_t RunLength(size_t first, bool byMesh) const {
-        const Draw& a = draws[order[first].second];
+    // same mesh and faces (and look, in the lit pass), none bent by its own joints.
+    size_t RunLength(size_t first, bool byLook) const {
+        const Draw& a = draws[order[first].index];
         if (a.renderer->IsPosed()) return 1;
         size_t n = 1;
         for (; first + n < order.size(); ++n) {
-            const Draw& b = draws[order[first + n].second];
-            if (b.mesh != a.mesh || b.renderer->IsPosed() || (!byMesh && !SameLook(a.look, b.look))) break;
+            const Draw& b = draws[order[first + n].index];
+            if (b.mesh != a.mesh || b.faces != a.faces || b.renderer->IsPosed() || (byLook && !SameLook(a.look, b.look))) break;
         }
         return n;
     }
@@ -548,32 +755,16 @@ struct GLRenderer::Gpu {
         for (GLuint c = 0; c < 3; ++c)
             glVertexAttribPointer(kInstanceLocation + 4 + c, 3, GL_FLOAT, GL_FALSE, stride,
                                   reinterpret_cast<void*>(base + (16 + c * 3) * sizeof(float)));
+        glVertexAttribPointer(kInstanceLocation + 7, kLightsPerDraw, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + 25 * sizeof(float)));
     }
 
-    // Depth from the light's eye, for every renderer its cone reaches.
-    void DrawShadowMap(int slot, const RenderWorld& scene, const Matrix4& lightViewProjection) {
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo[slot]);
-        glViewport(0, 0, kShadowSize, kShadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(2.0f, 4.0f);
-        glUseProgram(depthProgram);
-        glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-        const Frustum cone(lightViewProjection);
-        draws.clear();
-        for (const Renderer* renderer : scene.Renderers()) {
-            const Mesh& m = renderer->DrawnMesh();
-            if (m.indices.empty() || !cone.Intersects(renderer->WorldBounds())) continue;
-            // Glowing and unlit surfaces (the bulb itself) never block light.
-            const SurfaceLook look = renderer->Look();
-            if (look.unlit) continue;
-            draws.push_back({renderer, &m, look});
-        }
-        const int pass = 1 + slot;
-        Order(pass, true);
+    // Draws `order` with the depth program (already in use), a run of equals at a time.
+    void DrawDepthRuns(int pass) {
         for (size_t i = 0; i < order.size();) {
-            const Draw& draw = draws[order[i].second];
-            const size_t n = RunLength(i, true);
+            const Draw& draw = draws[order[i].index];
+            const size_t n = RunLength(i, false);
+            SetFaces(draw.faces);
             glUniform1i(depth.skinned, UploadJoints(*draw.renderer, *draw.mesh, depth.joints) ? 1 : 0);
             const MeshBuffers& buffers = BuffersFor(*draw.mesh);
             glBindVertexArray(buffers.vao);
@@ -582,8 +773,196 @@ struct GLRenderer::Gpu {
             i += n;
         }
         glBindVertexArray(0);
+    }
+
+    // What a shadow map shows, as one number: its light's view and each
+    // caster's identity, pose and mesh. A posed body may move without its
+    // object moving, so it changes the number every frame.
+    uint64_t ShadowSignature(const Matrix4& lightViewProjection, int size) const {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](const void* data, size_t bytes) {
+            const auto* b = static_cast<const unsigned char*>(data);
+            for (size_t i = 0; i < bytes; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        };
+        mix(glm::value_ptr(lightViewProjection), 16 * sizeof(float));
+        mix(&size, sizeof size);
+        for (const Draw& d : draws) {
+            const uint64_t pose = d.renderer->IsPosed() ? frameNumber : d.renderer->Object().GetTransform().PoseVersion();
+            mix(&d.renderer, sizeof d.renderer);
+            mix(&d.mesh, sizeof d.mesh);
+            mix(&pose, sizeof pose);
+        }
+        return h == 0 ? 1 : h;
+    }
+
+    // Depth from the light's eye for every renderer its cone reaches, when
+    // that changed since the map was last drawn.
+    void DrawShadowMap(ShadowMap& map, const RenderWorld& scene, const Matrix4& lightViewProjection) {
+        const Frustum cone(lightViewProjection);
+        draws.clear();
+        for (const Renderer* renderer : scene.Renderers()) {
+            const Mesh& m = renderer->DrawnMesh();
+            if (m.indices.empty() || !cone.Intersects(renderer->WorldBounds())) continue;
+            // Glowing and unlit surfaces (the bulb itself) never block light.
+            const SurfaceLook look = renderer->Look();
+            if (look.unlit) continue;
+            draws.push_back({renderer, &m, look, 0.0f, {-1.0f, -1.0f, -1.0f, -1.0f}, FacesOf(*renderer, m)});
+        }
+        const uint64_t signature = ShadowSignature(lightViewProjection, map.size);
+        if (signature == map.signature) return;
+        map.signature = signature;
+        glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
+        glViewport(0, 0, map.size, map.size);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(2.0f, 4.0f);
+        glUseProgram(depthProgram);
+        glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+        passTurnsFaces = TurnsFacesOver(lightViewProjection);
+        const int pass = kShadowPass + static_cast<int>(&map - shadows);
+        Order(pass);
+        DrawDepthRuns(pass);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+
+    // Pass 2: the shadow maps. The nearest shadowing spot light (the
+    // player's lamp) gets one and, when the quality allows, the nearest
+    // shadowing point light another, looking straight down over the wide
+    // cone a hanging bulb lights most.
+    void DrawShadows(const RenderWorld& scene, const QualityPreset& preset) {
+        shadowLight[0] = shadowLight[1] = -1;
+        for (int slot = 0; slot < 2; ++slot) {
+            ShadowMap& map = shadows[slot];
+            if (slot >= preset.shadowMaps) {
+                if (map.fbo) FreeShadowMap(map);
+                continue;
+            }
+            const LightType kind = slot == 0 ? LightType::Spot : LightType::Point;
+            for (size_t i = 0; i < lights.size(); ++i) {
+                const Light& l = *lights[i];
+                if (l.m_type != kind || !l.m_shadows) continue;
+                if (map.size != preset.shadowSize && !MakeShadowMap(map, preset.shadowSize)) {
+                    Log::Warning("the renderer cannot draw shadow maps here; lights cast none");
+                    break;
+                }
+                const Transform& t = l.GetTransform();
+                const Vector3 forward = kind == LightType::Spot ? t.Forward() : -Math::Up;
+                const Vector3 up = std::abs(forward.y) > 0.99f ? Math::Forward : Math::Up;
+                const float angle = kind == LightType::Spot ? std::clamp(l.m_spotAngle, 1.0f, 179.0f) * 1.1f : 150.0f;
+                const Matrix4 view = glm::lookAt(t.Position(), t.Position() + forward, up);
+                const Matrix4 projection =
+                    glm::perspective(std::min(angle, 170.0f) * Math::Deg2Rad, 1.0f, 0.05f, std::max(l.m_range, 0.1f));
+                const Matrix4 lightViewProjection = projection * view;
+                DrawShadowMap(map, scene, lightViewProjection);
+                // Clip space to the map's [0, 1] texture and depth range.
+                const Matrix4 bias = glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
+                shadowMatrix[slot] = bias * lightViewProjection;
+                shadowLight[slot] = static_cast<int>(i);
+                break;
+            }
+        }
+    }
+
+    // The view's renderers, each with its distance from the eye and its lights.
+    void CollectView(const RenderWorld& scene, const Frustum& frustum, Vector3 eye) {
+        draws.clear();
+        for (const Renderer* renderer : scene.Renderers()) {
+            const Mesh& m = renderer->DrawnMesh();
+            if (m.indices.empty()) continue;
+            // Cached on the renderer until its transform chain or mesh changes.
+            const Bounds bounds = renderer->WorldBounds();
+            if (!frustum.Intersects(bounds)) continue;
+            const Vector3 nearest = glm::clamp(eye, bounds.min, bounds.max);
+            Draw d{renderer, &m, renderer->Look(), Math::Distance(nearest, eye), {}, FacesOf(*renderer, m)};
+            LightsFor(bounds, d.lights);
+            draws.push_back(d);
+        }
+    }
+
+    // Pass 3a: depth only, nearest first, so that the lit pass shades each
+    // visible pixel once.
+    void DepthPrePass(const Matrix4& viewProjection) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        glUseProgram(depthProgram);
+        glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        passTurnsFaces = TurnsFacesOver(viewProjection);
+        Order(kDepthPass);
+        DrawDepthRuns(kDepthPass);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+
+    // Pass 3b: the lit surfaces, where their depth equals the pre-pass's.
+    void LitPass(const Matrix4& viewProjection, Vector3 eye, const RenderSettings& s, const QualityPreset& preset, float exposure) {
+        glDepthMask(GL_FALSE);
+        glDepthFunc(GL_EQUAL);
+        glUseProgram(meshProgram);
+        glUniform1iv(mesh.shadowLight, 2, shadowLight);
+        glUniformMatrix4fv(mesh.shadowMatrix, 2, GL_FALSE, glm::value_ptr(shadowMatrix[0]));
+        glUniform1i(mesh.shadowMap0, 2);
+        glUniform1i(mesh.shadowMap1, 3);
+        for (int slot = 0; slot < 2; ++slot) {
+            glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(slot));
+            // A slot without a map still needs a depth texture bound for its sampler; it is never read.
+            glBindTexture(GL_TEXTURE_2D, shadows[slot].texture ? shadows[slot].texture : shadows[0].texture);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+        glUniform3fv(mesh.cameraPosition, 1, glm::value_ptr(eye));
+        glUniform3fv(mesh.ambient, 1, glm::value_ptr(Rgb(s.m_ambientLight)));
+        glUniform1i(mesh.fog, !s.m_fog ? 0 : preset.vertexFog ? 2 : 1);
+        glUniform3fv(mesh.fogColor, 1, glm::value_ptr(Rgb(s.m_fogColor)));
+        glUniform1f(mesh.exposure, exposure);
+        glUniform1f(mesh.fogDensity, s.m_fogDensity);
+        glUniform1i(mesh.texture, 0);
+        glUniform1i(mesh.normalMap, 1);
+        const auto count = static_cast<GLsizei>(lights.size());
+        if (count > 0) {
+            glUniform4fv(mesh.lightPositionRange, count, glm::value_ptr(positionRange[0]));
+            glUniform4fv(mesh.lightColorKind, count, glm::value_ptr(colorKind[0]));
+            glUniform4fv(mesh.lightDirectionCone, count, glm::value_ptr(directionCone[0]));
+        }
+
+        Order(kLitPass);
+        const SurfaceLook* boundLook = nullptr;
+        const Texture* boundTexture = nullptr;
+        for (size_t i = 0; i < order.size();) {
+            const Draw& draw = draws[order[i].index];
+            const size_t n = RunLength(i, true);
+            const Mesh& m = *draw.mesh;
+            const SurfaceLook& look = draw.look;
+            const MeshBuffers& buffers = BuffersFor(m);
+            const bool normalMap = look.normalMap && buffers.tangents;
+            if (!boundLook || !SameLook(*boundLook, look)) {
+                glUniform4f(mesh.color, look.color.r, look.color.g, look.color.b, look.color.a);
+                glUniform3f(mesh.emission, look.emission.r, look.emission.g, look.emission.b);
+                glUniform1i(mesh.unlit, look.unlit ? 1 : 0);
+                glUniform2f(mesh.uvScale, look.tiling.x, look.tiling.y);
+                if (!boundLook || look.texture != boundTexture) glBindTexture(GL_TEXTURE_2D, TextureFor(look.texture, true));
+                boundLook = &look;
+                boundTexture = look.texture;
+            }
+            // Per mesh: a look's normal map needs the mesh's tangents.
+            glUniform1i(mesh.hasNormalMap, normalMap ? 1 : 0);
+            if (normalMap) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, TextureFor(look.normalMap, false));
+                glActiveTexture(GL_TEXTURE0);
+            }
+            SetFaces(draw.faces);
+            glUniform1i(mesh.skinned, UploadJoints(*draw.renderer, m, mesh.joints) ? 1 : 0);
+            glBindVertexArray(buffers.vao);
+            PointInstances(kLitPass, i);
+            glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+            i += n;
+        }
+        glBindVertexArray(0);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
     }
 
     // Meshes and textures whose assets are gone: free them so that a long
@@ -615,173 +994,87 @@ GLRenderer::~GLRenderer() = default;
 
 bool GLRenderer::Usable() const { return !m_gpu->failed; }
 
+void GLRenderer::WaitForGpu() const {
+    if (m_gpu->ready) glFinish();
+}
+
+GraphicsQuality GLRenderer::Quality() const {
+    if (m_quality) return *m_quality;
+    const GraphicsSettings* settings = m_world->FindService<GraphicsSettings>();
+    return settings ? settings->Quality() : GraphicsQuality::High;
+}
+
 void GLRenderer::Render() {
     const auto started = std::chrono::steady_clock::now();
     Gpu& gpu = *m_gpu;
     if (gpu.failed || (!gpu.ready && !gpu.Setup())) return;
+    ++gpu.frameNumber;
     RenderWorld& scene = m_world->Service<RenderWorld>();
-
     const Vector2 screen = Input::ScreenSize();
-    glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+    const QualityPreset preset = PresetFor(Quality());
+    DrawView(scene, screen, preset);
+    DrawOverlays(scene, screen);
+    glUseProgram(0);
+    gpu.DropDead();
+    m_lastMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+}
+
+// The main camera's view: lights, shadow maps, the opaque scene, drawn at
+// the quality's scale of the screen and stretched onto it.
+void GLRenderer::DrawView(RenderWorld& scene, Vector2 screen, const QualityPreset& preset) {
+    Gpu& gpu = *m_gpu;
+    const Camera* camera = scene.MainCamera().TryGet();
+    const Color background = camera ? camera->m_backgroundColor : Color{0, 0, 0, 1};
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    // Planes and open meshes are seen from both sides; the shader turns their normals.
-    glDisable(GL_CULL_FACE);
-
-    const Camera* camera = scene.MainCamera().TryGet();
-    const Color background = camera ? camera->m_backgroundColor : Color{0, 0, 0, 1};
+    glCullFace(GL_BACK);
     glClearColor(background.r, background.g, background.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-    if (camera) {
-        const Matrix4 viewProjection = camera->ViewProjectionMatrix();
-        const Frustum frustum(viewProjection);
-        const Vector3 eye = camera->GetTransform().Position();
-        const RenderSettings* settings = scene.Settings();
-        const RenderSettings defaults;
-        const RenderSettings& s = settings ? *settings : defaults;
-
-        // The lights nearest the eye that can reach into the view.
-        std::vector<const Light*>& lights = gpu.lights;
-        lights.clear();
-        for (const Light* light : scene.Lights()) {
-            const Vector3 p = light->GetTransform().Position();
-            const float r = std::max(light->m_range, 0.0f);
-            if (light->m_intensity <= 0.0f || !frustum.Intersects({p - Vector3(r), p + Vector3(r)})) continue;
-            lights.push_back(light);
-        }
-        std::sort(lights.begin(), lights.end(), [&](const Light* a, const Light* b) {
-            return Math::Distance(a->GetTransform().Position(), eye) < Math::Distance(b->GetTransform().Position(), eye);
-        });
-        if (lights.size() > kMaxLights) lights.resize(kMaxLights);
-
-        // Two shadow maps a frame: the nearest shadowing spot light (the
-        // player's lamp) and the nearest shadowing point light, whose map
-        // looks straight down over the wide cone a hanging bulb lights most.
-        int shadowLight[2] = {-1, -1};
-        Matrix4 shadowMatrix[2] = {Matrix4(1.0f), Matrix4(1.0f)};
-        for (int slot = 0; slot < 2; ++slot) {
-            const LightType kind = slot == 0 ? LightType::Spot : LightType::Point;
-            for (size_t i = 0; i < lights.size() && gpu.shadowFbo[slot]; ++i) {
-                const Light& l = *lights[i];
-                if (l.m_type != kind || !l.m_shadows) continue;
-                const Transform& t = l.GetTransform();
-                const Vector3 forward = kind == LightType::Spot ? t.Forward() : -Math::Up;
-                const Vector3 up = std::abs(forward.y) > 0.99f ? Math::Forward : Math::Up;
-                const float angle = kind == LightType::Spot ? std::clamp(l.m_spotAngle, 1.0f, 179.0f) * 1.1f : 150.0f;
-                const Matrix4 view = glm::lookAt(t.Position(), t.Position() + forward, up);
-                const Matrix4 projection =
-                    glm::perspective(std::min(angle, 170.0f) * Math::Deg2Rad, 1.0f, 0.05f, std::max(l.m_range, 0.1f));
-                const Matrix4 lightViewProjection = projection * view;
-                gpu.DrawShadowMap(slot, scene, lightViewProjection);
-                // Clip space to the map's [0, 1] texture and depth range.
-                const Matrix4 bias = glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
-                shadowMatrix[slot] = bias * lightViewProjection;
-                shadowLight[slot] = static_cast<int>(i);
-                break;
-            }
-        }
+    if (!camera) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
-
-        glUseProgram(gpu.meshProgram);
-        glUniform1iv(gpu.mesh.shadowLight, 2, shadowLight);
-        glUniformMatrix4fv(gpu.mesh.shadowMatrix, 2, GL_FALSE, glm::value_ptr(shadowMatrix[0]));
-        glUniform1i(gpu.mesh.shadowMap0, 2);
-        glUniform1i(gpu.mesh.shadowMap1, 3);
-        for (int slot = 0; slot < 2; ++slot) {
-            glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(slot));
-            glBindTexture(GL_TEXTURE_2D, gpu.shadowMap[slot]);
-        }
-        glActiveTexture(GL_TEXTURE0);
-        glUniformMatrix4fv(gpu.mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glUniform3fv(gpu.mesh.cameraPosition, 1, glm::value_ptr(eye));
-        glUniform3fv(gpu.mesh.ambient, 1, glm::value_ptr(Rgb(s.m_ambientLight)));
-        glUniform1i(gpu.mesh.fog, s.m_fog ? 1 : 0);
-        glUniform3fv(gpu.mesh.fogColor, 1, glm::value_ptr(Rgb(s.m_fogColor)));
-        glUniform1f(gpu.mesh.fogDensity, s.m_fogDensity);
-        glUniform1f(gpu.mesh.exposure, scene.exposure);
-        glUniform1i(gpu.mesh.texture, 0);
-        glUniform1i(gpu.mesh.normalMap, 1);
-        glActiveTexture(GL_TEXTURE0);
-
-        Vector4 positionRange[kMaxLights], colorKind[kMaxLights], directionCone[kMaxLights];
-        for (size_t i = 0; i < lights.size(); ++i) {
-            const Light& l = *lights[i];
-            const Transform& t = l.GetTransform();
-            positionRange[i] = Vector4(t.Position(), std::max(l.m_range, 1e-3f));
-            colorKind[i] = Vector4(Rgb(l.m_color) * l.m_intensity, l.m_type == LightType::Spot ? 1.0f : 0.0f);
-            const float half = std::clamp(l.m_spotAngle, 1.0f, 179.0f) * 0.5f * Math::Deg2Rad;
-            directionCone[i] = Vector4(t.Forward(), std::cos(half));
-        }
-        const auto count = static_cast<GLsizei>(lights.size());
-        glUniform1i(gpu.mesh.lightCount, count);
-        if (count > 0) {
-            glUniform4fv(gpu.mesh.lightPositionRange, count, glm::value_ptr(positionRange[0]));
-            glUniform4fv(gpu.mesh.lightColorKind, count, glm::value_ptr(colorKind[0]));
-            glUniform4fv(gpu.mesh.lightDirectionCone, count, glm::value_ptr(directionCone[0]));
-        }
-
-        gpu.draws.clear();
-        for (const Renderer* renderer : scene.Renderers()) {
-            const Mesh& mesh = renderer->DrawnMesh();
-            if (mesh.indices.empty()) continue;
-            // Cached on the renderer until its transform chain or mesh changes.
-            if (!frustum.Intersects(renderer->WorldBounds())) continue;
-            gpu.draws.push_back({renderer, &mesh, renderer->Look()});
-        }
-        gpu.Order(0, false);
-        const SurfaceLook* boundLook = nullptr;
-        const Texture* boundTexture = nullptr;
-        for (size_t i = 0; i < gpu.order.size();) {
-            const Gpu::Draw& draw = gpu.draws[gpu.order[i].second];
-            const size_t n = gpu.RunLength(i, false);
-            const Mesh& mesh = *draw.mesh;
-            const SurfaceLook& look = draw.look;
-            const Gpu::MeshBuffers& buffers = gpu.BuffersFor(mesh);
-            const bool normalMap = look.normalMap && buffers.tangents;
-            if (!boundLook || !SameLook(*boundLook, look)) {
-                glUniform4f(gpu.mesh.color, look.color.r, look.color.g, look.color.b, look.color.a);
-                glUniform3f(gpu.mesh.emission, look.emission.r, look.emission.g, look.emission.b);
-                glUniform1i(gpu.mesh.unlit, look.unlit ? 1 : 0);
-                glUniform2f(gpu.mesh.uvScale, look.tiling.x, look.tiling.y);
-                if (!boundLook || look.texture != boundTexture) glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.texture, true));
-                boundLook = &look;
-                boundTexture = look.texture;
-            }
-            // Per mesh: a look's normal map needs the mesh's tangents.
-            glUniform1i(gpu.mesh.hasNormalMap, normalMap ? 1 : 0);
-            if (normalMap) {
-                glActiveTexture(GL_TEXTURE1);
-                glBindTexture(GL_TEXTURE_2D, gpu.TextureFor(look.normalMap, false));
-                glActiveTexture(GL_TEXTURE0);
-            }
-            glUniform1i(gpu.mesh.skinned, gpu.UploadJoints(*draw.renderer, mesh, gpu.mesh.joints) ? 1 : 0);
-            glBindVertexArray(buffers.vao);
-            gpu.PointInstances(0, i);
-            glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
-            i += n;
-        }
-        glBindVertexArray(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
     }
+    const Matrix4 viewProjection = camera->ViewProjectionMatrix();
+    const Frustum frustum(viewProjection);
+    const Vector3 eye = camera->GetTransform().Position();
+    const RenderSettings* settings = scene.Settings();
+    const RenderSettings defaults;
 
-    // The HUD list, then the UI's canvases over it.
+    gpu.ChooseLights(scene, frustum, eye);
+    gpu.DrawShadows(scene, preset);
+
+    const int width = std::max(1, static_cast<int>(std::lround(screen.x * preset.renderScale)));
+    const int height = std::max(1, static_cast<int>(std::lround(screen.y * preset.renderScale)));
+    const bool scaled = gpu.BindTarget(width, height, screen);
+    if (scaled) glViewport(0, 0, width, height);
+    else glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gpu.CollectView(scene, frustum, eye);
+    gpu.DepthPrePass(viewProjection);
+    gpu.LitPass(viewProjection, eye, settings ? *settings : defaults, preset, scene.exposure);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    if (scaled) gpu.Upscale(screen);
+    glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
+}
+
+// Pass 4, at the screen's own resolution: the HUD list, the UI's canvases
+// over it, and adverts over everything of the game's own.
+void GLRenderer::DrawOverlays(RenderWorld& scene, Vector2 screen) {
     DrawCanvas(scene.Hud(), screen);
     if (UiService* ui = m_world->FindService<UiService>()) {
         m_ui.Clear();
         DrawUi(*ui, m_ui, scene.exposure);
         DrawCanvas(m_ui, screen);
     }
-    // Adverts cover everything of the game's own.
     if (const HouseAds::Service* ads = m_world->FindService<HouseAds::Service>()) {
         m_ui.Clear();
         DrawAds(*ads, m_ui, screen);
         DrawCanvas(m_ui, screen);
     }
-    glUseProgram(0);
-    gpu.DropDead();
-    m_lastMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
 }
 
 void GLRenderer::DrawCanvas(const Canvas2D& hud, Vector2 screen) {

@@ -6,10 +6,14 @@
 
 #include "engine/core/World.h"
 #include "engine/render/Canvas2D.h"
+#include "engine/render/GraphicsQuality.h"
 
 #include <memory>
+#include <optional>
 
 namespace Engine {
+
+class RenderWorld;
 
 class GLRenderer final : public WorldService {
 public:
@@ -22,17 +26,28 @@ public:
 
     // Milliseconds of CPU time the last Render() took (the GPU may still be busy).
     double LastRenderMilliseconds() const { return m_lastMilliseconds; }
+    // Blocks until the GPU has drawn everything asked of it (for measuring a frame).
+    void WaitForGpu() const;
     // False once setting up GL failed (the reason was logged).
     bool Usable() const;
 
+    // The preset drawn with: the one pinned here, else the world's
+    // GraphicsSettings (kept on the player's choice by the window's loop), else High.
+    GraphicsQuality Quality() const;
+    // Pins the preset regardless of the store (benchmarks, tests); nullopt follows the store again.
+    void SetQuality(std::optional<GraphicsQuality> quality) { m_quality = quality; }
+
 private:
     struct Gpu;
+    void DrawView(RenderWorld& scene, Vector2 screen, const QualityPreset& preset);
+    void DrawOverlays(RenderWorld& scene, Vector2 screen);
     void DrawCanvas(const Canvas2D& canvas, Vector2 screen);
 
     World* m_world;
     Canvas2D m_ui; // the UI's elements, rebuilt every frame
     std::unique_ptr<Gpu> m_gpu;
     double m_lastMilliseconds = 0.0;
+    std::optional<GraphicsQuality> m_quality;
 };
 
 } // namespace Engine

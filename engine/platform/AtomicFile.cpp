@@ -52,7 +52,12 @@ bool WriteFileAtomically(const std::string& folder, const std::string& name, con
     const std::string path = folder + "/" + name;
     // Unique per process and per write: two writers never share a temporary.
     const std::string temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Exclusive: whatever already has the name (a run that died at this pid
+    // and count, or a FIFO or link someone left) is removed, never opened,
+    // so the write can neither block on it nor write through it.
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         error = "cannot create " + temporary + ": " + ErrnoText();
         return false;

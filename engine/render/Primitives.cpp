@@ -36,8 +36,10 @@ void MakeBox(Mesh& m) {
     AddQuad(m, {0, -h, 0}, {h, 0, 0}, {0, 0, -h});  // bottom (-y)
 }
 
+// A plane is a single sheet: seen from below (a ceiling, a sign) it must not vanish.
 void MakePlane(Mesh& m) {
     AddQuad(m, {0, 0, 0}, {0.5f, 0, 0}, {0, 0, 0.5f});
+    m.twoSided = true;
 }
 
 void AddGridTriangles(Mesh& m, uint32_t base, int rings, int segments) {
@@ -123,7 +125,9 @@ void MakeCylinder(Mesh& m) {
         }
         for (int s = 0; s < segments; ++s) {
             const uint32_t a = center + 1 + static_cast<uint32_t>(s);
-            m.indices.insert(m.indices.end(), {center, a, a + 1});
+            // Counter-clockwise seen from outside: the two caps turn opposite ways.
+            if (end == 0) m.indices.insert(m.indices.end(), {center, a, a + 1});
+            else m.indices.insert(m.indices.end(), {center, a + 1, a});
         }
     }
 }

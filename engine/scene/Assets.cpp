@@ -224,7 +224,7 @@ std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expect
     try {
         return ReadAssetFile(path, expected, errors, uses);
     } catch (const std::exception& e) {
-        errors.Add("", std::string("its reader ") + ReaderThrew + e.what());
+        errors.Add("", ReaderThrew + std::string(e.what()));
     }
     uses.clear();
     return nullptr;

@@ -35,10 +35,10 @@ bool Resolve(std::string_view relative, std::string& absolute, std::string& erro
 // The asset at `path` (relative to assets/), loaded now if it is not cached.
 // `expected` is the type the caller needs (typeid(Asset) for any); it also
 // names the type of a JSON file without a "type" key. A reader (or a library
-// under it) that throws refuses the file with a message holding
-// `ReaderThrew` and what was thrown; nothing escapes.
+// under it) that throws refuses the file with a message that begins with
+// `ReaderThrew` and goes on with what was thrown; nothing escapes.
 std::shared_ptr<Asset> Load(const std::string& path, std::type_index expected, std::string& error);
-inline constexpr const char* ReaderThrew = "failed on it: ";
+inline constexpr const char* ReaderThrew = "its reader failed on it: ";
 
 void ReportLoadFailure(const std::string& path, const std::string& error);
 

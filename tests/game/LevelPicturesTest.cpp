@@ -1,15 +1,18 @@
 // "Interior-1" and the menu in a real window under Xvfb: the pictures a
-// player would remember, each checked for what it must show. Skipped where
-// xvfb-run is missing.
+// player would remember, each checked for what it must show, at every
+// graphics quality. Skipped where xvfb-run is missing.
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <stb_image.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -46,10 +49,19 @@ Picture Load(const std::string& path) {
 
 class LevelPictures : public ::testing::Test {
 protected:
-    void Run(const std::string& scenario) {
+    // `quality`: the preference store's graphics quality for the run (0 Low,
+    // 1 Medium, 2 High), or -1 for none stored (a device that never chose).
+    void Run(const std::string& scenario, int quality = -1) {
+        std::string file = std::string(NODRETH_SOURCE_DIR) + "/tests/scenarios/" + scenario;
+        if (quality >= 0) {
+            std::ifstream in(file);
+            nlohmann::json document = nlohmann::json::parse(in);
+            document["device"]["prefs"]["GraphicsQuality"] = quality;
+            file = folder.File("at-quality.json");
+            std::ofstream(file) << document.dump();
+        }
         const std::string command = "cd '" + folder.Path() + "' && ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 1280x720x24' '" +
-                                    std::string(NODRETH_BINARY) + "' --scenario '" + std::string(NODRETH_SOURCE_DIR) +
-                                    "/tests/scenarios/" + scenario + "' --data-dir '" + folder.Path() +
+                                    std::string(NODRETH_BINARY) + "' --scenario '" + file + "' --data-dir '" + folder.Path() +
                                     "' --trace trace.jsonl 2>stderr.txt";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
@@ -65,9 +77,13 @@ protected:
 
 } // namespace
 
-TEST_F(LevelPictures, TheHouseShowsItsLampItsDeerItsMonsterItsDeathAndItsWayOut) {
+// At each graphics quality (none stored draws at High): Low draws the view at
+// half the screen's size with the lamp's shadow only, Medium at three quarters.
+class LevelPicturesAtQuality : public LevelPictures, public ::testing::WithParamInterface<int> {};
+
+TEST_P(LevelPicturesAtQuality, TheHouseShowsItsLampItsDeerItsMonsterItsDeathAndItsWayOut) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run (with xauth) is not installed: window tests need it";
-    Run("window_level_pictures.json");
+    Run("window_level_pictures.json", GetParam());
     {
         // The hall: the lamp's pool of light in the middle of a dark room.
         const Picture p = Shot("level-hall.png");
@@ -108,6 +124,10 @@ TEST_F(LevelPictures, TheHouseShowsItsLampItsDeerItsMonsterItsDeathAndItsWayOut)
         EXPECT_GT(p.Count(480, 215, 800, 270, [](int r, int g, int b) { return r + g + b > 500; }), 800);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Qualities, LevelPicturesAtQuality, ::testing::Values(-1, 0, 1), [](const auto& info) {
+    return std::string(info.param < 0 ? "NoneStored" : info.param == 0 ? "Low" : "Medium");
+});
 
 TEST_F(LevelPictures, TheMenuShowsItsTitleAndButtonsOverTheDarkHouse) {
     if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run (with xauth) is not installed: window tests need it";

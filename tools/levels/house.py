@@ -1,9 +1,11 @@
 """Turns rooms with doorways into a house: textured meshes for the eye and
 box colliders for the body and the navigation mesh.
 
-Every wall, floor and ceiling is a box. Boxes that share a look are merged
-into one mesh asset (one draw), with texture coordinates in world metres so
-wallpaper and floorboards keep their size on every wall. Each box also gets
+Every wall, floor and ceiling is a box. A room's boxes that share a look
+are merged into one mesh asset (one draw), with texture coordinates in world
+metres so wallpaper and floorboards keep their size on every wall. Merging
+room by room rather than across the house keeps each draw's bounds small:
+the renderer lights a draw only with the lights whose range meets them. Each box also gets
 a collider object; floors carry the surface kind the player's feet read.
 """
 from scenekit import comp, obj, r, write_json
@@ -38,14 +40,14 @@ class House:
     def __init__(self, looks):
         # look name -> (material asset path, surface asset path or None)
         self.looks = looks
-        self.boxes = {name: [] for name in looks}
+        self.boxes = {}       # (group, look) -> [(lo, hi)]; a group is a room, or a name of its own
         self.colliders = []   # (name, centre, size, look)
 
-    def box(self, name, look, lo, hi, collide=True):
+    def box(self, name, look, lo, hi, collide=True, group=None):
         lo, hi = [min(a, b) for a, b in zip(lo, hi)], [max(a, b) for a, b in zip(lo, hi)]
         if any(h - l <= 1e-4 for l, h in zip(lo, hi)):
             return
-        self.boxes[look].append((lo, hi))
+        self.boxes.setdefault((group or look, look), []).append((lo, hi))
         if collide:
             centre = [(l + h) / 2 for l, h in zip(lo, hi)]
             size = [h - l for l, h in zip(lo, hi)]
@@ -53,9 +55,9 @@ class House:
 
     def add_room(self, room):
         y0, y1 = room.y, room.y + room.height
-        self.box(room.name + "Floor", room.floor, (room.x0, y0 - 0.2, room.z0), (room.x1, y0, room.z1))
+        self.box(room.name + "Floor", room.floor, (room.x0, y0 - 0.2, room.z0), (room.x1, y0, room.z1), group=room.name)
         if room.ceiling:
-            self.box(room.name + "Ceiling", "Ceiling", (room.x0, y1, room.z0), (room.x1, y1 + 0.2, room.z1))
+            self.box(room.name + "Ceiling", "Ceiling", (room.x0, y1, room.z0), (room.x1, y1 + 0.2, room.z1), group=room.name)
         sides = {
             # side: (fixed coordinate, inward sign, along axis range, axis index along)
             "s": (room.z0, +1, (room.x0, room.x1)),
@@ -78,14 +80,14 @@ class House:
                 t0, t1 = (fixed, fixed + inward * WALL)
                 name = "%sWall%s%d" % (room.name, side.upper(), i)
                 if side in "sn":
-                    self.box(name, room.wall, (b0, lo_y, t0), (b1, hi_y, t1))
+                    self.box(name, room.wall, (b0, lo_y, t0), (b1, hi_y, t1), group=room.name)
                 else:
-                    self.box(name, room.wall, (t0, lo_y, b0), (t1, hi_y, b1))
+                    self.box(name, room.wall, (t0, lo_y, b0), (t1, hi_y, b1), group=room.name)
 
-    def mesh(self, look):
-        """One mesh of every box of a look, texture coordinates in world metres."""
+    def mesh(self, group, look):
+        """One mesh of a group's boxes of a look, texture coordinates in world metres."""
         vertices, normals, uvs, indices = [], [], [], []
-        for lo, hi in self.boxes[look]:
+        for lo, hi in self.boxes[(group, look)]:
             # Six faces: (normal, the two in-face axes for u and v, the fixed axis and its value)
             for axis in range(3):
                 for sign in (-1, 1):
@@ -105,8 +107,11 @@ class House:
                         vertices.append(r(p))
                         normals.append(n)
                         uvs.append(r([p[ua] / TILE, p[va] / TILE]))
-                    # Wind both triangles the same way; the renderer draws both sides of walls it must.
-                    if sign > 0:
+                    # Counter-clockwise seen from outside the box: the renderer culls back faces.
+                    e1 = [corners[1][k] - corners[0][k] for k in range(3)]
+                    e2 = [corners[2][k] - corners[0][k] for k in range(3)]
+                    facing = (e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0])
+                    if sum(f * m for f, m in zip(facing, n)) > 0:
                         indices += [base, base + 1, base + 2, base, base + 2, base + 3]
                     else:
                         indices += [base, base + 2, base + 1, base, base + 3, base + 2]
@@ -115,12 +120,20 @@ class House:
     def objects(self, level):
         """Writes the mesh assets under assets/levels/<level>/ and returns the scene objects."""
         drawn, bodies = [], []
-        for look, (material, _surface) in self.looks.items():
-            if not self.boxes[look]:
-                continue
-            path = "levels/%s/%s.json" % (level, look)
-            write_json(path, self.mesh(look), compact=True)
-            drawn.append(obj(look, components=[comp("Engine::MeshRenderer", m_mesh=path, m_material=material)]))
+        groups = []
+        for group, _look in self.boxes:
+            if group not in groups:
+                groups.append(group)
+        for group in groups:
+            parts = []
+            for look, (material, _surface) in self.looks.items():
+                if (group, look) not in self.boxes:
+                    continue
+                name = look if group == look else group + look
+                path = "levels/%s/%s.json" % (level, name)
+                write_json(path, self.mesh(group, look), compact=True)
+                parts.append(obj(look, components=[comp("Engine::MeshRenderer", m_mesh=path, m_material=material)]))
+            drawn.append(parts[0] if group in self.looks and len(parts) == 1 else obj(group, children=parts))
         for name, centre, size, look in self.colliders:
             surface = self.looks[look][1]
             components = [comp("Engine::BoxCollider", m_size=size)]

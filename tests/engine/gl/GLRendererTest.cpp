@@ -231,7 +231,7 @@ TEST_F(DarkCorridor, ANormalMapTurnsAFlatWallTowardsOrAwayFromTheLight) {
     quad->normals.assign(4, {0, 0, -1});
     quad->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     quad->tangents.assign(4, {1, 0, 0, 1});
-    quad->indices = {0, 1, 2, 0, 2, 3};
+    quad->indices = {0, 2, 1, 0, 3, 2}; // wound to face the eye, as its normals do: back faces are culled
     SceneObject& panel = world.CreateObject("Panel");
     panel.GetTransform().SetPosition({0, 1.5f, 3});
     auto& renderer = panel.AddComponent<MeshRenderer>();
