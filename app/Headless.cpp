@@ -6,7 +6,6 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/platform/Task.h"
 #include "engine/platform/Platform.h"
 #include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
@@ -34,7 +33,6 @@ int RunHeadless(const Options& options) {
         Engine::World world;
         world.SetDeterministic(true);
         auto& loader = world.Service<Engine::SceneLoader>();
-        world.Service<Engine::WorkerTasks>().SetRepeatable(true);
         // The same first scene as a windowed run; the demo room is built in code.
         const std::string first = options.scene.empty() ? kStartScene : options.scene;
         if (first == kRenderDemoScene) {

@@ -1,7 +1,6 @@
 // The remote-settings document from both places it comes from: the body a
 // server answers (NODRETH_FUZZ_CACHE unset) and the cache file an earlier
-// run left (set), read by the service's own worker as a run without network
-// reads it. Every setting is then asked for as each kind the game asks.
+// run left (set), read as a run without network reads it. Every setting is then asked for as each kind the game asks.
 #include "fuzz/FuzzSupport.h"
 
 #include "engine/core/World.h"

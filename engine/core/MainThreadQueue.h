@@ -1,10 +1,11 @@
-// Work that other threads hand to the main thread. Services that wait on
-// the network or on a simulated ads network post their notifications here;
-// the world drains the queue once per frame, at the step for queued service
-// notifications, so every handler runs on the main thread inside the frame.
+// Work that other threads hand to the main thread. Worker tasks
+// (engine/platform/Task.h) bring their results here, and services post
+// their notifications; the world drains the queue once per frame, at the
+// step for queued service notifications, so every handler runs on the main
+// thread inside the frame.
 //
 //   auto poster = world.Service<MainThreadQueue>().MakePoster();
-//   worker = std::thread([poster] { ...; poster.Post([] { OnDone.Raise(); }); });
+//   ... on another thread: poster.Post([] { OnDone.Raise(); });
 //
 // A poster may outlive the world: what it posts after the world has gone is
 // dropped. Posting never blocks on the main thread's work.

@@ -39,7 +39,7 @@ TaskHandle WorkerTasks::Begin(const std::function<void(const std::shared_ptr<Pla
     std::erase_if(m_tasks, [](const auto& weak) { return weak.expired(); });
     m_tasks.push_back(state);
     std::function<void(std::function<void()>)> complete;
-    if (m_repeatable) {
+    if (Repeatable()) {
         m_awaiting.push_back(state);
         // Kept until the task's frame comes (DrainNotifications).
         complete = [weak = std::weak_ptr<Detail::TaskState>(state)](std::function<void()> fn) {

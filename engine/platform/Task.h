@@ -9,9 +9,10 @@
 // The handle owns the task: destroying or cancelling it drops the result
 // (so `done` may capture `this` of the handle's owner) and tells the work to
 // stop. A world going away cancels every task of its own. In a repeatable
-// run (WorkerTasks::SetRepeatable: scenarios, headless runs) each task's
-// result arrives in the frame after the one that started it, in the order
-// they were started, however fast the worker was: the frame then waits.
+// run (a deterministic world: scenarios, headless runs, tests; or
+// WorkerTasks::SetRepeatable) each task's result arrives in the frame after
+// the one that started it, in the order they were started, however fast the
+// worker was: the frame then waits.
 #pragma once
 
 #include "engine/core/MainThreadQueue.h"
@@ -84,7 +85,8 @@ public:
     ~WorkerTasks() override;
 
     void SetRepeatable(bool repeatable) { m_repeatable = repeatable; }
-    bool Repeatable() const { return m_repeatable; }
+    // Set, or the world is deterministic (World::SetDeterministic).
+    bool Repeatable() const { return m_repeatable || m_world.Deterministic(); }
     // Tasks started and not yet delivered or cancelled.
     int Pending() const;
 

@@ -7,7 +7,6 @@
 #include "engine/core/Session.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
-#include "engine/platform/Task.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/SceneLoader.h"
 
@@ -36,8 +35,6 @@ int Run(World& world, const File& file, const std::string& fileName, const Frame
     Platform::SetHeadless(true);
     world.SetDeterministic(true);
     SceneLoader& loader = world.Service<SceneLoader>();
-    // Every worker task's result lands in the frame after its start.
-    world.Service<WorkerTasks>().SetRepeatable(true);
     const Detail::Registry& r = Detail::TheRegistry();
     for (const auto& [key, value] : file.device.items()) {
         std::string error;

@@ -212,30 +212,48 @@ void RemoteSettings::StartFetch() {
     if (!m_busy) StartNext();
 }
 
+namespace {
+
+// The cache's settings, when an earlier run left a usable one.
+void TakeCache(std::optional<CacheRecord> cache, RemoteSettings::Result& result) {
+    if (!cache) return;
+    result.cacheUsable = true;
+    result.cacheValues = std::move(cache->values);
+    result.cacheUrl = std::move(cache->url);
+    result.cacheEtag = std::move(cache->etag);
+}
+
+} // namespace
+
+// A fetch is three steps, each off the main thread but the last: read the
+// cache (a worker task), fetch (the platform), then judge the answer and
+// write the cache (a worker task); the main thread only starts them and
+// takes the result.
 void RemoteSettings::StartNext() {
     if (m_jobs.empty()) return;
-    const Job job = std::move(m_jobs.front());
+    Job job = std::move(m_jobs.front());
     m_jobs.pop_front();
     m_busy = true;
-    Result result;
-    // Small, capped and a regular file only: read here, not worth a worker.
-    if (std::optional<CacheRecord> cache = ReadCache(job.cacheFolder)) {
-        result.cacheUsable = true;
-        result.cacheValues = std::move(cache->values);
-        result.cacheUrl = std::move(cache->url);
-        result.cacheEtag = std::move(cache->etag);
-    }
     // The queue belongs to this world and goes with it, so `this` is alive
     // whenever a posted completion runs; the task handle drops the rest.
     if (job.url.empty()) {
-        // Nothing to fetch: the answer needs no worker, and lands in the next frame.
-        m_world.Service<MainThreadQueue>().Post([this, result] {
-            m_busy = false;
-            Complete(result);
-            StartNext();
-        });
+        // Nothing to fetch: the cache (small, capped, a regular file only)
+        // answers without a worker, in the next frame.
+        Result result;
+        TakeCache(ReadCache(job.cacheFolder), result);
+        m_world.Service<MainThreadQueue>().Post([this, result] { Finish(result); });
         return;
     }
+    m_task = StartTask(
+        m_world, [folder = job.cacheFolder](const Platform::CancelFlag&) { return ReadCache(folder); },
+        [this, job](std::optional<CacheRecord> cache) {
+            Result result;
+            TakeCache(std::move(cache), result);
+            Fetch(job, std::move(result));
+        });
+}
+
+void RemoteSettings::Fetch(const Job& job, Result result) {
     Platform::FetchRequest request;
     request.url = job.url;
     request.maxBodyBytes = job.limits.maxBodyBytes;
@@ -244,17 +262,17 @@ void RemoteSettings::StartNext() {
     if (result.cacheUsable && result.cacheUrl == job.url && !result.cacheEtag.empty())
         request.headers.push_back("If-None-Match: " + result.cacheEtag);
     m_task = Engine::StartFetch(m_world, std::move(request), [this, job, result](Platform::FetchResponse response) mutable {
-        Fetched(job, std::move(result), std::move(response));
+        m_task = StartTask(
+            m_world,
+            [job, result = std::move(result), response = std::move(response)](const Platform::CancelFlag&) mutable {
+                return Judge(job, std::move(result), response);
+            },
+            [this](Result judged) { Finish(judged); });
     });
 }
 
-void RemoteSettings::Fetched(const Job& job, Result result, Platform::FetchResponse response) {
+RemoteSettings::Result RemoteSettings::Judge(const Job& job, Result result, const Platform::FetchResponse& response) {
     using Outcome = Platform::FetchResponse::Outcome;
-    auto finish = [this](Result r) {
-        m_busy = false;
-        Complete(r);
-        StartNext();
-    };
     const bool sameSource = result.cacheUsable && result.cacheUrl == job.url && !result.cacheEtag.empty();
     if (response.outcome != Outcome::Answered) {
         result.failure = response.error;
@@ -272,26 +290,22 @@ void RemoteSettings::Fetched(const Job& job, Result result, Platform::FetchRespo
         const std::string where = Platform::SiteOf(job.url);
         result.failure = "Remote settings: the fetch from " + (where.empty() ? std::string("the given address") : where) +
                          " failed (" + result.failure + ")";
-        finish(std::move(result));
-        return;
+        return result;
     }
-    if (job.cacheFolder.empty() || response.status == 304) {
-        finish(std::move(result));
-        return;
-    }
+    if (job.cacheFolder.empty() || response.status == 304) return result;
     // The cache is on the disk before the fetch counts as done: a run killed
     // after it finds the new settings next time.
-    nlohmann::json document = {{"url", job.url}, {"etag", response.etag}, {"settings", ToJson(result.fetchedValues)}};
-    m_task = StartTask(
-        m_world,
-        [folder = job.cacheFolder, text = document.dump(1) + "\n"](const Platform::CancelFlag&) {
-            std::string error;
-            return WriteFileAtomically(folder, RemoteSettings::CacheFileName, text, error) ? std::string() : error;
-        },
-        [finish, result = std::move(result)](std::string error) mutable {
-            if (!error.empty()) result.logLines.push_back("Remote settings: the cache was not saved: " + error);
-            finish(std::move(result));
-        });
+    const nlohmann::json document = {{"url", job.url}, {"etag", response.etag}, {"settings", ToJson(result.fetchedValues)}};
+    std::string error;
+    if (!WriteFileAtomically(job.cacheFolder, CacheFileName, document.dump(1) + "\n", error))
+        result.logLines.push_back("Remote settings: the cache was not saved: " + error);
+    return result;
+}
+
+void RemoteSettings::Finish(const Result& result) {
+    m_busy = false;
+    Complete(result);
+    StartNext();
 }
 
 void RemoteSettings::Complete(const Result& result) {

@@ -119,11 +119,15 @@ public:
     // without the network or the cache file.
     void UseFixedAnswer(ConfigOrigin origin, RuntimeConfig::Values values);
 
-private:
     struct Job;
     struct Result;
+
+private:
     void StartNext();
-    void Fetched(const Job& job, Result result, Platform::FetchResponse response);
+    void Fetch(const Job& job, Result result);
+    // The answer judged and the cache written: a worker's part, touching no world.
+    static Result Judge(const Job& job, Result result, const Platform::FetchResponse& response);
+    void Finish(const Result& result);
     void Complete(const Result& result);
 
     World& m_world;
