@@ -4,6 +4,9 @@
 
 #include "engine/math/Math.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/GraphicsQuality.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <limits>
@@ -34,6 +37,10 @@ void PreferencesManager::SetSensibilityX(float _sens) { Engine::Prefs::SetInt(Ca
 void PreferencesManager::SetSensibilityY(float _sens) { Engine::Prefs::SetInt(CameraSensYKey, RoundSensibility(_sens)); }
 void PreferencesManager::SetPlayerBreathings(bool _enable) { Engine::Prefs::SetInt(PlayerBreathingsKey, _enable ? 1 : 0); }
 
+void PreferencesManager::SetGraphicsQuality(float quality) {
+    Engine::Prefs::SetInt(Engine::kGraphicsQualityKey, std::clamp(RoundSensibility(quality), 0, 2));
+}
+
 void PreferencesManager::OpenConfiguration() { m_configurationPanel->SetActive(true); }
 
 void PreferencesManager::OnCreated() { Instance.Set(*this); }
@@ -56,6 +63,13 @@ void PreferencesManager::OnFirstFrame() {
     m_cameraSensXSlider->onValueChanged.AddListener(this, &PreferencesManager::SetSensibilityX);
     m_cameraSensYSlider->onValueChanged.AddListener(this, &PreferencesManager::SetSensibilityY);
     m_breathingToggle->onValueChanged.AddListener(this, &PreferencesManager::SetPlayerBreathings);
+
+    if (m_graphicsQualitySlider) {
+        // High until the first start's measurement has stored a choice.
+        const int32_t stored = Engine::Prefs::GetInt(Engine::kGraphicsQualityKey, static_cast<int32_t>(Engine::GraphicsQuality::High));
+        m_graphicsQualitySlider->SetValueWithoutNotify(static_cast<float>(std::clamp(stored, 0, 2)));
+        m_graphicsQualitySlider->onValueChanged.AddListener(this, &PreferencesManager::SetGraphicsQuality);
+    }
 }
 
 } // namespace Preferences
@@ -66,9 +80,11 @@ NODRETH_COMPONENT(Preferences::PreferencesManager) {
     type.Field("m_cameraSensXSlider", &P::m_cameraSensXSlider);
     type.Field("m_cameraSensYSlider", &P::m_cameraSensYSlider);
     type.Field("m_breathingToggle", &P::m_breathingToggle);
+    type.Field("m_graphicsQualitySlider", &P::m_graphicsQualitySlider);
     type.Method("SetSensibilityX", &P::SetSensibilityX);
     type.Method("SetSensibilityY", &P::SetSensibilityY);
     type.Method("SetPlayerBreathings", &P::SetPlayerBreathings);
+    type.Method("SetGraphicsQuality", &P::SetGraphicsQuality);
     type.Method("OpenConfiguration", &P::OpenConfiguration);
     type.Method("PlayerHasFinishTheGame", static_cast<void (P::*)(bool)>(&P::PlayerHasFinishTheGame));
     type.State("CameraSensibilityX", &Preferences::PreferencesManager::CameraSensibilityX);

@@ -21,6 +21,9 @@ public:
     Engine::Ref<Engine::Slider> m_cameraSensXSlider;
     Engine::Ref<Engine::Slider> m_cameraSensYSlider;
     Engine::Ref<Engine::Toggle> m_breathingToggle;
+    // Optional: the graphics quality, 0 Low .. 2 High in whole steps. Its key
+    // stays absent until the first start has measured the device or the player moves it.
+    Engine::Ref<Engine::Slider> m_graphicsQualitySlider;
 
     // Store keys and the defaults written on the first run.
     static constexpr const char* CameraSensXKey = "CameraSensX";
@@ -45,6 +48,8 @@ public:
     void SetSensibilityX(float _sens);
     void SetSensibilityY(float _sens);
     void SetPlayerBreathings(bool _enable);
+    // Stores the slider's value rounded and kept to 0..2 under "GraphicsQuality".
+    void SetGraphicsQuality(float quality);
     void OpenConfiguration();
 
     // A slider's float as the integer the store keeps (halves to even;

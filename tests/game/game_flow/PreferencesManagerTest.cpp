@@ -204,3 +204,41 @@ TEST(PreferencesAcrossRuns, SliderMovesSurviveASecondRun) {
 }
 
 } // namespace
+
+namespace {
+
+// The graphics quality slider (0..2 in whole steps): it shows High until a
+// choice is stored, writes nothing on showing, and stores what the player picks.
+struct QualityCase {
+    const char* device;
+    int stored; // before the panel starts; -1 for none
+    float shown;
+    float moved;
+    int storedAfter;
+};
+
+class GraphicsSliderTest : public PreferencesTest, public ::testing::WithParamInterface<QualityCase> {};
+
+TEST_P(GraphicsSliderTest, ShowsTheStoredPresetAndStoresThePlayersPick) {
+    const QualityCase c = GetParam();
+    if (c.stored >= 0) Engine::Prefs::SetInt("GraphicsQuality", c.stored);
+    auto& manager = BuildPanel();
+    Engine::Slider& quality = Slider("Quality", {0, -150});
+    quality.SetMaxValue(2.0f);
+    quality.SetWholeNumbers(true);
+    manager.m_graphicsQualitySlider = quality;
+    Frame();
+    EXPECT_EQ(quality.Value(), c.shown) << c.device;
+    EXPECT_EQ(Engine::Prefs::HasKey("GraphicsQuality"), c.stored >= 0) << c.device << ": showing writes nothing";
+    quality.SetValue(c.moved);
+    EXPECT_EQ(Engine::Prefs::GetInt("GraphicsQuality"), c.storedAfter) << c.device;
+    manager.SetGraphicsQuality(7.0f);
+    EXPECT_EQ(Engine::Prefs::GetInt("GraphicsQuality"), 2) << "kept to the presets";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, GraphicsSliderTest,
+                         ::testing::Values(QualityCase{"a first start that has not measured yet", -1, 2.0f, 0.0f, 0},
+                                           QualityCase{"a phone the measurement put on Low", 0, 0.0f, 1.0f, 1},
+                                           QualityCase{"a player who chose Medium", 1, 1.0f, 2.0f, 2}));
+
+} // namespace
