@@ -76,7 +76,45 @@ TEXTS = {
     "Paused": ("PAUSED", "EN PAUSA"),
     "Resume": ("Resume", "Reanudar"),
     "PauseButton": ("II", "II"),
+    "SoundAndScreen": ("Sound and screen", "Sonido y pantalla"),
+    "MasterVolume": ("Volume", "Volumen"),
+    "MusicVolume": ("Music", "Música"),
+    "EffectsVolume": ("Effects", "Efectos"),
+    "CaptionsSetting": ("Captions for sounds", "Subtítulos de sonidos"),
+    "BrightnessButton": ("Brightness", "Brillo"),
+    "BrightnessTitle": ("Brightness", "Brillo"),
+    "BrightnessHint": (
+        "Move the slider until the symbol is barely visible.",
+        "Mueve el control hasta que el símbolo apenas se vea.",
+    ),
+    "Done": ("Done", "Hecho"),
+    # Captions for what the player hears but may not see.
+    "CaptionNodrethSteps": ("[Heavy footsteps]", "[Pasos pesados]"),
+    "CaptionNodrethGrowl": ("[A deep growl]", "[Un gruñido profundo]"),
+    "CaptionDeerLaugh": ("[Laughter]", "[Risas]"),
+    "CaptionDoorSlam": ("[A door slams]", "[Un portazo]"),
+    "CaptionCrateFall": ("[Something heavy falls]", "[Algo pesado cae]"),
+    "CaptionBreathCalm": ("[Breathing]", "[Respiración]"),
+    "CaptionBreathCough": ("[Coughing]", "[Tos]"),
+    "CaptionBreathPant": ("[Panting]", "[Jadeos]"),
+    "CaptionBreathScared": ("[A frightened gasp]", "[Un jadeo de miedo]"),
+    "CaptionFinalSong": ("[The song begins]", "[Empieza la canción]"),
 }
+
+# What each caption stands for: the clips that show it, and the group whose
+# captions show only when they change (the breathing, not every breath).
+CAPTIONS = [
+    ("NodrethSteps", "CaptionNodrethSteps", ["audio/sfx/monster_step_left.wav", "audio/sfx/monster_step_right.wav"], ""),
+    ("NodrethGrowl", "CaptionNodrethGrowl", ["audio/sfx/monster_growl.wav"], ""),
+    ("DeerLaugh", "CaptionDeerLaugh", ["audio/sfx/deer_laugh.wav"], ""),
+    ("DoorSlam", "CaptionDoorSlam", ["audio/sfx/door_slam.wav"], ""),
+    ("CrateFall", "CaptionCrateFall", ["audio/sfx/box_thud.wav"], ""),
+    ("BreathCalm", "CaptionBreathCalm", ["audio/breathing/breath_short.wav", "audio/breathing/breath_slow.wav"], "breathing"),
+    ("BreathCough", "CaptionBreathCough", ["audio/breathing/cough_single.wav", "audio/breathing/cough_double.wav"], "breathing"),
+    ("BreathPant", "CaptionBreathPant", ["audio/breathing/endrun_catch.wav", "audio/breathing/endrun_pant.wav"], "breathing"),
+    ("BreathScared", "CaptionBreathScared", ["audio/breathing/scared_gasp.wav", "audio/breathing/scared_shiver.wav"], "breathing"),
+    ("FinalSong", "CaptionFinalSong", ["audio/music/final_song.wav"], ""),
+]
 
 
 def text_asset(key):
@@ -303,7 +341,11 @@ def settings_panel_from_sandbox(sandbox, new_root):
     hud = next(o for o in sandbox["objects"] if o["name"] == "Hud")
     settings = copy.deepcopy(next(c for c in hud["children"] if c["name"] == "Settings"))
     text = json.dumps(settings).replace('"Hud/Settings', f'"{new_root}/Settings')
-    return json.loads(text)
+    settings = json.loads(text)
+    for component in settings["components"]:
+        if component["type"] == "Preferences::ComfortSettings":
+            component["fields"]["m_calibrateOnFirstStart"] = True  # the first start opens the game in the menu
+    return settings
 
 
 def main_menu_scene(sandbox):
@@ -453,6 +495,16 @@ def level_flow():
         ],
     }
     flow["children"][1]["components"].append({"type": "SendPlayerPreferences"})
+    flow["children"].append({
+        "name": "Captions",
+        "components": [{"type": "Systems::Captions::Captions",
+                        "fields": {"m_panel": "LevelHud/Caption", "m_text": "LevelHud/Caption/Text", "m_seconds": 3.0}}],
+        "children": [
+            {"name": name, "components": [{"type": "Systems::Captions::SoundCaption",
+                                           "fields": {"m_clips": clips, "m_text": text_asset(key), "m_group": group}}]}
+            for name, key, clips, group in CAPTIONS
+        ],
+    })
     pause_button = lambda i, name, key, method: button(
         name, key, at([0.5, 0.5], [0, -10 - 66 * i], [320, 54]), [call("LevelFlow", "PauseMenu", method)], font=26)
     hud = canvas("LevelHud", 10, [
@@ -482,6 +534,20 @@ def level_flow():
             label("Title", "Escaped", 60, BONE, "MiddleCenter", at([0.5, 0.5], [0, 120], [900, 90])),
             button("MainMenu", "MainMenu", at([0.5, 0.5], [0, -40], [320, 54]), [call("LevelFlow", "GameManager", "ExitToMainMenu")], font=26),
         ], color=[0.0, 0.0, 0.0, 0.9]),
+        # Above the joystick's corner and left of the prompt and the messages, so
+        # neither a thumb nor the prompt hides it; taps go through it.
+        {
+            "name": "Caption",
+            "active": False,
+            "components": [at([0, 0], [40, 250], [480, 44], pivot=[0, 0]), image([0, 0, 0, 0.6], raycast=False)],
+            "children": [{
+                "name": "Text",
+                "components": [
+                    rect([0, 0], [1, 1], [0.5, 0.5], [0, 0], [-24, 0]),
+                    {"type": "Engine::Text", "fields": {"fontSize": 22, "color": BONE, "alignment": "MiddleLeft", "raycastTarget": False}},
+                ],
+            }],
+        },
         panel("Pause", fill_rect(), [
             label("Title", "Paused", 60, BONE, "MiddleCenter", at([0.5, 0.5], [0, 130], [900, 90])),
             pause_button(0, "Resume", "Resume", "Resume"),
@@ -528,6 +594,134 @@ def sandbox_escape():
     }
 
 
+# ---- The settings beside the panel's own: sound, captions, brightness ----------
+SETTINGS_ROOT = "Hud/Settings"
+LIGHT = [0.92, 0.92, 0.88, 1]
+
+
+def settings_label(name, key, position, size, font=20, alignment="MiddleLeft", anchor=(0.5, 1), pivot=(0.5, 0.5)):
+    return label(name, key, font, LIGHT, alignment, rect(list(anchor), list(anchor), list(pivot), position, size))
+
+
+def settings_slider(name, path, place, value):
+    """A 0..100 slider built like the camera's."""
+    return {
+        "name": name,
+        "components": [
+            place,
+            image([0.08, 0.08, 0.09, 1]),
+            {"type": "Engine::Slider", "fields": {"minValue": 0.0, "maxValue": 100.0, "wholeNumbers": True, "value": value,
+                                                  "fillRect": f"{path}/Fill", "handleRect": f"{path}/Handle"}},
+        ],
+        "children": [
+            {"name": "Fill", "components": [rect([0, 0], [value / 100, 1], [0.5, 0.5], [0, 0], [0, 0]), image([0.45, 0.42, 0.35, 1], raycast=False)]},
+            {"name": "Handle", "components": [rect([value / 100, 0], [value / 100, 1], [0.5, 0.5], [0, 0], [18, 12]), image(LIGHT, raycast=False)]},
+        ],
+    }
+
+
+def settings_toggle(name, key, path, position):
+    return {
+        "name": name,
+        "components": [rect([0.5, 1], [0.5, 1], [0.5, 0.5], position, [260, 40]),
+                       {"type": "Engine::Toggle", "fields": {"isOn": False, "graphic": f"{path}/Box/Check"}}],
+        "children": [
+            {"name": "Box", "components": [rect([0, 0.5], [0, 0.5], [0, 0.5], [0, 0], [36, 36]), image([0.08, 0.08, 0.09, 1])],
+             "children": [{"name": "Check", "components": [at([0.5, 0.5], [0, 0], [22, 22]), image(LIGHT, raycast=False)]}]},
+            label("Label", key, 20, LIGHT, "MiddleLeft", rect([0, 0], [1, 1], [0, 0.5], [52, 0], [-52, 0])),
+        ],
+    }
+
+
+def comfort_column():
+    """A second column of the settings panel, beside it on the right (the
+    panel stays where players and tests know it): the three volumes,
+    captions, and the brightness card."""
+    root = f"{SETTINGS_ROOT}/Panel/More"
+    rows = [("Master", "MasterVolume", -70), ("Music", "MusicVolume", -150), ("Effects", "EffectsVolume", -230)]
+    children = [settings_label("Title", "SoundAndScreen", [0, -20], [280, 40], 24, "MiddleCenter", pivot=(0.5, 1))]
+    for name, key, y in rows:
+        children.append(settings_label(f"{name}Label", key, [0, y], [260, 30]))
+        children.append(settings_slider(f"{name}Volume", f"{root}/{name}Volume", rect([0.5, 1], [0.5, 1], [0.5, 0.5], [0, y - 32], [260, 28]), 100.0))
+    children.append(settings_toggle("Captions", "CaptionsSetting", f"{root}/Captions", [0, -316]))
+    children.append(button("Brightness", "BrightnessButton", at([0.5, 0], [0, 24], [220, 56], pivot=[0.5, 0]),
+                           [call(SETTINGS_ROOT, "ComfortSettings", "OpenCalibration")], font=22, color=[0.12, 0.12, 0.13, 0.8]))
+    return {"name": "More", "components": [rect([1, 1], [1, 1], [0, 1], [10, 0], [300, 440]), image([0.03, 0.03, 0.035, 0.92])],
+            "children": children}
+
+
+def calibration_card():
+    """The brightness card: a symbol printed near black on black, both taking
+    the exposure, and the slider that sets it. Opened by itself on the first
+    start (in the menu, clear of the menu's buttons and welcome card) and
+    from the settings."""
+    root = f"{SETTINGS_ROOT}/Calibration"
+    return {
+        "name": "Calibration",
+        "active": False,
+        "components": [at([1, 1], [-24, -12], [460, 180], pivot=[1, 1]),
+                       {"type": "Engine::Image", "fields": {"color": [0, 0, 0, 1], "exposed": True}}],
+        "children": [
+            {"name": "Symbol", "components": [
+                at([0, 0.5], [16, 0], [130, 130], pivot=[0, 0.5]),
+                {"type": "Engine::Image", "fields": {"sprite": "textures/ui/calibration_symbol.png", "color": [0.05, 0.05, 0.05, 1],
+                                                     "preserveAspect": True, "raycastTarget": False, "exposed": True}}]},
+            label("Hint", "BrightnessHint", 18, LIGHT, "UpperLeft", at([0, 1], [162, -14], [284, 60], pivot=[0, 1])),
+            settings_slider("Slider", f"{root}/Slider", at([0, 0], [162, 76], [284, 26], pivot=[0, 0.5]), 50.0),
+            button("Done", "Done", at([1, 0], [-14, 12], [120, 40], pivot=[1, 0]),
+                   [call(SETTINGS_ROOT, "ComfortSettings", "CloseCalibration")], font=20, color=[0.12, 0.12, 0.13, 0.9]),
+        ],
+    }
+
+
+def comfort_settings(calibrate_on_first_start=False):
+    return {
+        "type": "Preferences::ComfortSettings",
+        "fields": {
+            "m_masterVolumeSlider": f"{SETTINGS_ROOT}/Panel/More/MasterVolume",
+            "m_musicVolumeSlider": f"{SETTINGS_ROOT}/Panel/More/MusicVolume",
+            "m_effectsVolumeSlider": f"{SETTINGS_ROOT}/Panel/More/EffectsVolume",
+            "m_captionsToggle": f"{SETTINGS_ROOT}/Panel/More/Captions",
+            "m_brightnessSlider": f"{SETTINGS_ROOT}/Calibration/Slider",
+            "m_calibrationPanel": f"{SETTINGS_ROOT}/Calibration",
+            "m_calibrateOnFirstStart": calibrate_on_first_start,
+        },
+    }
+
+
+def cut(text, start, end):
+    """`text` without what runs from `start` up to (not including) `end`, if `start` is there."""
+    if start not in text:
+        return text
+    a = text.index(start)
+    return text[:a] + text[text.index(end, a):]
+
+
+PANEL_CENTRED = '"anchoredPosition": [0, 0],\n                    "sizeDelta": [640, 440]'
+PANEL_LEFT = '"anchoredPosition": [-226, 0],\n                    "sizeDelta": [640, 440]'
+CLOSE_CHILD = '{\n                  "name": "Close",'
+MORE_CHILD = '{\n                  "name": "More",'
+SETTINGS_COMPONENTS_END = '\n          ],\n          "children": [\n            {\n              "name": "Panel",'
+COMFORT_COMPONENT = ',\n            {\n              "type": "Preferences::ComfortSettings"'
+SETTINGS_CHILDREN_END = '\n          ]\n        }\n      ]\n    },\n    {\n      "name": "EscapeWay"'
+CALIBRATION_CHILD = ',\n            {\n              "name": "Calibration",'
+
+
+def splice_comforts(text):
+    """Adds the settings beside the panel's own to the sandbox's settings, by
+    text like the rest of the splice, replacing what an earlier run added."""
+    text = text.replace(PANEL_LEFT, PANEL_CENTRED)
+    text = cut(text, MORE_CHILD, CLOSE_CHILD)
+    at_close = text.index(CLOSE_CHILD)
+    text = text[:at_close] + dump(comfort_column(), 16) + ",\n                " + text[at_close:]
+    text = cut(text, COMFORT_COMPONENT, SETTINGS_COMPONENTS_END)
+    end = text.index(SETTINGS_COMPONENTS_END)
+    text = text[:end] + ",\n            " + dump(comfort_settings(), 12) + text[end:]
+    text = cut(text, CALIBRATION_CHILD, SETTINGS_CHILDREN_END)
+    end = text.index(SETTINGS_CHILDREN_END)
+    return text[:end] + ",\n            " + dump(calibration_card(), 12) + text[end:]
+
+
 HUD_SETTINGS_OLD = '{ "object": "Hud/Settings", "type": "PreferencesManager", "method": "OpenConfiguration" }'
 HUD_SETTINGS_NEW = '{ "object": "Hud", "type": "HudManager", "method": "OpenPreferences" }'
 HUD_CANVAS_LINE = '"fields": { "referenceResolution": [1280, 720], "scaleWithScreenSize": true, "matchWidthOrHeight": 0.5 }\n        }\n      ],'
@@ -563,6 +757,7 @@ def splice_sandbox():
             break
     assert text.endswith("\n    }\n  ]\n}\n"), "the sandbox no longer ends with its last root object"
     text = text[: -len("\n  ]\n}\n")] + ",\n    " + dump(sandbox_escape(), 4) + ",\n    " + dump(hud, 4) + "\n  ]\n}\n"
+    text = splice_comforts(text)
     json.loads(text)
     scenekit.write_text(path, text)
     return json.loads(text)

@@ -54,6 +54,7 @@ void AudioSource::Play() {
     m_playing = true;
     m_playingClip = clip;
     Trace::Emit("sound", {{"object", Object().Path()}, {"clip", playing->Name()}});
+    OnStarted.Raise(*this);
 }
 
 void AudioSource::Stop() {

@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 
 namespace Engine {
 
@@ -34,6 +35,9 @@ public:
 
     void OnEnabled() override;
     void OnDisabled() override;
+
+    // Every source that starts a clip, as it starts (captions listen).
+    static inline Event<void(AudioSource&)> OnStarted;
 
 private:
     friend class AudioMixer;

@@ -128,6 +128,7 @@ uniform mat4 uShadowMatrix[2];        // world to each shadow map's [0, 1] cube
 uniform sampler2DShadow uShadowMap0;  // a spot light's
 uniform sampler2DShadow uShadowMap1;  // a point light's, looking down
 uniform vec2 uUvScale;
+uniform float uExposure; // the player's brightness, on the final linear colour
 out vec4 fragColor;
 float Lit(sampler2DShadow map, mat4 shadowMatrix, vec3 world, vec3 n, vec3 l) {
     vec4 p = shadowMatrix * vec4(world + n * 0.02, 1.0);
@@ -193,6 +194,7 @@ void main() {
     } else if (uFog == 2) {
         color = mix(uFogColor, color, vFog);
     }
+    color *= uExposure;
     fragColor = vec4(pow(max(color, vec3(0.0)), vec3(1.0 / 2.2)), base.a);
 }
 )";
@@ -345,7 +347,7 @@ struct GLRenderer::Gpu {
     struct {
         GLint viewProjection, color, texture, emission, unlit, ambient, cameraPosition, fog,
             fogColor, fogDensity, lightPositionRange, lightColorKind, lightDirectionCone, skinned, joints,
-            normalMap, hasNormalMap, shadowLight, shadowMatrix, shadowMap0, shadowMap1, uvScale;
+            normalMap, hasNormalMap, shadowLight, shadowMatrix, shadowMap0, shadowMap1, uvScale, exposure;
     } mesh{};
     // This frame's renderers in a pass, sorted so that neighbours share their
     // look and mesh (or, for depth, their distance), and drawn a run of
@@ -419,7 +421,8 @@ struct GLRenderer::Gpu {
                 at("uEmission"), at("uUnlit"), at("uAmbient"), at("uCameraPosition"), at("uFog"), at("uFogColor"),
                 at("uFogDensity"), at("uLightPositionRange"), at("uLightColorKind"),
                 at("uLightDirectionCone"), at("uSkinned"), at("uJoints"), at("uNormalMap"), at("uHasNormalMap"),
-                at("uShadowLight"), at("uShadowMatrix"), at("uShadowMap0"), at("uShadowMap1"), at("uUvScale")};
+                at("uShadowLight"), at("uShadowMatrix"), at("uShadowMap0"), at("uShadowMap1"), at("uUvScale"),
+                at("uExposure")};
         depth = {glGetUniformLocation(depthProgram, "uViewProjection"),
                  glGetUniformLocation(depthProgram, "uSkinned"), glGetUniformLocation(depthProgram, "uJoints")};
         glGenBuffers(kPasses, instanceBuffers);
@@ -894,7 +897,7 @@ struct GLRenderer::Gpu {
     }
 
     // Pass 3b: the lit surfaces, where their depth equals the pre-pass's.
-    void LitPass(const Matrix4& viewProjection, Vector3 eye, const RenderSettings& s, const QualityPreset& preset) {
+    void LitPass(const Matrix4& viewProjection, Vector3 eye, const RenderSettings& s, const QualityPreset& preset, float exposure) {
         glDepthMask(GL_FALSE);
         glDepthFunc(GL_EQUAL);
         glUseProgram(meshProgram);
@@ -913,6 +916,7 @@ struct GLRenderer::Gpu {
         glUniform3fv(mesh.ambient, 1, glm::value_ptr(Rgb(s.m_ambientLight)));
         glUniform1i(mesh.fog, !s.m_fog ? 0 : preset.vertexFog ? 2 : 1);
         glUniform3fv(mesh.fogColor, 1, glm::value_ptr(Rgb(s.m_fogColor)));
+        glUniform1f(mesh.exposure, exposure);
         glUniform1f(mesh.fogDensity, s.m_fogDensity);
         glUniform1i(mesh.texture, 0);
         glUniform1i(mesh.normalMap, 1);
@@ -1050,7 +1054,7 @@ void GLRenderer::DrawView(RenderWorld& scene, Vector2 screen, const QualityPrese
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gpu.CollectView(scene, frustum, eye);
     gpu.DepthPrePass(viewProjection);
-    gpu.LitPass(viewProjection, eye, settings ? *settings : defaults, preset);
+    gpu.LitPass(viewProjection, eye, settings ? *settings : defaults, preset, scene.exposure);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
     if (scaled) gpu.Upscale(screen);
@@ -1063,7 +1067,7 @@ void GLRenderer::DrawOverlays(RenderWorld& scene, Vector2 screen) {
     DrawCanvas(scene.Hud(), screen);
     if (UiService* ui = m_world->FindService<UiService>()) {
         m_ui.Clear();
-        DrawUi(*ui, m_ui);
+        DrawUi(*ui, m_ui, scene.exposure);
         DrawCanvas(m_ui, screen);
     }
     if (const HouseAds::Service* ads = m_world->FindService<HouseAds::Service>()) {

@@ -6,6 +6,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiService.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace Engine {
 
 namespace {
@@ -23,13 +26,19 @@ void Place(TextAnchor anchor, TextAlign& align, TextVerticalAlign& vertical) {
 
 } // namespace
 
-void DrawUi(UiService& ui, Canvas2D& canvas) {
+Color Exposed(Color c, float exposure) {
+    const float k = std::pow(std::max(exposure, 0.0f), 1.0f / 2.2f);
+    return {std::min(c.r * k, 1.0f), std::min(c.g * k, 1.0f), std::min(c.b * k, 1.0f), c.a};
+}
+
+void DrawUi(UiService& ui, Canvas2D& canvas, float exposure) {
     ui.ForEachDrawn([&](const UiDrawItem& item) {
         Ref<Button> button = item.object->FindComponent<Button>();
         const bool dimmed = button && !button->interactable;
         if (item.image) {
             const ScreenRect rect = ToScreen(item.image->DrawRect(item.rect));
-            const Color color = dimmed ? Dimmed(item.image->color) : item.image->color;
+            Color color = dimmed ? Dimmed(item.image->color) : item.image->color;
+            if (item.image->exposed) color = Exposed(color, exposure);
             if (const Texture* sprite = item.image->sprite.TryGet())
                 canvas.DrawImage(rect, *sprite, color);
             else

@@ -18,9 +18,21 @@ struct Queue {
     bool buttons[6] = {};
     float gamepadAxes[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
+// The last world's queue, so that a frame's many reads skip the service
+// lookup; the queue forgets itself here as its world goes (a later world may
+// sit at the same address).
+struct LastQueue {
+    const World* world = nullptr;
+    Queue* queue = nullptr;
+};
+LastQueue g_last;
+
 class InputQueue final : public WorldService {
 public:
     explicit InputQueue(World&) {}
+    ~InputQueue() override {
+        if (g_last.queue == &queue) g_last = {};
+    }
     Queue queue;
 };
 // Before any world exists.
@@ -30,7 +42,9 @@ Queue& Unowned() {
 }
 Queue& Q() {
     World* world = World::Current();
-    return world ? world->Service<InputQueue>().queue : Unowned();
+    if (!world) return Unowned();
+    if (world != g_last.world) g_last = {world, &world->Service<InputQueue>().queue};
+    return *g_last.queue;
 }
 
 // The screen is the process's (one window), and so is its focus.

@@ -36,6 +36,10 @@ public:
     const std::vector<Camera*>& Cameras() const { return m_cameras; }
     const std::vector<Renderer*>& Renderers() const { return m_renderers; }
     const std::vector<Light*>& Lights() const { return m_lights; }
+    // The player's brightness: the final colour of the lit picture (and of
+    // UI images marked `exposed`) is multiplied by it before the screen's
+    // gamma; never the lights themselves. 1 leaves the picture as lit.
+    float exposure = 1.0f;
     // The first enabled settings component, or nullptr for the defaults.
     const RenderSettings* Settings() const { return m_settings.empty() ? nullptr : m_settings.front(); }
 

@@ -22,4 +22,5 @@ NODRETH_COMPONENT(Engine::Image) {
     type.Field("color", &Engine::Image::color);
     type.Field("preserveAspect", &Engine::Image::preserveAspect);
     type.Field("raycastTarget", &Engine::Image::raycastTarget);
+    type.Field("exposed", &Engine::Image::exposed);
 }

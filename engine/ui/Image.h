@@ -14,6 +14,7 @@ public:
     Color color{};                // multiplies the sprite; white by default
     bool preserveAspect = false;  // fit the sprite inside the rectangle at its own aspect
     bool raycastTarget = true;    // blocks and receives pointers
+    bool exposed = false;         // takes the player's brightness, as the lit picture does
 
     Ref<Texture> GetSprite() const { return sprite; }
     void SetSprite(Ref<Texture> picture) { sprite = std::move(picture); }

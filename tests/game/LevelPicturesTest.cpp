@@ -9,6 +9,7 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -139,4 +140,51 @@ TEST_F(LevelPictures, TheMenuShowsItsTitleAndButtonsOverTheDarkHouse) {
             << "a menu button at row " << row;
     }
     EXPECT_LT(p.Mean(500, 480, 1280, 720), 50) << "the house behind the menu is dark";
+}
+
+// The player's comforts in a window: the first start's brightness card and its
+// symbol at three settings, the house at the lowest and highest, a caption,
+// and the pause panel.
+TEST_F(LevelPictures, TheBrightnessCardACaptionAndThePausePanelShowAsAPlayerSeesThem) {
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run (with xauth) is not installed: window tests need it";
+    Run("window_comforts.json");
+    auto symbol = [](const Picture& p) { return p.Mean(812, 37, 942, 167); };
+    auto brightest = [](const Picture& p) {
+        int most = 0;
+        for (int y = 37; y < 167; ++y)
+            for (int x = 812; x < 942; ++x) most = std::max(most, int(p.At(x, y)[0]));
+        return most;
+    };
+    const Picture card = Shot("comfort-card.png"), low = Shot("comfort-menu-lowest.png"), high = Shot("comfort-menu-highest.png");
+    ASSERT_TRUE(card.rgb && low.rgb && high.rgb);
+    // Barely visible: a few steps above the card's black, more with the light up.
+    EXPECT_EQ(card.Mean(800, 170, 830, 185), 0.0) << "the card's black stays black";
+    EXPECT_GE(brightest(low), 6);
+    EXPECT_LE(brightest(card), 20) << "the symbol is faint at the default";
+    EXPECT_LT(symbol(low), symbol(card));
+    EXPECT_LT(symbol(card), symbol(high));
+    EXPECT_LT(low.Mean(500, 480, 1280, 720), card.Mean(500, 480, 1280, 720)) << "the menu's house darkens";
+    EXPECT_LT(card.Mean(500, 480, 1280, 720), high.Mean(500, 480, 1280, 720)) << "and lightens";
+    for (const Picture* p : {&low, &high})
+        EXPECT_GT(p->Count(90, 80, 450, 140, [](int r, int g, int b) { return r + g + b > 480; }), 2000) << "the title reads at both ends";
+
+    // The house stays recognisable at both ends: the doorway's frame and the picture stand out of the wall.
+    const Picture dark = Shot("comfort-house-lowest.png"), light = Shot("comfort-house-highest.png");
+    ASSERT_TRUE(dark.rgb && light.rgb);
+    EXPECT_GT(dark.Mean(735, 290, 810, 386), dark.Mean(100, 100, 500, 400)) << "the portrait shows at the lowest";
+    EXPECT_LT(light.Mean(100, 100, 500, 400), 40) << "the house stays dark at the highest";
+    EXPECT_GT(light.Mean(540, 290, 740, 580), 1.5 * dark.Mean(540, 290, 740, 580));
+
+    const Picture caption = Shot("comfort-caption.png");
+    ASSERT_TRUE(caption.rgb);
+    EXPECT_GT(caption.Count(40, 426, 520, 470, [](int r, int g, int b) { return r + g + b > 450; }), 150) << "the caption's words";
+    EXPECT_LT(caption.Count(560, 230, 720, 420, [](int r, int g, int b) { return r + g + b > 450; }), 20) << "clear of the centre";
+
+    const Picture pause = Shot("comfort-pause.png");
+    ASSERT_TRUE(pause.rgb);
+    EXPECT_GT(pause.Count(500, 200, 780, 260, [](int r, int g, int b) { return r + g + b > 450; }), 1000) << "PAUSED";
+    for (int row : {370, 436, 502})
+        EXPECT_GT(pause.Count(560, row - 15, 720, row + 15, [](int r, int g, int b) { return r + g + b > 450; }), 150)
+            << "a button at row " << row;
+    EXPECT_LT(pause.Mean(0, 600, 400, 720), caption.Mean(0, 600, 400, 720)) << "the house dims behind the panel";
 }
