@@ -6,12 +6,16 @@
 // The page's address chooses the run: `?scenario=NAME` plays
 // /scenarios/NAME.json as the headless runner does and hands the trace and
 // the result to the page; `?scene=NAME` starts in another scene;
-// `?remote=URL` names the remote settings' address; `?trace=1` hands the
-// game's trace lines to the page as they happen (what the browser tests read).
+// `?remote=URL` names the remote settings' address, for tests only: a link
+// anyone can send must not choose where a player's settings come from, so it
+// is taken only for a server on the player's own machine (loopback);
+// `?trace=1` hands the game's trace lines to the page as they happen (what
+// the browser tests read).
 #include "app/Options.h"
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Fetch.h"
 #include "engine/platform/Worker.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
@@ -74,6 +78,17 @@ std::string Query(const char* name) {
     std::string value(raw);
     std::free(raw);
     return value;
+}
+
+// Whether `url` is an http(s) address on this machine: "http://127.0.0.1:8080/x".
+bool IsLoopbackUrl(const std::string& url) {
+    std::string scheme;
+    const std::string site = Engine::Platform::SiteOf(url, &scheme);
+    if (site.empty() || (scheme != "http" && scheme != "https")) return false;
+    std::string host = site.substr(scheme.size() + 3); // after "://"
+    if (host.rfind("[::1]", 0) == 0) return true;
+    host = host.substr(0, host.find(':'));
+    return host == "127.0.0.1" || host == "localhost";
 }
 
 struct Game {
@@ -351,7 +366,10 @@ int main() {
     Engine::SetDataFolder("/data");
     Engine::Prefs::SetFolder(Engine::DataFolder());
     const std::string remote = Query("remote");
-    if (!remote.empty()) Engine::RemoteSettings::SetCommandLineUrl(remote);
+    if (!remote.empty()) {
+        if (IsLoopbackUrl(remote)) Engine::RemoteSettings::SetCommandLineUrl(remote);
+        else Engine::Log::Warning("the page's remote-settings address is ignored: only a server on this machine may stand in");
+    }
 
     const std::string scenario = Query("scenario");
     if (!scenario.empty()) return RunScenario(scenario);

@@ -221,6 +221,14 @@ cases.remote = async (browser, server) => {
         await page.close();
     }
     await context.close();
+    // A link from anyone must not choose where a player's settings come from:
+    // only a server on the player's own machine may stand in.
+    context = await browser.newContext(phone);
+    const page = await open(context, server.url + "?remote=" + encodeURIComponent("http://192.0.2.7/settings.json"));
+    await startGame(page);
+    await logHas(page, "the page's remote-settings address is ignored");
+    console.log("  a page address off this machine is ignored");
+    await context.close();
 };
 
 cases.offline = async (browser, server, port) => {
