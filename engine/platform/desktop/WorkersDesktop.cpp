@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <thread>
 #include <vector>
@@ -100,7 +101,15 @@ private:
 
 Workers& GetWorkers() {
     // Never destroyed: a thread stuck past Shutdown must not meet a freed pool.
-    static ThreadWorkers* workers = new ThreadWorkers;
+    static ThreadWorkers* workers = [] {
+        auto* pool = new ThreadWorkers;
+        // A job still running when the process ends (a test that let its world
+        // go mid-load) would go on reading the type registry and other statics
+        // while their destructors run. Registered after those statics exist,
+        // this runs before they go: cancel and wait a little, never forever.
+        std::atexit([] { GetWorkers().Shutdown(2.0); });
+        return pool;
+    }();
     return *workers;
 }
 
