@@ -80,14 +80,17 @@ bool WriteFileAtomically(const std::string& folder, const std::string& name, con
         ::unlink(temporary.c_str());
         return false;
     }
-    // The rename itself is durable only once the folder is flushed.
+    SyncFolder(folder); // the rename itself is durable only once the folder is flushed
+    SyncToStorage();
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    SyncToStorage();
-    return true;
 }
 
 void SyncToStorage() {

@@ -17,6 +17,9 @@ bool WriteAll(int fd, const std::string& text);
 // the file could not be replaced; the old file is then untouched.
 bool WriteFileAtomically(const std::string& folder, const std::string& name, const std::string& text, std::string& error);
 
+// Flushes `folder` itself, so that a rename inside it survives a crash.
+void SyncFolder(const std::string& folder);
+
 // Called once a replaced file is on the disk. On the desktop the disk is
 // all there is; in a browser the folder is memory that the page mirrors to
 // IndexedDB, and this pushes it there so that a tab closed next loses

@@ -193,12 +193,7 @@ bool ReplaceStoreFile(const std::string& folder, const std::string& path, const 
         ::unlink(temporary.c_str());
         return false;
     }
-    // The rename itself is durable only once the folder is flushed.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    SyncFolder(folder); // the rename itself is durable only once the folder is flushed
     return true;
 }
 
