@@ -86,9 +86,12 @@ TEST(Executable, ASizeLargerThanTheScreenIsRefusedAsSuch) {
     if (std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run (with xauth) is not installed: window tests need it";
     // The desktop bus library leaks at start-up by design: not ours to report.
-    const Outcome r = RunShell("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 800x600x24' '" + std::string(NODRETH_BINARY) +
-                          "' --size 5000x4000 --scene RenderDemo 2>&1");
-    EXPECT_EQ(r.status, 2);
+    // The game's own status is echoed from inside: xvfb-run's may instead be
+    // its clean-up's (5 when its scratch folder could not be removed).
+    const Outcome r = RunShell("ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 800x600x24' sh -c \"'" +
+                               std::string(NODRETH_BINARY) +
+                               "' --size 5000x4000 --scene RenderDemo 2>&1; echo nodreth-status=\\$?\"");
+    EXPECT_NE(r.out.find("nodreth-status=2"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("--size 5000x4000 does not fit the screen (800x600)"), std::string::npos) << r.out;
 }
 
