@@ -72,6 +72,8 @@ void CountFragments(benchmark::State& state, World& world, GLRenderer& renderer,
     state.counters["fpp_bulb_map"] = per(f.shadowMaps[1]);
     state.counters["fpp_depth"] = per(f.depthPrePass);
     state.counters["fpp_lit"] = per(f.litPass);
+    state.counters["fpp_overlays"] = per(f.overlays);
+    state.counters["shaded_per_pixel"] = per(f.litPixels);
 }
 
 // The drawn frame at a quality preset (0 Low, 1 Medium, 2 High) and a

@@ -331,7 +331,8 @@ struct GLRenderer::Gpu {
     struct ShadowMap {
         GLuint fbo = 0, texture = 0;
         int size = 0;
-        uint64_t signature = 0; // 0: nothing drawn yet
+        uint64_t signature = 0; // of what it was drawn with; 0: nothing drawn yet
+        uint64_t everything = 0; // of every caster in its light's reach, seen or not, when last checked
     };
     // The view drawn smaller than the screen (Low, Medium) and then stretched
     // onto it; the HUD is drawn afterwards at the screen's own size.
@@ -399,6 +400,7 @@ struct GLRenderer::Gpu {
     enum Counted { kCountLampMap, kCountBulbMap, kCountDepth, kCountLit, kCountOverlays, kCounted };
     bool counting = false;
     GLuint fragmentQueries[kCounted] = {};
+    GLuint litSamplesQuery = 0; // samples that pass the lit pass's depth test: the pixels it shades
     bool counted[kCounted] = {};
     PassFragments fragments;
 
@@ -407,14 +409,22 @@ struct GLRenderer::Gpu {
         if (!counting) return;
         if (!fragmentQueries[0]) glGenQueries(kCounted, fragmentQueries);
         glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, fragmentQueries[pass]);
+        if (pass == kCountLit) {
+            if (!litSamplesQuery) glGenQueries(1, &litSamplesQuery);
+            glBeginQuery(GL_SAMPLES_PASSED, litSamplesQuery);
+        }
         counted[pass] = true;
 #else
         (void)pass;
 #endif
     }
-    void EndCount() {
+    void EndCount(int pass) {
 #ifndef __EMSCRIPTEN__
-        if (counting) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        if (!counting) return;
+        glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+        if (pass == kCountLit) glEndQuery(GL_SAMPLES_PASSED);
+#else
+        (void)pass;
 #endif
     }
     // Waits for the frame's counts; a pass that drew nothing counts 0.
@@ -428,6 +438,11 @@ struct GLRenderer::Gpu {
             GLuint64 n = 0;
             if (counted[i]) glGetQueryObjectui64v(fragmentQueries[i], GL_QUERY_RESULT, &n);
             *out[i] = static_cast<double>(n);
+            if (i == kCountLit && counted[i]) {
+                GLuint64 shaded = 0;
+                glGetQueryObjectui64v(litSamplesQuery, GL_QUERY_RESULT, &shaded);
+                fragments.litPixels = static_cast<double>(shaded);
+            }
             counted[i] = false;
         }
 #endif
@@ -446,6 +461,7 @@ struct GLRenderer::Gpu {
         glDeleteProgram(depthProgram);
         glDeleteBuffers(kPasses, instanceBuffers);
         if (fragmentQueries[0]) glDeleteQueries(kCounted, fragmentQueries);
+        if (litSamplesQuery) glDeleteQueries(1, &litSamplesQuery);
         for (ShadowMap& map : shadows) FreeShadowMap(map);
         FreeTarget();
     }
@@ -867,6 +883,10 @@ struct GLRenderer::Gpu {
             if (distance >= range) continue;
             draws.push_back({renderer, &m, look, distance, {-1.0f, -1.0f, -1.0f, -1.0f}, FacesOf(*renderer, m)});
         }
+        // Nothing in reach changed at all: no need to work out what is seen.
+        const uint64_t everything = ShadowSignature(lightViewProjection, map.size);
+        if (everything == map.everything && map.signature != 0) return;
+        map.everything = everything;
         // A caster the light cannot see behind walls adds nothing to its map,
         // and its moving (a creature breathing in the next room) must not
         // draw the map again.
@@ -889,7 +909,7 @@ struct GLRenderer::Gpu {
         BeginCount(kCountLampMap + static_cast<int>(&map - shadows));
         Order(pass);
         DrawDepthRuns(pass);
-        EndCount();
+        EndCount(kCountLampMap + static_cast<int>(&map - shadows));
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -988,7 +1008,7 @@ struct GLRenderer::Gpu {
         BeginCount(kCountDepth);
         Order(kDepthPass);
         DrawDepthRuns(kDepthPass);
-        EndCount();
+        EndCount(kCountDepth);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
 
@@ -1057,7 +1077,7 @@ struct GLRenderer::Gpu {
             glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
             i += n;
         }
-        EndCount();
+        EndCount(kCountLit);
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LEQUAL);
@@ -1113,7 +1133,7 @@ void GLRenderer::Render() {
     DrawView(scene, screen, preset);
     gpu.BeginCount(Gpu::kCountOverlays);
     DrawOverlays(scene, screen);
-    gpu.EndCount();
+    gpu.EndCount(Gpu::kCountOverlays);
     glUseProgram(0);
     gpu.DropDead();
     m_lastMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

@@ -35,7 +35,10 @@ void DrawUi(UiService& ui, Canvas2D& canvas, float exposure) {
     ui.ForEachDrawn([&](const UiDrawItem& item) {
         Ref<Button> button = item.object->FindComponent<Button>();
         const bool dimmed = button && !button->interactable;
-        if (item.image) {
+        // A clear image (a fade at rest, a touch area) changes no pixel: a
+        // screen-sized one would still cost a software rasteriser a full
+        // blended pass each frame.
+        if (item.image && item.image->color.a > 0.0f) {
             const ScreenRect rect = ToScreen(item.image->DrawRect(item.rect));
             Color color = dimmed ? Dimmed(item.image->color) : item.image->color;
             if (item.image->exposed) color = Exposed(color, exposure);
