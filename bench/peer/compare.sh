@@ -37,16 +37,17 @@ xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 sleep 2
 
-run_bench() { # name, source tree, build dir
-    local name="$1" tree="$2" build="$3"
-    for i in $(seq "$repeat"); do
-        (cd "$tree" && DISPLAY="$display" LP_NUM_THREADS=2 taskset -c "$cores" "$build/bench_level" \
-            --benchmark_filter='BM_LevelFrameDrawn' --benchmark_out="$out/$name-$i.json" \
-            --benchmark_out_format=json >/dev/null 2>"$out/$name-$i.log")
-    done
+run_bench() { # name, run, source tree, build dir
+    local name="$1" i="$2" tree="$3" build="$4"
+    (cd "$tree" && DISPLAY="$display" LP_NUM_THREADS=2 taskset -c "$cores" "$build/bench_level" \
+        --benchmark_filter='BM_LevelFrameDrawn' --benchmark_out="$out/$name-$i.json" \
+        --benchmark_out_format=json >/dev/null 2>"$out/$name-$i.log")
 }
-run_bench before "$before_dir" "$before_dir/build"
-run_bench after "$here" "$after"
+# Before and after take turns, so that a busier spell of the machine falls on both.
+for i in $(seq "$repeat"); do
+    run_bench before "$i" "$before_dir" "$before_dir/build"
+    run_bench after "$i" "$here" "$after"
+done
 
 godot_ms=()
 if command -v godot3 >/dev/null; then
@@ -81,12 +82,14 @@ def label(name):
     return text
 def ms(runs):
     return "–" if not runs else ", ".join("%.1f" % r["real_time"] for r in runs)
-def fpp(runs):
-    return "–" if not runs else "%.1f" % runs[0].get("fragments_per_pixel", -1)
-print("| Frame (ms, real time, 120 frames) | Before | After | Fragments / pixel before | after |")
-print("|---|---|---|---|---|")
+def counter(runs, name):
+    value = runs[0].get(name, -1) if runs else -1
+    return "–" if value < 0 else "%.1f" % value
+print("| Frame (ms, real time, 120 frames) | Before | After | Fragments / pixel before | after | Shaded / pixel after |")
+print("|---|---|---|---|---|---|")
 for name, sides in rows.items():
-    print("| %s | %s | %s | %s | %s |" % (label(name), ms(sides.get("before")), ms(sides.get("after")),
-                                          fpp(sides.get("before")), fpp(sides.get("after"))))
-print("| Godot 3 GLES3, comparable scene, 1280×720 | %s | | | |" % (", ".join(godot) or "–"))
+    before, after = sides.get("before"), sides.get("after")
+    print("| %s | %s | %s | %s | %s | %s |" % (label(name), ms(before), ms(after), counter(before, "fragments_per_pixel"),
+                                               counter(after, "fragments_per_pixel"), counter(after, "shaded_per_pixel")))
+print("| Godot 3 GLES3, comparable scene, 1280×720 | %s | | | | |" % (", ".join(godot) or "–"))
 EOF

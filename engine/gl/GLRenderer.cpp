@@ -51,9 +51,10 @@ constexpr int kInstanceFloats = 16 + 9 + kLightsPerDraw;
 // Instance buffers: the lit pass, the depth pre-pass, each shadow map.
 constexpr int kLitPass = 0, kDepthPass = 1, kShadowPass = 2;
 constexpr int kPasses = 4;
-// Occluders: meshes of at most this many triangles (walls, floors, big
-// furniture), and at most this many triangles in all in one pass.
-constexpr size_t kOccluderTriangles = 2048;
+// Occluders: meshes of at most this many triangles (a room's walls, floor
+// and ceiling; furniture of many small triangles costs the CPU more than it
+// hides), and at most this many triangles in all in one pass.
+constexpr size_t kOccluderTriangles = 512;
 constexpr size_t kOccluderBudget = 8192;
 
 // Shared by GL 3.3 core and GLES 3.0: only the first line differs.
