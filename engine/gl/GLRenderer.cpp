@@ -148,7 +148,7 @@ float Lit(sampler2DShadow map, mat4 shadowMatrix, vec3 world, vec3 n, vec3 l) {
     float bias = 0.0005 + 0.002 * (1.0 - max(dot(n, l), 0.0));
     // One tap of the hardware-filtered compare: a texel-wide soft edge. A
     // software rasteriser pays for every tap on every lit pixel, and four
-    // taps cost a third of the frame for an edge a texel softer.
+    // taps cost a quarter of the frame for an edge a texel softer.
     return texture(map, vec3(q.xy, q.z - bias));
 }
 void main() {
