@@ -8,6 +8,8 @@
 #include <stb_rect_pack.h>
 #define STB_TRUETYPE_IMPLEMENTATION
 #include <stb_truetype.h>
+// stb_vorbis carries its code unless told not to.
+#include <stb_vorbis.h>
 
 #define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_INCLUDE_STB_IMAGE
