@@ -6,8 +6,11 @@
 // own definitions take precedence over a shared library's).
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
-#include <stb_vorbis.h> // its code comes with the header unless told not to
 
 #define TINYGLTF_IMPLEMENTATION
 #define TINYGLTF_NO_INCLUDE_STB_IMAGE // already here, with its implementation
 #include <tiny_gltf.h>
+
+// Last: its code comes with the header unless told not to, and it leaves
+// macros (L, C, R) that would break any header after it.
+#include <stb_vorbis.h>

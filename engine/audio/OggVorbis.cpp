@@ -57,10 +57,51 @@ const char* DecoderReason(int code) {
     }
 }
 
+// The first two packets (the identification and the comment header), put
+// together from the pages' segments as they go by.
+struct Headers {
+    std::vector<uint8_t> packets[2];
+    int done = 0;
+    void Add(const uint8_t* segment, size_t length) {
+        if (done >= 2) return;
+        packets[done].insert(packets[done].end(), segment, segment + length);
+        if (length < 255) ++done; // a segment shorter than 255 bytes ends its packet
+    }
+};
+
+// The comment header's lengths, each within the packet: the decoder takes
+// them on trust (a length of 2^32 - 1 makes it write before its buffer).
+// A packet that is no comment header at all is the decoder's to refuse.
+bool CheckComments(const std::vector<uint8_t>& packet, std::string& error) {
+    const size_t n = packet.size();
+    if (n < 7 || packet[0] != 3 || std::memcmp(packet.data() + 1, "vorbis", 6) != 0) return true;
+    size_t at = 7;
+    auto field = [&](uint32_t& value) { // false when the packet ends first
+        if (n - at < 4) return false;
+        value = U32(packet.data() + at);
+        at += 4;
+        return true;
+    };
+    uint32_t vendor = 0, count = 0;
+    bool whole = field(vendor) && vendor <= n - at;
+    if (whole) {
+        at += vendor;
+        whole = field(count);
+    }
+    for (uint32_t i = 0; whole && i < count; ++i) {
+        uint32_t length = 0;
+        whole = field(length) && length <= n - at;
+        if (whole) at += length;
+    }
+    if (!whole) error = "the Vorbis comment header is damaged (a length in it runs past its end)";
+    return whole;
+}
+
 // The stream's pages, checked whole: what the decoder is then handed is one
 // complete, undamaged stream. The last page's granule position is the
 // stream's length in frames.
 bool CheckPages(const uint8_t* bytes, size_t size, int64_t& frames, std::string& error) {
+    Headers headers;
     size_t at = 0;
     uint32_t serial = 0, sequence = 0;
     uint8_t flags = 0;
@@ -111,6 +152,8 @@ bool CheckPages(const uint8_t* bytes, size_t size, int64_t& frames, std::string&
             error = "the Ogg stream is missing pages before the one " + At(at);
             return false;
         }
+        for (size_t s = 0, body = kPageHeader + segments; s < segments; body += page[kPageHeader + s], ++s)
+            headers.Add(page + body, page[kPageHeader + s]);
         serial = U32(page + 14);
         sequence = U32(page + 18);
         flags = page[5];
@@ -122,6 +165,11 @@ bool CheckPages(const uint8_t* bytes, size_t size, int64_t& frames, std::string&
                 std::to_string(size) + " bytes)";
         return false;
     }
+    if (headers.done < 2) {
+        error = "the Ogg stream ends before its Vorbis headers do";
+        return false;
+    }
+    if (!CheckComments(headers.packets[1], error)) return false;
     if (granule < 0) {
         error = "the Ogg stream's last page gives no length";
         return false;

@@ -90,6 +90,26 @@ TEST(OggVorbis, TheGamesFilesDecodeToTheLengthTheyWereMadeWith) {
     Engine::Assets::ClearCache();
 }
 
+// The fuzz target's seeds are small files of the other shapes the reader
+// takes: stereo at another rate (made by tools/make_wav.py and oggenc).
+TEST(OggVorbis, StereoAndOtherRatesDecode) {
+    struct Seed {
+        const char* file;
+        int rate, channels;
+        int64_t frames;
+    };
+    for (const Seed& seed : {Seed{"mono_tone.ogg", 22050, 1, 4410}, Seed{"stereo_noise.ogg", 44100, 2, 4410}}) {
+        SCOPED_TRACE(seed.file);
+        std::ifstream in(std::string(NODRETH_SOURCE_DIR) + "/fuzz/seeds/ogg/" + seed.file, std::ios::binary);
+        Engine::AudioClip clip;
+        std::string error;
+        ASSERT_TRUE(clip.ReadOgg(Bytes(std::istreambuf_iterator<char>(in), {}), error)) << error;
+        EXPECT_EQ(clip.Frequency(), seed.rate);
+        EXPECT_EQ(clip.Channels(), seed.channels);
+        EXPECT_EQ(clip.Frames(), seed.frames);
+    }
+}
+
 // The final song: exactly 88 s at 22050 Hz (1 940 400 frames), so the
 // song-over scenarios' game over (88 s after the escape starts, within the
 // second the exit manager watches) and the music's last stab line up.
