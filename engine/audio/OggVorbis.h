@@ -19,9 +19,9 @@ namespace Engine::OggVorbis {
 // The most samples (frames times channels) a decoded file may hold: as many
 // as the largest WAV the game reads holds, five minutes of stereo at 48 kHz.
 constexpr int64_t kMaxSamples = int64_t{1} << 25;
-// The decoder's whole working memory (headers, codebooks, buffers); the
-// game's files need about a tenth of it.
-constexpr size_t kDecoderMemory = size_t{4} << 20;
+// The decoder's whole working memory (headers, codebooks, buffers): the
+// game's files need 170 KB, libvorbis's 48 kHz stereo at any quality 220 KB.
+constexpr size_t kDecoderMemory = size_t{1} << 20;
 
 struct Sound {
     int channels = 0;
