@@ -4,8 +4,8 @@
 // IndexedDB (the page mounts and loads it before main runs).
 //
 // The page's address chooses the run: `?scenario=NAME` plays
-// /scenarios/NAME.json as the headless runner does and hands the trace and
-// the result to the page; `?scene=NAME` starts in another scene;
+// /scenarios/NAME.json with the headless runner's code, under the page's
+// main loop, and hands the trace and the result to the page; `?scene=NAME` starts in another scene;
 // `?remote=URL` names the remote settings' address, for tests only: a link
 // anyone can send must not choose where a player's settings come from, so it
 // is taken only for a server on the player's own machine (loopback);
@@ -99,6 +99,7 @@ struct Game {
     bool hidden = false;
     bool quit = false;
     bool firstFrameReported = false;
+    bool traceLines = false; // `?trace=1`: every world's trace goes to the page
     std::string firstScene = App::kStartScene;
     // Touch identifiers to pointer ids: the lowest free id from 1, as the window does.
     std::map<long, int> fingers;
@@ -227,6 +228,8 @@ void InstallInput() {
 
 bool StartWorld() {
     g_game.world = std::make_unique<Engine::World>();
+    if (g_game.traceLines)
+        Engine::Trace::SetSink(*g_game.world, [](const nlohmann::json& line) { nodreth_trace_line(line.dump().c_str()); });
     g_game.world->Service<Engine::GLRenderer>();
     g_game.fingers.clear();
     g_game.quit = false;
@@ -305,13 +308,16 @@ int RunScenario(const std::string& name) {
     // data in memory, away from the player's (and from an earlier run's).
     Engine::SetDataFolder("/tmp/scenario-data");
     Engine::Prefs::SetFolder(Engine::DataFolder());
+    // The page's animation frames drive it, as the desktop's loop drives a
+    // headless run: the same run, frame for frame, and the same trace.
     const std::string trace = "/tmp/trace.jsonl";
-    const int code = Engine::Scenario::RunFile("/scenarios/" + name + ".json", trace);
-    std::ifstream in(trace);
-    std::stringstream text;
-    text << in.rdbuf();
-    nodreth_scenario_done(code, text.str().c_str());
-    return code;
+    Engine::Scenario::PlayFile("/scenarios/" + name + ".json", trace, {}, [trace](int code) {
+        std::ifstream in(trace);
+        std::stringstream text;
+        text << in.rdbuf();
+        nodreth_scenario_done(code, text.str().c_str());
+    });
+    return 0;
 }
 
 } // namespace
@@ -375,8 +381,7 @@ int main() {
     if (!scenario.empty()) return RunScenario(scenario);
 
     Engine::Audio::SetHeadless(false);
-    if (Query("trace") == "1")
-        Engine::Trace::SetSink([](const nlohmann::json& line) { nodreth_trace_line(line.dump().c_str()); });
+    g_game.traceLines = Query("trace") == "1";
     if (const std::string scale = Query("scale"); !scale.empty()) {
         const double r = std::atof(scale.c_str());
         if (r >= 0.25 && r <= 4.0) {
