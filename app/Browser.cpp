@@ -99,6 +99,7 @@ struct Game {
     bool hidden = false;
     bool quit = false;
     bool firstFrameReported = false;
+    bool traceLines = false; // `?trace=1`: every world's trace goes to the page
     std::string firstScene = App::kStartScene;
     // Touch identifiers to pointer ids: the lowest free id from 1, as the window does.
     std::map<long, int> fingers;
@@ -227,6 +228,8 @@ void InstallInput() {
 
 bool StartWorld() {
     g_game.world = std::make_unique<Engine::World>();
+    if (g_game.traceLines)
+        Engine::Trace::SetSink(*g_game.world, [](const nlohmann::json& line) { nodreth_trace_line(line.dump().c_str()); });
     g_game.world->Service<Engine::GLRenderer>();
     g_game.fingers.clear();
     g_game.quit = false;
@@ -377,8 +380,7 @@ int main() {
     if (!scenario.empty()) return RunScenario(scenario);
 
     Engine::Audio::SetHeadless(false);
-    if (Query("trace") == "1")
-        Engine::Trace::SetSink([](const nlohmann::json& line) { nodreth_trace_line(line.dump().c_str()); });
+    g_game.traceLines = Query("trace") == "1";
     if (const std::string scale = Query("scale"); !scale.empty()) {
         const double r = std::atof(scale.c_str());
         if (r >= 0.25 && r <= 4.0) {

@@ -31,6 +31,7 @@ int RunHeadless(const Options& options) {
     int code = 0;
     {
         Engine::World world;
+        if (trace) trace->Attach(world);
         world.SetDeterministic(true);
         auto& loader = world.Service<Engine::SceneLoader>();
         // The same first scene as a windowed run; the demo room is built in code.

@@ -40,6 +40,7 @@ int RunSoak(const Options& options) {
         std::string line = "{\"loop\": " + std::to_string(loop) + ", \"scenarios\": [";
         for (size_t i = 0; i < files.size(); ++i) {
             Engine::World world;
+            trace.Attach(world);
             const int code = Engine::Scenario::Run(world, files[i], options.files[i]);
             Engine::Platform::ResetSystemLanguage();
             gameSeconds += world.GetClock().unscaledTime;

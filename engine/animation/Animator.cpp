@@ -191,7 +191,7 @@ void Animator::EnterState(int state, double time) {
     m_elapsed = time;
     m_time = s.loop ? std::fmod(time, Length(state)) : time;
     ++m_stateGeneration;
-    if (Trace::Enabled()) Trace::Emit("animation", {{"object", Object().Path()}, {"state", s.name}});
+    if (Trace::Enabled(GetWorld())) Trace::Emit(GetWorld(), "animation", {{"object", Object().Path()}, {"state", s.name}});
 }
 
 bool Animator::ConditionsHold(const AnimatorTransition& t) const {
@@ -421,7 +421,7 @@ void Animator::BindClips() {
         bound.length = state.length;
         if (state.clip.empty()) continue;
         const bool file = state.clip.size() > 5 && state.clip.ends_with(".json");
-        if (file) bound.clip = Assets::Load<AnimationClip>(state.clip); // logs why when it cannot
+        if (file) bound.clip = Assets::Of(Object().GetWorld()).Load<AnimationClip>(state.clip); // logs why when it cannot
         else if (model) {
             bound.clip = model->SharedAnimation(state.clip);
             if (!bound.clip)

@@ -53,7 +53,7 @@ void AudioSource::Play() {
     }
     m_playing = true;
     m_playingClip = clip;
-    Trace::Emit("sound", {{"object", Object().Path()}, {"clip", playing->Name()}});
+    Trace::Emit(GetWorld(), "sound", {{"object", Object().Path()}, {"clip", playing->Name()}});
     OnStarted.Raise(*this);
 }
 

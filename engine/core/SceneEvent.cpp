@@ -6,12 +6,18 @@
 namespace Engine {
 
 void SceneEventBase::TraceRaise() const {
+    if (!Trace::Anywhere()) return;
     const Referable* owner = m_owner.TryGet();
-    if (!Trace::Enabled() || !owner) return;
+    if (!owner) return;
+    const auto* c = dynamic_cast<const Component*>(owner);
+    // A component's event goes to its own world's trace.
+    if (c ? !Trace::Enabled(c->GetWorld()) : !Trace::Enabled()) return;
     nlohmann::json fields = {{"field", m_field}};
-    if (const auto* c = dynamic_cast<const Component*>(owner)) {
+    if (c) {
         fields["object"] = c->Object().Path();
         fields["component"] = c->TypeName();
+        Trace::Emit(c->GetWorld(), "sceneEvent", std::move(fields));
+        return;
     }
     Trace::Emit("sceneEvent", std::move(fields));
 }

@@ -31,7 +31,8 @@ void SceneObject::SetActive(bool active) {
     const bool before = ActiveInHierarchy();
     m_activeSelf = active;
     // A scene being built is not shown or hidden yet.
-    if (Trace::Enabled() && !GetWorld().ActivationSuspended()) Trace::Emit(active ? "shown" : "hidden", {{"object", Path()}});
+    if (Trace::Enabled(GetWorld()) && !GetWorld().ActivationSuspended())
+        Trace::Emit(GetWorld(), active ? "shown" : "hidden", {{"object", Path()}});
     const bool after = ActiveInHierarchy();
     if (before != after) Activate(after);
 }

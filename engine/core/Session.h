@@ -1,9 +1,9 @@
 // The process-wide settings of a run, and the scope that puts them back.
 //
 // Each layer registers the settings it keeps for the whole process (the
-// assets folder, the preference store, headless, deterministic navigation,
-// the trace sink, the random source, the device language...) next to the
-// setting itself. A Session saves every one of them when it begins and
+// assets folder new worlds start from, the preference store, headless, the
+// trace of lines sent while no world exists, the random source, the device
+// language...) next to the setting itself. A Session saves every one of them when it begins and
 // restores them, latest registered first, when it ends: main, a scenario
 // run, a test or a benchmark changes what it needs inside one and resets
 // nothing by hand.
@@ -12,8 +12,9 @@
 //   Engine::Platform::SetHeadless(true);
 //   ...                                // restored as `session` goes
 //
-// What belongs to one world (its input queue, clock, services) is that
-// world's own and goes with it.
+// What belongs to one world (its input queue, assets folder and cache,
+// trace sink, determinism, clock, services) is that world's own and goes
+// with it.
 #pragma once
 
 #include <functional>

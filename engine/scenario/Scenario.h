@@ -112,7 +112,8 @@ int Run(World& world, const File& file, const std::string& fileName, const Frame
 int RunFile(const std::string& path, const std::string& tracePath, const FrameDriver& driver = {},
             const std::function<void(World&)>& prepare = {});
 
-// Writes trace lines to a file or stdout and logs as "log" lines, while it lives.
+// Writes a world's trace lines to a file or stdout, and logs as "log" lines,
+// while it lives.
 class TraceWriter {
 public:
     explicit TraceWriter(const std::string& path); // "" or "-": stdout
@@ -120,6 +121,9 @@ public:
     TraceWriter(const TraceWriter&) = delete;
     TraceWriter& operator=(const TraceWriter&) = delete;
     bool Ok() const;
+    // Writes `world`'s trace from now on (instead of the world before, if any).
+    // The world may go first: log lines then come with no time.
+    void Attach(World& world);
     // Flushes and closes the file: false, with `why` ("No space left on
     // device"), when any line of the run could not be written. A run whose
     // trace is lost has not done its job, whatever its steps said.

@@ -21,17 +21,21 @@ int Run(World& world, const File& file, const std::string& fileName, const Frame
     Context context(world);
     context.fileName = fileName;
     context.frameTime = 1.0f / static_cast<float>(world.TargetFrameRate());
-    // The run keeps every line for `expect` to count, and passes it on.
-    const Trace::Sink previousSink = Trace::GetSink();
-    Trace::SetSink([&context, previousSink](const nlohmann::json& line) {
+    // The run keeps every line of its world for `expect` to count, and
+    // passes it on; the world's trace is as it was once the run ends.
+    struct TraceBack {
+        World& world;
+        Trace::Sink sink = Trace::GetSink(world);
+        ~TraceBack() {
+            Trace::SetSink(world, sink);
+            Trace::SetClassEvents(world, false);
+        }
+    } traceBack{world};
+    Trace::SetSink(world, [&context, previousSink = traceBack.sink](const nlohmann::json& line) {
         context.traceLines.push_back(line);
         if (previousSink) previousSink(line);
     });
-    if (file.traceEvents) {
-        ::Engine::Detail::traceEventRaise = [](const EventTraceName& name) {
-            Trace::Emit("classEvent", {{"type", name.type}, {"name", name.name}});
-        };
-    }
+    if (file.traceEvents) Trace::SetClassEvents(world, true);
     Platform::SetHeadless(true);
     world.SetDeterministic(true);
     SceneLoader& loader = world.Service<SceneLoader>();
@@ -102,6 +106,7 @@ int RunFile(const std::string& path, const std::string& tracePath, const FrameDr
     int code = 0;
     {
         World world;
+        writer.Attach(world);
         if (prepare) prepare(world);
         code = Run(world, file, path, driver);
     }

@@ -43,7 +43,7 @@ public:
         return m_context.FindObject(std::string(path), error);
     }
     std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) override {
-        return Assets::Load(path, expected, error);
+        return Assets::Of(m_context.world).Load(path, expected, error);
     }
 
 private:

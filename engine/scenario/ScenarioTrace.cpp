@@ -18,8 +18,21 @@ struct TraceWriter::Impl final : LogSink {
     bool ok = true;
     bool finished = false;
     int writeError = 0; // errno of the first line that could not be written
+    Trace::Handle world; // the world whose trace this writes
+    void Line(const nlohmann::json& line) {
+        std::lock_guard lock(mutex); // services log from their own threads
+        const std::string s = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (std::fprintf(out, "%s\n", s.c_str()) < 0 && writeError == 0) writeError = errno ? errno : EIO;
+    }
+    // Through the world's trace, so that a run that counts its lines counts
+    // these; with the world not there (yet, or any more) straight to the file.
     void Write(LogLevel level, std::string_view text) override {
-        Trace::Emit("log", {{"level", ToString(level)}, {"text", std::string(text)}});
+        nlohmann::json fields = {{"level", ToString(level)}, {"text", std::string(text)}};
+        if (world.Emit("log", fields)) return;
+        fields["t"] = 0.0;
+        fields["frame"] = 0;
+        fields["event"] = "log";
+        Line(fields);
     }
 };
 
@@ -33,11 +46,6 @@ TraceWriter::TraceWriter(const std::string& path) : m_impl(std::make_unique<Impl
         impl.ok = impl.out != nullptr;
     }
     if (!impl.ok) return;
-    Trace::SetSink([&impl](const nlohmann::json& line) {
-        std::lock_guard lock(impl.mutex); // services log from their own threads
-        const std::string s = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        if (std::fprintf(impl.out, "%s\n", s.c_str()) < 0 && impl.writeError == 0) impl.writeError = errno ? errno : EIO;
-    });
     Log::AddSink(&impl);
     // The log is in the trace; stderr keeps only what needs attention.
     Log::SetStderrLevel(LogLevel::Warning);
@@ -50,13 +58,22 @@ TraceWriter::~TraceWriter() {
 
 bool TraceWriter::Ok() const { return m_impl->ok; }
 
+void TraceWriter::Attach(World& world) {
+    Impl& impl = *m_impl;
+    if (!impl.ok || impl.finished) return;
+    impl.world.SetSink({});
+    impl.world = Trace::Handle(world);
+    impl.world.SetSink([&impl](const nlohmann::json& line) { impl.Line(line); });
+}
+
 bool TraceWriter::Finish(std::string& why) {
     Impl& impl = *m_impl;
     if (!impl.ok || impl.finished) return impl.writeError == 0;
     impl.finished = true;
     Log::RemoveSink(&impl);
     Log::SetStderrLevel(LogLevel::Info);
-    Trace::SetSink({});
+    impl.world.SetSink({});
+    impl.world = {};
     // Lines sit in the stream's buffer until here: a full disk shows only now.
     if (std::fflush(impl.out) != 0 && impl.writeError == 0) impl.writeError = errno ? errno : EIO;
     if (impl.owned && std::fclose(impl.out) != 0 && impl.writeError == 0) impl.writeError = errno ? errno : EIO;

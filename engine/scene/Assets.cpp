@@ -7,6 +7,7 @@
 #include "engine/core/TypeRules.h"
 #include "engine/scene/FieldValue.h"
 #include "engine/core/JsonRead.h"
+#include "engine/core/World.h"
 
 #include <nlohmann/json.hpp>
 
@@ -19,29 +20,14 @@
 
 namespace fs = std::filesystem;
 
-namespace Engine::Assets {
+namespace Engine {
 
 namespace {
 
-struct Entry {
-    std::shared_ptr<Asset> asset;
-    // Assets this one refers to: kept alive while it is.
-    std::vector<std::shared_ptr<Asset>> uses;
-};
-
-struct Cache {
-    std::mutex mutex;
-    std::map<std::string, Entry, std::less<>> entries;
-    std::string root;
-};
-
-Cache& TheCache() {
-    static Cache cache;
-    return cache;
-}
-
 // Paths being loaded on this thread, to catch assets that refer to each other in a loop.
 thread_local std::vector<std::string> t_loading;
+// The store a load or a build on this thread set (AssetStore::Using).
+thread_local AssetStore* t_using = nullptr;
 
 #ifndef NODRETH_INSTALLED_ASSETS
 #define NODRETH_INSTALLED_ASSETS "../share/nodreth"
@@ -80,9 +66,9 @@ std::string DefaultRoot() {
 
 } // namespace
 
-std::vector<std::string> DefaultRootCandidates() { return Candidates(); }
+std::vector<std::string> Assets::DefaultRootCandidates() { return Candidates(); }
 
-bool DefaultRootFound() { return HoldsAssets(DefaultRoot()); }
+bool Assets::DefaultRootFound() { return HoldsAssets(DefaultRoot()); }
 
 namespace {
 
@@ -99,23 +85,27 @@ const TypeInfo* TypeForExtension(const std::string& extension, std::type_index e
 // Fields of an asset refer to other assets only.
 class AssetContext final : public ValueContext {
 public:
+    explicit AssetContext(AssetStore& store) : m_store(store) {}
     Ref<SceneObject> FindObject(std::string_view path, std::string& error) override {
         error = "an asset cannot refer to the scene object '" + std::string(path) + "'";
         return {};
     }
     std::shared_ptr<Asset> FindAsset(const std::string& path, std::type_index expected, std::string& error) override {
-        std::shared_ptr<Asset> a = Load(path, expected, error);
+        std::shared_ptr<Asset> a = m_store.Load(path, expected, error);
         if (a) uses.push_back(a);
         return a;
     }
     std::vector<std::shared_ptr<Asset>> uses;
+
+private:
+    AssetStore& m_store;
 };
 
 // Reads the file at `path` into a new asset; errors go to `errors`.
-std::shared_ptr<Asset> ReadAssetFile(const std::string& path, std::type_index expected, ErrorList& errors,
-                                 std::vector<std::shared_ptr<Asset>>& uses) {
+std::shared_ptr<Asset> ReadAssetFile(AssetStore& store, const std::string& path, std::type_index expected,
+                                     ErrorList& errors, std::vector<std::shared_ptr<Asset>>& uses) {
     std::string absolute, error;
-    if (!Resolve(path, absolute, error)) {
+    if (!store.Resolve(path, absolute, error)) {
         errors.Add("", error);
         return nullptr;
     }
@@ -187,7 +177,7 @@ std::shared_ptr<Asset> ReadAssetFile(const std::string& path, std::type_index ex
         if (!fields.is_object()) {
             errors.Add("fields", "must be an object of field values");
         } else {
-            AssetContext context;
+            AssetContext context(store);
             for (const auto& [name, value] : fields.items()) {
                 const FieldInfo* f = type->FindField(name);
                 const std::string where = JsonKey("fields", name);
@@ -219,56 +209,82 @@ std::shared_ptr<Asset> ReadAssetFile(const std::string& path, std::type_index ex
 // The libraries that decode models and pictures may throw on a file they
 // do not expect; a file is then refused like any other bad file, never a
 // crash of the thread that loads the scene.
-std::shared_ptr<Asset> ReadAsset(const std::string& path, std::type_index expected, ErrorList& errors,
-                                 std::vector<std::shared_ptr<Asset>>& uses) {
+std::shared_ptr<Asset> ReadAsset(AssetStore& store, const std::string& path, std::type_index expected,
+                                 ErrorList& errors, std::vector<std::shared_ptr<Asset>>& uses) {
+    // What the readers resolve (a creative's picture) is in this store's folder.
+    AssetStore::Using using_(store);
     try {
-        return ReadAssetFile(path, expected, errors, uses);
+        return ReadAssetFile(store, path, expected, errors, uses);
     } catch (const std::exception& e) {
-        errors.Add("", ReaderThrew + std::string(e.what()));
+        errors.Add("", Assets::ReaderThrew + std::string(e.what()));
     }
     uses.clear();
     return nullptr;
 }
 
-} // namespace
-
-std::string Root() {
-    Cache& c = TheCache();
-    std::lock_guard lock(c.mutex);
-    return c.root.empty() ? DefaultRoot() : c.root;
+// Normalised: absolute, no trailing slash ("" stays the default).
+std::string RootFolder(std::string directory) {
+    if (directory.empty()) return {};
+    std::string root = fs::absolute(directory).lexically_normal().string();
+    if (root.size() > 1 && root.back() == '/') root.pop_back();
+    return root;
 }
 
-void SetRoot(std::string directory) {
-    Cache& c = TheCache();
-    // What was read from the old folder says nothing of the new one.
-    std::map<std::string, Entry, std::less<>> doomed;
-    std::lock_guard lock(c.mutex);
-    c.root = directory.empty() ? std::string() : fs::absolute(directory).lexically_normal().string();
-    if (c.root.size() > 1 && c.root.back() == '/') c.root.pop_back();
-    doomed.swap(c.entries);
+// The process's own store: used while no world exists, and the folder every
+// new world starts from. Never destroyed: a worker may still hold a load of it
+// as the process ends.
+AssetStore& ProcessStore() {
+    static AssetStore* store = new AssetStore;
+    return *store;
 }
 
-namespace {
+// A world's store. Shared, so that a load on a worker keeps it (never the
+// world) while it runs.
+class WorldAssets final : public WorldService {
+public:
+    explicit WorldAssets(World&) : store(std::make_shared<AssetStore>(ProcessStore().RootSetting())) {}
+    std::shared_ptr<AssetStore> store;
+};
+
 // The folder a test or tool points at goes back when its session ends
 // (and the cache with it, if the folder changed).
 [[maybe_unused]] const bool kSessionSetting = Session::Register(
     "assets folder",
     [] {
-        Cache& c = TheCache();
-        std::lock_guard lock(c.mutex);
-        return [root = c.root] {
-            Cache& c = TheCache();
-            {
-                std::lock_guard lock(c.mutex);
-                if (c.root == root) return;
-            }
-            SetRoot(root);
+        return [root = ProcessStore().RootSetting()] {
+            if (ProcessStore().RootSetting() != root) ProcessStore().SetRoot(root);
         };
     },
-    [] { return Root(); });
+    [] { return ProcessStore().Root(); });
+
 } // namespace
 
-bool Resolve(std::string_view relative, std::string& absolute, std::string& error) {
+AssetStore::AssetStore(std::string root) : m_root(RootFolder(std::move(root))) {}
+
+AssetStore::~AssetStore() = default;
+
+AssetStore::Using::Using(AssetStore& store) : m_outer(t_using) { t_using = &store; }
+AssetStore::Using::~Using() { t_using = m_outer; }
+
+std::string AssetStore::Root() const {
+    std::lock_guard lock(m_mutex);
+    return m_root.empty() ? DefaultRoot() : m_root;
+}
+
+std::string AssetStore::RootSetting() const {
+    std::lock_guard lock(m_mutex);
+    return m_root;
+}
+
+void AssetStore::SetRoot(std::string directory) {
+    // Destroyed outside the lock: an asset going may let go of others.
+    std::map<std::string, Entry, std::less<>> doomed;
+    std::lock_guard lock(m_mutex);
+    m_root = RootFolder(std::move(directory));
+    doomed.swap(m_entries);
+}
+
+bool AssetStore::Resolve(std::string_view relative, std::string& absolute, std::string& error) const {
     const std::string rel(relative);
     const fs::path p(rel);
     bool climbs = false;
@@ -296,13 +312,12 @@ bool Resolve(std::string_view relative, std::string& absolute, std::string& erro
     return true;
 }
 
-std::shared_ptr<Asset> Load(const std::string& rawPath, std::type_index expected, std::string& error) {
+std::shared_ptr<Asset> AssetStore::Load(const std::string& rawPath, std::type_index expected, std::string& error) {
     const std::string path = fs::path(rawPath).lexically_normal().generic_string();
-    Cache& c = TheCache();
     {
-        std::lock_guard lock(c.mutex);
-        auto it = c.entries.find(path);
-        if (it != c.entries.end()) return it->second.asset;
+        std::lock_guard lock(m_mutex);
+        auto it = m_entries.find(path);
+        if (it != m_entries.end()) return it->second.asset;
     }
     if (std::find(t_loading.begin(), t_loading.end(), path) != t_loading.end()) {
         std::string loop;
@@ -313,7 +328,7 @@ std::shared_ptr<Asset> Load(const std::string& rawPath, std::type_index expected
     t_loading.push_back(path);
     ErrorList errors(path);
     std::vector<std::shared_ptr<Asset>> uses;
-    std::shared_ptr<Asset> asset = ReadAsset(path, expected, errors, uses);
+    std::shared_ptr<Asset> asset = ReadAsset(*this, path, expected, errors, uses);
     t_loading.pop_back();
     if (!asset) {
         const LoadError& first = errors.Errors().front();
@@ -322,54 +337,47 @@ std::shared_ptr<Asset> Load(const std::string& rawPath, std::type_index expected
                     : "asset '" + path + "' has errors: " + first.Format();
         return nullptr;
     }
-    std::lock_guard lock(c.mutex);
+    std::lock_guard lock(m_mutex);
     // Another thread may have loaded it meanwhile: the first one stays, so identity holds.
-    auto [it, inserted] = c.entries.try_emplace(path, Entry{asset, std::move(uses)});
+    auto [it, inserted] = m_entries.try_emplace(path, Entry{asset, std::move(uses)});
     return it->second.asset;
 }
 
-void ReportLoadFailure(const std::string& path, const std::string& error) {
-    Log::Error("cannot load asset '" + path + "': " + error);
-}
-
-std::shared_ptr<Asset> Check(const std::string& path, ErrorList& errors) {
+std::shared_ptr<Asset> AssetStore::Check(const std::string& path, ErrorList& errors) {
     std::vector<std::shared_ptr<Asset>> uses;
-    return ReadAsset(fs::path(path).lexically_normal().generic_string(), typeid(Asset), errors, uses);
+    return ReadAsset(*this, fs::path(path).lexically_normal().generic_string(), typeid(Asset), errors, uses);
 }
 
-bool IsCached(const std::string& path) {
-    Cache& c = TheCache();
-    std::lock_guard lock(c.mutex);
-    return c.entries.count(fs::path(path).lexically_normal().generic_string()) > 0;
+bool AssetStore::IsCached(const std::string& path) const {
+    std::lock_guard lock(m_mutex);
+    return m_entries.count(fs::path(path).lexically_normal().generic_string()) > 0;
 }
 
-size_t CachedCount() {
-    Cache& c = TheCache();
-    std::lock_guard lock(c.mutex);
-    return c.entries.size();
+size_t AssetStore::CachedCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries.size();
 }
 
-size_t UnloadUnused(const std::vector<const Asset*>& inUse) {
-    Cache& c = TheCache();
+size_t AssetStore::UnloadUnused(const std::vector<const Asset*>& inUse) {
     // Kept ones keep what they refer to.
     std::vector<std::shared_ptr<Asset>> pinned;
     {
-        std::lock_guard lock(c.mutex);
-        for (auto& [path, entry] : c.entries)
+        std::lock_guard lock(m_mutex);
+        for (auto& [path, entry] : m_entries)
             if (std::find(inUse.begin(), inUse.end(), entry.asset.get()) != inUse.end()) pinned.push_back(entry.asset);
     }
     std::vector<Entry> released; // destroyed outside the lock
     size_t count = 0;
     {
-        std::lock_guard lock(c.mutex);
+        std::lock_guard lock(m_mutex);
         bool again = true;
         while (again) {
             again = false;
-            for (auto it = c.entries.begin(); it != c.entries.end();) {
+            for (auto it = m_entries.begin(); it != m_entries.end();) {
                 if (it->second.asset.use_count() == 1) {
                     // Its own uses stop counting now, which may free them on the next pass.
                     released.push_back(std::move(it->second));
-                    it = c.entries.erase(it);
+                    it = m_entries.erase(it);
                     released.back().uses.clear();
                     ++count;
                     again = true;
@@ -382,11 +390,26 @@ size_t UnloadUnused(const std::vector<const Asset*>& inUse) {
     return count;
 }
 
-void ClearCache() {
-    Cache& c = TheCache();
+void AssetStore::ClearCache() {
     std::map<std::string, Entry, std::less<>> doomed;
-    std::lock_guard lock(c.mutex);
-    doomed.swap(c.entries);
+    std::lock_guard lock(m_mutex);
+    doomed.swap(m_entries);
 }
 
-} // namespace Engine::Assets
+// ---- Which store ------------------------------------------------------------------
+
+AssetStore& Assets::Of(World& world) { return *world.Service<WorldAssets>().store; }
+
+std::shared_ptr<AssetStore> Assets::Share(World& world) { return world.Service<WorldAssets>().store; }
+
+AssetStore& Assets::Current() {
+    if (t_using) return *t_using;
+    if (World* world = World::Current()) return Of(*world);
+    return ProcessStore();
+}
+
+void Assets::ReportLoadFailure(const std::string& path, const std::string& error) {
+    Log::Error("cannot load asset '" + path + "': " + error);
+}
+
+} // namespace Engine

@@ -24,7 +24,7 @@ EngineCounts CountEverything(World& world) {
     c.routines = static_cast<int64_t>(world.GetScheduler().LiveRoutines());
     c.deferredCalls = static_cast<int64_t>(world.GetScheduler().PendingCalls());
     c.subscribers = g_liveSubscriptions.load(std::memory_order_relaxed);
-    c.assets = static_cast<int64_t>(Assets::CachedCount());
+    c.assets = static_cast<int64_t>(Assets::Of(world).CachedCount());
     return c;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/scene/FieldValue.h"
 #include "engine/core/JsonRead.h"
 #include "engine/scene/ModelInstance.h"
+#include "engine/platform/Worker.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -106,7 +107,9 @@ bool SceneFileExists(const std::string& name, std::string& error) {
     return false;
 }
 
-std::shared_ptr<ScenePlan> ParseScene(const std::string& name) {
+std::shared_ptr<ScenePlan> ParseScene(AssetStore& store, const std::string& name, const Platform::CancelFlag* cancel) {
+    // What the checks of its fields resolve (a scene a field names) is in this store's folder too.
+    AssetStore::Using using_(store);
     std::string absolute, display, error;
     if (!SceneFilePath(name, absolute, display, error)) {
         auto plan = std::make_shared<ScenePlan>();
@@ -114,12 +117,20 @@ std::shared_ptr<ScenePlan> ParseScene(const std::string& name) {
         plan->errors.Add("", error);
         return plan;
     }
-    auto plan = ParseSceneFile(absolute, display);
+    auto plan = ParseSceneFile(store, absolute, display, cancel);
     plan->name = name;
     return plan;
 }
 
+std::shared_ptr<ScenePlan> ParseScene(const std::string& name) { return ParseScene(Assets::Current(), name); }
+
 std::shared_ptr<ScenePlan> ParseSceneFile(const std::string& absolute, const std::string& display) {
+    return ParseSceneFile(Assets::Current(), absolute, display);
+}
+
+std::shared_ptr<ScenePlan> ParseSceneFile(AssetStore& store, const std::string& absolute, const std::string& display,
+                                          const Platform::CancelFlag* cancel) {
+    AssetStore::Using using_(store);
     auto plan = std::make_shared<ScenePlan>();
     plan->file = display;
     plan->name = fs::path(absolute).stem().string();
@@ -146,8 +157,9 @@ std::shared_ptr<ScenePlan> ParseSceneFile(const std::string& absolute, const std
         }
     }
     for (const auto& [path, type] : wanted) {
+        if (cancel && cancel->Cancelled()) break;
         ScenePlan::Preloaded p;
-        p.asset = Assets::Load(path, type, p.error);
+        p.asset = store.Load(path, type, p.error);
         plan->assets.emplace(path, std::move(p));
     }
     return plan;
@@ -218,6 +230,9 @@ std::unique_ptr<Scene> SceneBuild::TakeScene() {
 void SceneBuild::Run() { Step(std::chrono::steady_clock::time_point::max()); }
 
 bool SceneBuild::Step(std::chrono::steady_clock::time_point deadline) {
+    // What the build loads or resolves (an asset the worker did not foresee,
+    // the checks of fields) is its world's, whichever world is current.
+    AssetStore::Using using_(Assets::Of(m_world));
     // Nothing may come to life while we build; the loader resumes activation
     // only when the whole scene is there.
     m_world.SuspendActivation();

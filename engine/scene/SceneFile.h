@@ -17,6 +17,11 @@
 
 namespace Engine {
 
+namespace Platform {
+class CancelFlag;
+}
+
+class AssetStore;
 class Component;
 class Scene;
 class SceneObject;
@@ -43,10 +48,16 @@ bool SceneFilePath(const std::string& name, std::string& absolute, std::string& 
 // that name a scene.
 bool SceneFileExists(const std::string& name, std::string& error);
 
-// Reads and parses the scene file, and loads every asset it names. Safe on
-// any thread (touches no world).
+// Reads and parses the scene file of `store`'s folder, and loads every asset
+// it names into `store`. Safe on any thread (touches no world); a `cancel`
+// set midway (the world went) stops it between assets, with a plan nobody reads.
+std::shared_ptr<ScenePlan> ParseScene(AssetStore& store, const std::string& name,
+                                      const Platform::CancelFlag* cancel = nullptr);
+// The same with the current store (Assets::Current).
 std::shared_ptr<ScenePlan> ParseScene(const std::string& name);
 // The same for a file given by path (validate).
+std::shared_ptr<ScenePlan> ParseSceneFile(AssetStore& store, const std::string& absolute, const std::string& display,
+                                          const Platform::CancelFlag* cancel = nullptr);
 std::shared_ptr<ScenePlan> ParseSceneFile(const std::string& absolute, const std::string& display);
 
 // Builds a plan into a scene of its own that no world query sees until

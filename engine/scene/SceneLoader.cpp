@@ -75,8 +75,14 @@ void SceneLoader::StartReading(Pending& p) {
     // A repeatable run reads at the end of the frame instead (AfterFrame).
     if (Deterministic()) return;
     Pending* pending = &p; // the handle lives in *pending: its result never outlives it
+    // The worker gets the world's store, never the world: if the world goes
+    // mid-read, the store stays with the worker until it is done, and the
+    // cancelled read stops at the next asset.
     p.reading = StartTask(
-        m_world, [name = p.op->m_scene](const Platform::CancelFlag&) { return ParseScene(name); },
+        m_world,
+        [name = p.op->m_scene, store = Assets::Share(m_world)](const Platform::CancelFlag& cancel) {
+            return ParseScene(*store, name, &cancel);
+        },
         [pending](std::shared_ptr<ScenePlan> plan) { pending->plan = std::move(plan); });
 }
 
@@ -89,7 +95,7 @@ bool SceneLoader::LoadNow(const std::string& name) {
     Pending p;
     p.op = std::make_shared<LoadOperation>();
     p.op->m_scene = name;
-    p.build = std::make_unique<SceneBuild>(m_world, ParseScene(name));
+    p.build = std::make_unique<SceneBuild>(m_world, ParseScene(Assets::Of(m_world), name));
     p.build->Run();
     Finish(p);
     return p.op->Succeeded();
@@ -124,10 +130,10 @@ void SceneLoader::Finish(Pending& p) {
         if (old->IsPersistent()) continue;
         const std::string oldName = old->Name();
         m_world.UnloadScene(*old);
-        if (Trace::Enabled()) Trace::Emit("sceneUnloaded", {{"scene", oldName}});
+        if (Trace::Enabled(m_world)) Trace::Emit(m_world, "sceneUnloaded", {{"scene", oldName}});
     }
     Scene& scene = m_world.AddScene(std::move(built));
-    if (Trace::Enabled()) Trace::Emit("sceneLoaded", {{"scene", scene.Name()}});
+    if (Trace::Enabled(m_world)) Trace::Emit(m_world, "sceneLoaded", {{"scene", scene.Name()}});
     m_world.ResumeActivation(scene);
     // Every level gets its navigation mesh, even when its objects come to life
     // later than this (a load during a transition) or its agents all sleep.
@@ -145,15 +151,15 @@ void SceneLoader::AfterFrame() {
     while (!m_queue.empty()) {
         Pending& p = *m_queue.front();
         if (p.unloadAssets) {
-            const size_t released = Assets::UnloadUnused(AssetsInUse(m_world));
-            if (Trace::Enabled()) Trace::Emit("assetsUnloaded", {{"count", released}});
+            const size_t released = Assets::Of(m_world).UnloadUnused(AssetsInUse(m_world));
+            if (Trace::Enabled(m_world)) Trace::Emit(m_world, "assetsUnloaded", {{"count", released}});
             p.op->m_progress = 1.0f;
             p.op->m_done = true;
             p.op->m_succeeded = true;
         } else {
             if (!p.build) {
                 if (!p.readingStarted) StartReading(p);
-                if (Deterministic() && !p.plan) p.plan = ParseScene(p.op->m_scene);
+                if (Deterministic() && !p.plan) p.plan = ParseScene(Assets::Of(m_world), p.op->m_scene);
                 if (!p.plan) return; // still reading
                 p.build = std::make_unique<SceneBuild>(m_world, std::move(p.plan));
                 p.op->m_progress = 0.5f;

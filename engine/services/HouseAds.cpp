@@ -166,7 +166,7 @@ bool MediationConfig::Read(const nlohmann::json& document, std::string& error) {
 
 bool Service::LoadConfig(const std::string& assetPath) {
     m_configTried = true;
-    auto config = Assets::Load<MediationConfig>(assetPath);
+    auto config = Assets::Of(m_world).Load<MediationConfig>(assetPath);
     if (!config) return false;
     for (const auto& [name, unit] : config->units) m_units[name] = unit;
     return true;
@@ -187,12 +187,12 @@ void Service::SetSeed(uint32_t seed) { m_random.seed(seed); }
 void Service::Initialize(const std::string& appId) {
     m_appId = appId;
     m_initialized = true;
-    Trace::Emit("adsInitialized", {{"appId", appId}});
+    Trace::Emit(m_world, "adsInitialized", {{"appId", appId}});
 }
 
 void Service::InitializeAdapter() {
     m_adapterInitialized = true;
-    Trace::Emit("adsAdapterInitialized");
+    Trace::Emit(m_world, "adsAdapterInitialized");
 }
 
 void Service::Load(const std::shared_ptr<Ad>& ad, const AdRequest& request) {

@@ -8,7 +8,7 @@ namespace Engine {
 
 void Text::SetText(std::string text) {
     m_text = std::move(text);
-    if (Trace::Enabled()) Trace::Emit("text", {{"object", Object().Path()}, {"text", m_text}});
+    if (Trace::Enabled(GetWorld())) Trace::Emit(GetWorld(), "text", {{"object", Object().Path()}, {"text", m_text}});
 }
 
 } // namespace Engine

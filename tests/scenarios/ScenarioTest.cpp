@@ -172,7 +172,8 @@ TEST(Scenario, StepsCallSetLoadAndDriveInput) {
     Engine::Scenario::File file;
     Engine::ErrorList errors;
     ASSERT_TRUE(Engine::Scenario::Read(path, file, errors));
-    Engine::Trace::Capture trace;
+    Engine::World world;
+    Engine::Trace::Capture trace(world);
     Engine::LogCapture log;
     int code = 0;
     std::vector<Engine::PointerSample> pointers;
@@ -180,7 +181,6 @@ TEST(Scenario, StepsCallSetLoadAndDriveInput) {
     Engine::SystemLanguage during = Engine::SystemLanguage::Unknown;
     const Engine::SystemLanguage before = Engine::Platform::GetSystemLanguage();
     {
-        Engine::World world;
         struct Listener final : Engine::Component {
             Engine::SystemLanguage* heard = nullptr;
             void OnFrame() override { *heard = Engine::Platform::GetSystemLanguage(); }

@@ -431,8 +431,8 @@ TEST(CallAdTest, PeriodComesFromAdsRateUnlessTheSettingsAreDefaults) {
 }
 
 TEST(CallAdTest, EachFetchReplacesTheScheduleInsteadOfAddingOne) {
-    Engine::Trace::Capture trace;
     TierRig rig;
+    Engine::Trace::Capture trace(rig.world);
     rig.Start({0, 0, 0, 0, 0, 0}, Engine::ConfigOrigin::Remote, {{"AdsRate", int64_t{20}}});
     // Two more completions, as a remote-settings component fetching at start and on request would give.
     Engine::RemoteSettings::Get().StartFetch();
@@ -472,8 +472,8 @@ TEST(CallAdTest, RateOfZeroTriesOnceAndANegativeRateNever) {
         int attempts;
     } cases[] = {{0, 1}, {-5, 0}};
     for (const auto& c : cases) {
-        Engine::Trace::Capture trace;
         TierRig inner;
+        Engine::Trace::Capture trace(inner.world);
         inner.Start({0, 0, 0, 0, 0, 0}, Engine::ConfigOrigin::Remote, {{"AdsRate", c.rate}});
         inner.world.StepSeconds(30, kFrame);
         int attempts = 0;

@@ -19,14 +19,10 @@ TEST(AdsScenario, MenuShowsTheDonorsAndAdvertsAreClosedSkippedAndTapped) {
     Engine::Scenario::File file;
     Engine::ErrorList errors;
     ASSERT_TRUE(Engine::Scenario::Read("tests/scenarios/ads_menu.json", file, errors));
-    Engine::Trace::Capture trace;
+    Engine::World world;
+    Engine::Trace::Capture trace(world);
     Engine::LogCapture log;
-    int code = -1;
-    {
-        Engine::World world;
-        code = Engine::Scenario::Run(world, file, "ads_menu.json");
-    }
-    ASSERT_EQ(code, 0);
+    ASSERT_EQ(Engine::Scenario::Run(world, file, "ads_menu.json"), 0);
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
 
     bool listed = false;
