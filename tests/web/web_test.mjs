@@ -57,7 +57,8 @@ async function startServer(port) {
 
 async function open(context, url) {
     const page = await context.newPage();
-    page.on("pageerror", (e) => console.log("  page error:", e.message));
+    page.errors = []; // what the page threw and nobody caught
+    page.on("pageerror", (e) => { page.errors.push(e.message); console.log("  page error:", e.message); });
     await page.goto(url);
     await page.waitForFunction(() => window.nodreth && window.nodreth.ready, null, { timeout: 120000 });
     return page;
@@ -328,6 +329,9 @@ cases.menu = async (browser, server) => {
     await page.screenshot({ path: path.join(shots, "quit-title.png") });
     await page.tap("#start");
     await page.waitForFunction(() => window.nodreth.firstFrameAt !== null && window.nodreth.started, null, { timeout: 30000 });
+    // The new game's sound is its own (the old game closed its context).
+    await page.waitForFunction(() => Module.nodrethSound && Module.nodrethSound.context.state === "running", null, { timeout: 30000 });
+    if (page.errors.length) throw new Error("the page failed: " + page.errors.join("; "));
     await context.close();
 };
 
@@ -337,10 +341,8 @@ cases.menu = async (browser, server) => {
 // corridor, where the lamp's light is the one pool of light in the dark.
 cases.touch = async (browser, server) => {
     const context = await browser.newContext(phone);
-    const errors = [];
     // Drawn at one pixel per page pixel: the adaptive ratio would blur the picture.
     const page = await open(context, server.url + "?trace=1&scale=1&scene=Interior-1");
-    page.on("pageerror", (e) => errors.push(e.message));
     await startGame(page);
     const has = (want) => page.evaluate((w) => window.nodreth.trace.some((l) => Object.keys(w).every((k) => l[k] === w[k])), want);
     const awaitTrace = async (want) => {
@@ -394,7 +396,7 @@ cases.touch = async (browser, server) => {
         throw new Error("the corridor shows no pool of lamp light: its middle " + pool.light + ", its sides " + edge + " (" + shot + ")");
     if (pool.r < pool.b) throw new Error("the lamp's light is not warm: " + JSON.stringify(pool));
     if ((await Hand.of(page)).most < 2) throw new Error("never more than one finger on the screen");
-    if (errors.length) throw new Error("the page failed: " + errors.join("; "));
+    if (page.errors.length) throw new Error("the page failed: " + page.errors.join("; "));
     await context.close();
 };
 
