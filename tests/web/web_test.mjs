@@ -432,9 +432,18 @@ cases.settings = async (browser, server) => {
     await seen(page, "hidden", "SceneManager/Overlay"); // the fade-in takes touches until it ends
     await tapUntil(page, "Menu/Welcome/Close", "hidden", "Menu/Welcome");
     await tapUntil(page, "Menu/Buttons/Settings", "shown", "Menu/Settings/Panel");
-    const before = await page.evaluate(() => window.nodreth.persisted || 0);
-    await tapObject(page, "Menu/Settings/Panel/Breathing");
-    await page.waitForFunction((n) => (window.nodreth.persisted || 0) > n, before, { timeout: 30000 });
+    // The toggle's tap is heard when the preferences are written; a tap that
+    // came before the panel took touches is tapped again, as a player would.
+    for (let attempt = 0; ; ++attempt) {
+        const before = await page.evaluate(() => window.nodreth.persisted || 0);
+        await tapObject(page, "Menu/Settings/Panel/Breathing");
+        const until = (await page.evaluate(() => Module.nodrethFrames)) + 30;
+        await page.waitForFunction(([n, f]) => (window.nodreth.persisted || 0) > n || Module.nodrethFrames >= f, [before, until],
+                                   { timeout: 60000, polling: 16 });
+        if (await page.evaluate((n) => (window.nodreth.persisted || 0) > n, before)) break;
+        if (attempt === 2) throw new Error("three taps on the breathing toggle and no preferences written");
+        console.log("  the breathing toggle did not hear the tap; again");
+    }
     const written = await page.evaluate(() => JSON.parse(Module.FS.readFile("/data/preferences.json", { encoding: "utf8" })));
     if (!("PlayerBreathings" in written)) throw new Error("the toggle wrote no PlayerBreathings: " + JSON.stringify(written));
     await page.close();
