@@ -4,8 +4,8 @@
 // IndexedDB (the page mounts and loads it before main runs).
 //
 // The page's address chooses the run: `?scenario=NAME` plays
-// /scenarios/NAME.json as the headless runner does and hands the trace and
-// the result to the page; `?scene=NAME` starts in another scene;
+// /scenarios/NAME.json with the headless runner's code, under the page's
+// main loop, and hands the trace and the result to the page; `?scene=NAME` starts in another scene;
 // `?remote=URL` names the remote settings' address, for tests only: a link
 // anyone can send must not choose where a player's settings come from, so it
 // is taken only for a server on the player's own machine (loopback);
@@ -84,7 +84,7 @@ std::string Query(const char* name) {
 bool IsLoopbackUrl(const std::string& url) {
     std::string scheme;
     const std::string site = Engine::Platform::SiteOf(url, &scheme);
-    if (site.empty() || (scheme != "http" && scheme != "https")) return false;
+    if (site.empty() || !Engine::Platform::IsFetchable(url)) return false;
     std::string host = site.substr(scheme.size() + 3); // after "://"
     if (host.rfind("[::1]", 0) == 0) return true;
     host = host.substr(0, host.find(':'));
@@ -308,13 +308,16 @@ int RunScenario(const std::string& name) {
     // data in memory, away from the player's (and from an earlier run's).
     Engine::SetDataFolder("/tmp/scenario-data");
     Engine::Prefs::SetFolder(Engine::DataFolder());
+    // The page's animation frames drive it, as the desktop's loop drives a
+    // headless run: the same run, frame for frame, and the same trace.
     const std::string trace = "/tmp/trace.jsonl";
-    const int code = Engine::Scenario::RunFile("/scenarios/" + name + ".json", trace);
-    std::ifstream in(trace);
-    std::stringstream text;
-    text << in.rdbuf();
-    nodreth_scenario_done(code, text.str().c_str());
-    return code;
+    Engine::Scenario::PlayFile("/scenarios/" + name + ".json", trace, {}, [trace](int code) {
+        std::ifstream in(trace);
+        std::stringstream text;
+        text << in.rdbuf();
+        nodreth_scenario_done(code, text.str().c_str());
+    });
+    return 0;
 }
 
 // The object at `path` ("Player", "Menu/Buttons/Play") in the running game,

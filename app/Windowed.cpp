@@ -13,7 +13,6 @@
 #include "engine/gl/Screenshot.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Clock.h"
-#include "engine/platform/FramePacer.h"
 #include "engine/platform/MainLoop.h"
 #include "engine/platform/Window.h"
 #include "engine/scenario/Scenario.h"
@@ -21,11 +20,9 @@
 #include "engine/ui/UiService.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace App {
 
@@ -81,24 +78,19 @@ struct WindowedRun {
     }
 };
 
-// A scenario in the window: the same steps and trace as headless, at the
-// scenario's fixed frame time, with screenshots. The scenario drives its own
-// frames, paced here (a desktop tool: the browser plays the game itself).
+// A scenario in the window: the same run and trace as headless, at the
+// scenario's fixed frame time, with screenshots; the main loop paces its
+// frames at the game's rate (a desktop tool: the browser plays the game itself).
 int RunScenarioInWindow(WindowedRun& run, const Options& options) {
     Engine::Scenario::SetScreenshotTaker([&](const std::string& file, std::string&) {
         run.pendingShot = file;
         return true;
     });
-    Engine::FramePacer pacer;
-    const int code = Engine::Scenario::RunFile(
-        options.scenario, options.trace,
-        [&](Engine::World& world, float frameTime) {
-            const bool running = run.Frame(world, frameTime);
-            const double sleep = pacer.SleepBeforeNextFrame(Engine::Platform::Now(), world.TargetFrameRate());
-            if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));
-            return running;
-        },
-        [](Engine::World& world) { world.Service<Engine::GLRenderer>(); });
+    Engine::Scenario::PlayOptions play;
+    play.driver = [&](Engine::World& world, float frameTime) { return run.Frame(world, frameTime); };
+    play.prepare = [](Engine::World& world) { world.Service<Engine::GLRenderer>(); };
+    play.paced = true;
+    const int code = Engine::Scenario::RunFile(options.scenario, options.trace, std::move(play));
     Engine::Scenario::SetScreenshotTaker({});
     return run.exitCode != 0 ? run.exitCode : code;
 }

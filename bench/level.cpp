@@ -58,19 +58,20 @@ void BM_LevelFramePursuing(benchmark::State& state) {
 // corridor towards the player standing in the hall.
 BENCHMARK(BM_LevelFramePursuing)->Unit(benchmark::kMicrosecond)->Iterations(240);
 
-// Fragment-shader invocations of one frame, where the driver counts them
+// Fragment-shader invocations of one frame per screen pixel, in all and
+// pass by pass, where the driver counts them
 // (GL_ARB_pipeline_statistics_query); -1 where it cannot.
-double FragmentsOfOneFrame(World& world) {
-    if (!epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query")) return -1.0;
-    GLuint query = 0;
-    glGenQueries(1, &query);
-    glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, query);
+void CountFragments(benchmark::State& state, World& world, GLRenderer& renderer, double pixels) {
+    renderer.CountFragments(true);
     world.Step(kFrame);
-    glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
-    GLuint64 count = 0;
-    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &count);
-    glDeleteQueries(1, &query);
-    return static_cast<double>(count);
+    const GLRenderer::PassFragments f = renderer.LastFragments();
+    renderer.CountFragments(false);
+    auto per = [pixels](double n) { return n < 0.0 ? -1.0 : n / pixels; };
+    state.counters["fragments_per_pixel"] = per(f.Total());
+    state.counters["fpp_lamp_map"] = per(f.shadowMaps[0]);
+    state.counters["fpp_bulb_map"] = per(f.shadowMaps[1]);
+    state.counters["fpp_depth"] = per(f.depthPrePass);
+    state.counters["fpp_lit"] = per(f.litPass);
 }
 
 // The drawn frame at a quality preset (0 Low, 1 Medium, 2 High) and a
@@ -92,7 +93,6 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
         if (state.range(1) == 0)
             for (Light* light : world.Service<RenderWorld>().Lights()) light->m_shadows = false;
         for (int i = 0; i < 10; ++i) world.Step(kFrame); // uploads, the fade's first frames
-        state.counters["fragments_per_pixel"] = FragmentsOfOneFrame(world) / (static_cast<double>(width) * height);
         double cpu = 0.0;
         for (auto _ : state) {
             world.Step(kFrame);
@@ -101,6 +101,9 @@ void BM_LevelFrameDrawn(benchmark::State& state) {
             window.Present();
         }
         state.counters["render_cpu_ms"] = cpu / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+        // A frame like the timed ones, after them: the first frames after
+        // loading still settle (bodies coming to rest redraw shadow maps).
+        CountFragments(state, world, renderer, static_cast<double>(width) * height);
     }
 }
 BENCHMARK(BM_LevelFrameDrawn)

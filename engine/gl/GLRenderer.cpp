@@ -11,6 +11,7 @@
 #include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsQuality.h"
+#include "engine/render/OcclusionBuffer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderWorld.h"
 #include "engine/render/SkinnedMeshRenderer.h"
@@ -50,6 +51,10 @@ constexpr int kInstanceFloats = 16 + 9 + kLightsPerDraw;
 // Instance buffers: the lit pass, the depth pre-pass, each shadow map.
 constexpr int kLitPass = 0, kDepthPass = 1, kShadowPass = 2;
 constexpr int kPasses = 4;
+// Occluders: meshes of at most this many triangles (walls, floors, big
+// furniture), and at most this many triangles in all in one pass.
+constexpr size_t kOccluderTriangles = 2048;
+constexpr size_t kOccluderBudget = 8192;
 
 // Shared by GL 3.3 core and GLES 3.0: only the first line differs.
 // The depth pre-pass and the lit pass use this same vertex shader, and the
@@ -140,14 +145,10 @@ float Lit(sampler2DShadow map, mat4 shadowMatrix, vec3 world, vec3 n, vec3 l) {
     vec3 q = p.xyz / p.w;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
     float bias = 0.0005 + 0.002 * (1.0 - max(dot(n, l), 0.0));
-    // Four taps of the hardware-filtered compare soften the edge.
-    vec2 texel = 1.0 / vec2(textureSize(map, 0));
-    float sum = 0.0;
-    sum += texture(map, vec3(q.xy + vec2(-0.5, -0.5) * texel, q.z - bias));
-    sum += texture(map, vec3(q.xy + vec2(0.5, -0.5) * texel, q.z - bias));
-    sum += texture(map, vec3(q.xy + vec2(-0.5, 0.5) * texel, q.z - bias));
-    sum += texture(map, vec3(q.xy + vec2(0.5, 0.5) * texel, q.z - bias));
-    return sum * 0.25;
+    // One tap of the hardware-filtered compare: a texel-wide soft edge. A
+    // software rasteriser pays for every tap on every lit pixel, and four
+    // taps cost a third of the frame for an edge a texel softer.
+    return texture(map, vec3(q.xy, q.z - bias));
 }
 void main() {
     vec2 uv = vUv * uUvScale;
@@ -386,10 +387,51 @@ struct GLRenderer::Gpu {
     int shadowLight[2] = {-1, -1};
     Matrix4 shadowMatrix[2] = {Matrix4(1.0f), Matrix4(1.0f)};
     uint64_t frameNumber = 0;
+    // What the nearest big surfaces hide in the pass being drawn.
+    OcclusionBuffer occlusion;
+    bool occlusionCulling = true;
+    size_t hiddenInView = 0; // the last frame's renderers in the camera's frustum left out as hidden
     bool passTurnsFaces = false; // the pass being drawn shows front faces clockwise
     std::vector<Matrix4> jointMatrices; // kept: no allocation per frame
     std::vector<Vector4> jointRows;
     GLint hudScreen = -1, hudTexture = -1;
+    // Per-pass fragment counts (benchmarks): a query per counted pass.
+    enum Counted { kCountLampMap, kCountBulbMap, kCountDepth, kCountLit, kCountOverlays, kCounted };
+    bool counting = false;
+    GLuint fragmentQueries[kCounted] = {};
+    bool counted[kCounted] = {};
+    PassFragments fragments;
+
+    void BeginCount(int pass) {
+#ifndef __EMSCRIPTEN__
+        if (!counting) return;
+        if (!fragmentQueries[0]) glGenQueries(kCounted, fragmentQueries);
+        glBeginQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB, fragmentQueries[pass]);
+        counted[pass] = true;
+#else
+        (void)pass;
+#endif
+    }
+    void EndCount() {
+#ifndef __EMSCRIPTEN__
+        if (counting) glEndQuery(GL_FRAGMENT_SHADER_INVOCATIONS_ARB);
+#endif
+    }
+    // Waits for the frame's counts; a pass that drew nothing counts 0.
+    void ReadCounts() {
+        fragments = PassFragments{};
+#ifndef __EMSCRIPTEN__
+        if (!counting) return;
+        double* out[kCounted] = {&fragments.shadowMaps[0], &fragments.shadowMaps[1], &fragments.depthPrePass,
+                                 &fragments.litPass, &fragments.overlays};
+        for (int i = 0; i < kCounted; ++i) {
+            GLuint64 n = 0;
+            if (counted[i]) glGetQueryObjectui64v(fragmentQueries[i], GL_QUERY_RESULT, &n);
+            *out[i] = static_cast<double>(n);
+            counted[i] = false;
+        }
+#endif
+    }
 
     ~Gpu() {
         if (!ready) return;
@@ -403,6 +445,7 @@ struct GLRenderer::Gpu {
         glDeleteProgram(hudProgram);
         glDeleteProgram(depthProgram);
         glDeleteBuffers(kPasses, instanceBuffers);
+        if (fragmentQueries[0]) glDeleteQueries(kCounted, fragmentQueries);
         for (ShadowMap& map : shadows) FreeShadowMap(map);
         FreeTarget();
     }
@@ -784,8 +827,11 @@ struct GLRenderer::Gpu {
     }
 
     // What a shadow map shows, as one number: its light's view and each
-    // caster's identity, pose and mesh. A posed body may move without its
-    // object moving, so it changes the number every frame.
+    // caster's identity, place and mesh. The place is the world matrix
+    // itself, not the transform's pose version: a body at rest under physics
+    // is written back each step unmoved and must not redraw the map. A posed
+    // body may move without its object moving, so it changes the number
+    // every frame.
     uint64_t ShadowSignature(const Matrix4& lightViewProjection, int size) const {
         uint64_t h = 1469598103934665603ull;
         auto mix = [&h](const void* data, size_t bytes) {
@@ -795,27 +841,37 @@ struct GLRenderer::Gpu {
         mix(glm::value_ptr(lightViewProjection), 16 * sizeof(float));
         mix(&size, sizeof size);
         for (const Draw& d : draws) {
-            const uint64_t pose = d.renderer->IsPosed() ? frameNumber : d.renderer->Object().GetTransform().PoseVersion();
             mix(&d.renderer, sizeof d.renderer);
             mix(&d.mesh, sizeof d.mesh);
-            mix(&pose, sizeof pose);
+            if (d.renderer->IsPosed()) mix(&frameNumber, sizeof frameNumber);
+            else mix(glm::value_ptr(d.renderer->WorldMatrix()), 16 * sizeof(float));
         }
         return h == 0 ? 1 : h;
     }
 
     // Depth from the light's eye for every renderer its cone reaches, when
     // that changed since the map was last drawn.
-    void DrawShadowMap(ShadowMap& map, const RenderWorld& scene, const Matrix4& lightViewProjection) {
+    void DrawShadowMap(ShadowMap& map, const RenderWorld& scene, const Matrix4& lightViewProjection, Vector3 lightPosition,
+                       float range) {
         const Frustum cone(lightViewProjection);
         draws.clear();
         for (const Renderer* renderer : scene.Renderers()) {
             const Mesh& m = renderer->DrawnMesh();
-            if (m.indices.empty() || !cone.Intersects(renderer->WorldBounds())) continue;
+            const Bounds bounds = renderer->WorldBounds();
+            if (m.indices.empty() || !cone.Intersects(bounds)) continue;
             // Glowing and unlit surfaces (the bulb itself) never block light.
             const SurfaceLook look = renderer->Look();
             if (look.unlit) continue;
-            draws.push_back({renderer, &m, look, 0.0f, {-1.0f, -1.0f, -1.0f, -1.0f}, FacesOf(*renderer, m)});
+            // Beyond the light's reach a caster can only shade what it does not light.
+            const float distance = Math::Distance(glm::clamp(lightPosition, bounds.min, bounds.max), lightPosition);
+            if (distance >= range) continue;
+            draws.push_back({renderer, &m, look, distance, {-1.0f, -1.0f, -1.0f, -1.0f}, FacesOf(*renderer, m)});
         }
+        // A caster the light cannot see behind walls adds nothing to its map,
+        // and its moving (a creature breathing in the next room) must not
+        // draw the map again.
+        passTurnsFaces = TurnsFacesOver(lightViewProjection);
+        CullHidden(lightViewProjection, map.size, map.size);
         const uint64_t signature = ShadowSignature(lightViewProjection, map.size);
         if (signature == map.signature) return;
         map.signature = signature;
@@ -830,8 +886,10 @@ struct GLRenderer::Gpu {
         glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
         passTurnsFaces = TurnsFacesOver(lightViewProjection);
         const int pass = kShadowPass + static_cast<int>(&map - shadows);
+        BeginCount(kCountLampMap + static_cast<int>(&map - shadows));
         Order(pass);
         DrawDepthRuns(pass);
+        EndCount();
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
@@ -864,7 +922,7 @@ struct GLRenderer::Gpu {
                 const Matrix4 projection =
                     glm::perspective(std::min(angle, 170.0f) * Math::Deg2Rad, 1.0f, 0.05f, std::max(l.m_range, 0.1f));
                 const Matrix4 lightViewProjection = projection * view;
-                DrawShadowMap(map, scene, lightViewProjection);
+                DrawShadowMap(map, scene, lightViewProjection, t.Position(), std::max(l.m_range, 0.1f));
                 // Clip space to the map's [0, 1] texture and depth range.
                 const Matrix4 bias = glm::translate(Matrix4(1.0f), Vector3(0.5f)) * glm::scale(Matrix4(1.0f), Vector3(0.5f));
                 shadowMatrix[slot] = bias * lightViewProjection;
@@ -890,6 +948,34 @@ struct GLRenderer::Gpu {
         }
     }
 
+    // Drops from `draws` what the nearest big surfaces hide in a pass of
+    // `width` × `height` pixels (passTurnsFaces already set for it). The
+    // occluders are the drawn meshes of few triangles that are not bent by
+    // joints, nearest first, up to a budget of triangles.
+    size_t CullHidden(const Matrix4& viewProjection, int width, int height) {
+        if (!occlusionCulling || draws.size() < 2) return 0;
+        occlusion.Begin(viewProjection, width, height);
+        order.clear();
+        for (size_t i = 0; i < draws.size(); ++i) {
+            const Draw& d = draws[i];
+            if (d.renderer->IsPosed() || d.mesh->indices.size() > kOccluderTriangles * 3) continue;
+            order.push_back({0, d.distance, static_cast<uint32_t>(i)});
+        }
+        std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) { return a.distance < b.distance; });
+        size_t budget = kOccluderBudget * 3;
+        for (const Ordered& o : order) {
+            const Draw& d = draws[o.index];
+            if (d.mesh->indices.size() > budget) continue;
+            budget -= d.mesh->indices.size();
+            occlusion.AddOccluder(*d.mesh, d.renderer->WorldMatrix(), (d.faces == kFrontMirrored) != passTurnsFaces, d.faces == kBoth);
+        }
+        const size_t before = draws.size();
+        draws.erase(std::remove_if(draws.begin(), draws.end(),
+                                   [this](const Draw& d) { return occlusion.Hidden(d.renderer->WorldBounds()); }),
+                    draws.end());
+        return before - draws.size();
+    }
+
     // Pass 3a: depth only, nearest first, so that the lit pass shades each
     // visible pixel once.
     void DepthPrePass(const Matrix4& viewProjection) {
@@ -899,8 +985,10 @@ struct GLRenderer::Gpu {
         glUseProgram(depthProgram);
         glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
         passTurnsFaces = TurnsFacesOver(viewProjection);
+        BeginCount(kCountDepth);
         Order(kDepthPass);
         DrawDepthRuns(kDepthPass);
+        EndCount();
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
 
@@ -935,6 +1023,7 @@ struct GLRenderer::Gpu {
             glUniform4fv(mesh.lightDirectionCone, count, glm::value_ptr(directionCone[0]));
         }
 
+        BeginCount(kCountLit);
         Order(kLitPass);
         const SurfaceLook* boundLook = nullptr;
         const Texture* boundTexture = nullptr;
@@ -968,6 +1057,7 @@ struct GLRenderer::Gpu {
             glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
             i += n;
         }
+        EndCount();
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LEQUAL);
@@ -1021,11 +1111,33 @@ void GLRenderer::Render() {
     const Vector2 screen = Input::ScreenSize();
     const QualityPreset preset = PresetFor(Quality());
     DrawView(scene, screen, preset);
+    gpu.BeginCount(Gpu::kCountOverlays);
     DrawOverlays(scene, screen);
+    gpu.EndCount();
     glUseProgram(0);
     gpu.DropDead();
     m_lastMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    gpu.ReadCounts();
 }
+
+double GLRenderer::PassFragments::Total() const {
+    if (litPass < 0.0) return -1.0;
+    return shadowMaps[0] + shadowMaps[1] + depthPrePass + litPass + overlays;
+}
+
+void GLRenderer::CountFragments(bool on) {
+#ifndef __EMSCRIPTEN__
+    m_gpu->counting = on && epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query");
+#else
+    (void)on;
+#endif
+}
+
+const GLRenderer::PassFragments& GLRenderer::LastFragments() const { return m_gpu->fragments; }
+
+void GLRenderer::SetOcclusionCulling(bool on) { m_gpu->occlusionCulling = on; }
+
+size_t GLRenderer::LastHidden() const { return m_gpu->hiddenInView; }
 
 // The main camera's view: lights, shadow maps, the opaque scene, drawn at
 // the quality's scale of the screen and stretched onto it.
@@ -1061,6 +1173,8 @@ void GLRenderer::DrawView(RenderWorld& scene, Vector2 screen, const QualityPrese
     else glViewport(0, 0, static_cast<GLsizei>(screen.x), static_cast<GLsizei>(screen.y));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gpu.CollectView(scene, frustum, eye);
+    gpu.passTurnsFaces = Gpu::TurnsFacesOver(viewProjection);
+    gpu.hiddenInView = gpu.CullHidden(viewProjection, scaled ? width : static_cast<int>(screen.x), scaled ? height : static_cast<int>(screen.y));
     gpu.DepthPrePass(viewProjection);
     gpu.LitPass(viewProjection, eye, settings ? *settings : defaults, preset, scene.exposure);
     glDisable(GL_CULL_FACE);

@@ -37,6 +37,23 @@ public:
     // Pins the preset regardless of the store (benchmarks, tests); nullopt follows the store again.
     void SetQuality(std::optional<GraphicsQuality> quality) { m_quality = quality; }
 
+    // Fragment-shader invocations of the last frame's passes, where the
+    // driver counts them (desktop GL with GL_ARB_pipeline_statistics_query);
+    // -1 where it cannot or counting is off. Counting waits for the GPU at
+    // the end of the frame, so only benchmarks turn it on.
+    struct PassFragments {
+        double shadowMaps[2] = {-1.0, -1.0}; // 0 where the map was kept
+        double depthPrePass = -1.0, litPass = -1.0, overlays = -1.0;
+        double Total() const;
+    };
+    void CountFragments(bool on);
+    // Leaving out of each pass what the nearest walls hide (on by default;
+    // off for comparing pictures).
+    void SetOcclusionCulling(bool on);
+    // How many renderers in the camera's frustum the last frame left out as hidden.
+    size_t LastHidden() const;
+    const PassFragments& LastFragments() const;
+
 private:
     struct Gpu;
     void DrawView(RenderWorld& scene, Vector2 screen, const QualityPreset& preset);

@@ -11,7 +11,8 @@ namespace Engine::Platform {
 struct MainLoop {
     // One frame; false ends the loop.
     std::function<bool()> frame;
-    // The frame rate the game asks for now (frames a second).
+    // The frame rate the game asks for now (frames a second); 0: no pacing,
+    // frames as fast as the host allows (a headless scenario run).
     std::function<int()> framesPerSecond;
     // Called once, after the last frame.
     std::function<void()> finished;

@@ -7,7 +7,8 @@
 //
 // The code: ScenarioRegistry.cpp (the registry), ScenarioSteps.cpp and
 // ScenarioExpect.cpp (the built-in steps), ScenarioReader.cpp (the file),
-// ScenarioRunner.cpp (the run), ScenarioTrace.cpp (the trace writer).
+// ScenarioRunner.cpp (the run and the main loop that drives it),
+// ScenarioTrace.cpp (the trace writer).
 #pragma once
 
 #include "engine/core/Ref.h"
@@ -102,15 +103,55 @@ using FrameDriver = std::function<bool(World& world, float frameTime)>;
 using ScreenshotTaker = std::function<bool(const std::string& file, std::string& error)>;
 void SetScreenshotTaker(ScreenshotTaker taker);
 
-// Runs a scenario in `world` (fresh). Returns the exit code: 0 when it ran
-// to its end, 1 when a step or the first scene failed, 2 for a bad file.
+// One scenario run in `world` (fresh), a frame at a time, so that whoever
+// calls the frame (a loop of ours, or the browser's animation frames) drives
+// it. Making it applies the device and loads the first scene; each Frame()
+// runs the steps that are due and steps the world once. Whatever the device
+// and the steps change (the trace, headless, the language, the seed, the
+// preference store...) is put back as the run ends.
+//
+//   Scenario::Runner run(world, file, path);
+//   while (run.Frame()) {}
+//   return run.Code();
+class Runner {
+public:
+    Runner(World& world, const File& file, std::string fileName, FrameDriver driver = {});
+    ~Runner(); // ends a run that has not ended yet
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
+
+    // One frame; false once the run has ended (then and afterwards).
+    bool Frame();
+    bool Ended() const;
+    // The exit code once it has ended: 0 when it ran to its end, 1 when a
+    // step or the first scene failed, 2 for a device it cannot apply.
+    int Code() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+// Runs a scenario in `world` (fresh) to its end, frame after frame, and
+// returns its exit code (see Runner).
 int Run(World& world, const File& file, const std::string& fileName, const FrameDriver& driver = {});
 
-// The whole run: reads `path`, sends the trace to `tracePath` ("" or "-":
-// stdout), runs in a fresh world (which `prepare`, when given, fits out
-// first, say with a renderer). Errors of a bad file go to stderr.
-int RunFile(const std::string& path, const std::string& tracePath, const FrameDriver& driver = {},
-            const std::function<void(World&)>& prepare = {});
+struct PlayOptions {
+    FrameDriver driver;                  // the window's frame; none: the world steps alone
+    std::function<void(World&)> prepare; // fits the fresh world out first (a renderer)
+    bool paced = false;                  // at the world's frame rate (a window); else as fast as it goes
+};
+
+// The whole run under the platform's main loop: reads `path`, sends the trace
+// to `tracePath` ("" or "-": stdout), plays it in a fresh world and calls
+// `finished` with the exit code (2 for a bad file, whose errors go to
+// stderr). A desktop's loop returns once it is over; a browser's returns at
+// once and `finished` runs from a later frame.
+void PlayFile(const std::string& path, const std::string& tracePath, PlayOptions options,
+              std::function<void(int code)> finished);
+
+// PlayFile for a loop of ours, which returns once the run is over: returns its exit code.
+int RunFile(const std::string& path, const std::string& tracePath, PlayOptions options = {});
 
 // Writes a world's trace lines to a file or stdout, and logs as "log" lines,
 // while it lives.

@@ -236,6 +236,43 @@ TEST(Scenario, ARunLeavesEveryProcessSettingAsItFoundIt) {
     std::filesystem::remove(path);
 }
 
+// Whoever calls the frame drives a run: each Frame() is one step of the
+// world, and a run given up midway (a page closed) still puts back what it
+// changed, as one that ends does.
+TEST(Scenario, ARunGoesAFrameAtATimeAndOneGivenUpPutsBackWhatItChanged) {
+    const std::string path = WriteScenario("frames.json", R"({"scene": "Sample",
+        "device": {"language": "pt_BR", "seed": 5},
+        "steps": [{"frame": 2, "step": "axis", "name": "Vertical", "value": 1}, {"frame": 5, "step": "stop"}]})");
+    Engine::Scenario::File file;
+    Engine::ErrorList errors;
+    ASSERT_TRUE(Engine::Scenario::Read(path, file, errors));
+    const std::vector<std::string> before = Engine::Session::Describe();
+    for (const bool givenUp : {true, false}) {
+        SCOPED_TRACE(givenUp ? "given up" : "to its end");
+        Engine::World world;
+        {
+            Engine::Scenario::Runner run(world, file, path);
+            EXPECT_NE(Engine::Session::Describe(), before) << "the device holds while the run lasts";
+            for (int64_t frame = 1; frame <= 3; ++frame) {
+                ASSERT_TRUE(run.Frame());
+                EXPECT_EQ(world.GetClock().frameCount, frame);
+            }
+            EXPECT_EQ(Engine::Input::GetAxis("Vertical"), 1.0f) << "the step of frame 2 ran";
+            if (!givenUp) {
+                while (run.Frame()) {
+                }
+                EXPECT_EQ(world.GetClock().frameCount, 5) << "the stop of frame 5 ended it";
+                EXPECT_TRUE(run.Ended());
+                EXPECT_EQ(run.Code(), 0);
+                EXPECT_FALSE(run.Frame()) << "an ended run stays ended";
+                EXPECT_EQ(Engine::Session::Describe(), before) << "an ended run has put everything back";
+            }
+        }
+        EXPECT_EQ(Engine::Session::Describe(), before);
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(Scenario, LaterLayersAddStepsAndDeviceKeys) {
     int seen = 0;
     Engine::Scenario::RegisterDeviceKey("testBattery", [&](Engine::Scenario::Context&, const nlohmann::json& v, std::string&) {

@@ -16,7 +16,7 @@ void RunMainLoop(MainLoop loop) {
     FramePacer pacer;
     while (loop.frame()) {
         const int rate = loop.framesPerSecond ? loop.framesPerSecond() : 30;
-        const double sleep = pacer.SleepBeforeNextFrame(Now(), rate);
+        const double sleep = rate > 0 ? pacer.SleepBeforeNextFrame(Now(), rate) : 0.0;
         GetWorkers().RunBetweenFrames(sleep);
         ReapBrowsers();
         if (sleep > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(sleep));

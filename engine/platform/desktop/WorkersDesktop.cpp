@@ -18,12 +18,14 @@ namespace {
 class ThreadWorkers final : public Workers {
 public:
     void Submit(std::shared_ptr<CancelFlag> cancel, Job job) override {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back({std::move(cancel), std::move(job)});
-        // A thread per job waiting, up to the cap: a transfer waiting on a
-        // slow server must not hold up a scene's read.
-        const size_t wanted = std::min(kMaxThreads, m_queue.size() + static_cast<size_t>(m_running.size()));
-        while (m_threads.size() < wanted) m_threads.emplace_back([this] { Run(); });
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back({std::move(cancel), std::move(job)});
+            // A thread per job waiting, up to the cap: a transfer waiting on a
+            // slow server must not hold up a scene's read.
+            const size_t wanted = std::min(kMaxThreads, m_queue.size() + static_cast<size_t>(m_running.size()));
+            while (m_threads.size() < wanted) m_threads.emplace_back([this] { Run(); });
+        }
         m_wake.notify_one();
     }
 
