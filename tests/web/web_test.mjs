@@ -184,11 +184,13 @@ const LOOK = { x: 590, y: 200 }, LOOK_ROOM = { left: 470, right: 760, top: 110, 
 // Steers by the picture until `goal(pose)` says done: { turn, tilt } are the
 // degrees still to turn and tilt, `walk` how hard to push the stick (0..1;
 // no thumb when absent). A drag turns the view by its pixels times the
-// sensitivity times the frame's time; the degrees a pixel gives are
-// relearned from each drag, so slow frames do not throw the steering.
+// sensitivity (20) times the frame's time, at most 2 degrees a pixel (a
+// frame counts 0.1 s at most); the degrees a pixel gives are relearned from
+// each drag, and each drag asks for little (one drag on a long frame could
+// tilt the view past straight down).
 async function steer(page, goal, what) {
     const hand = await Hand.of(page);
-    let degreesPerPixel = 20 / 30;
+    let degreesPerPixel = 2;
     let look = { ...LOOK };
     let thumb = false;
     await hand.down(2, look.x, look.y);
@@ -202,9 +204,9 @@ async function steer(page, goal, what) {
             await hand.down(1, STICK.x, STICK.y);
             thumb = true;
         }
-        if (thumb) await hand.move(1, STICK.x, STICK.y - 4 - (g.walk || 0) * FULL);
-        const dx = Math.max(-80, Math.min(80, Math.round((0.7 * g.turn) / degreesPerPixel)));
-        const dy = Math.max(-60, Math.min(60, Math.round((0.7 * (g.tilt || 0)) / degreesPerPixel)));
+        if (thumb) await hand.move(1, STICK.x, STICK.y - (g.walk || 0) * FULL);
+        const turn = Math.max(-30, Math.min(30, 0.7 * g.turn)), tilt = Math.max(-12, Math.min(12, 0.7 * (g.tilt || 0)));
+        const dx = Math.round(turn / degreesPerPixel), dy = Math.round(tilt / degreesPerPixel);
         if (look.x + dx < LOOK_ROOM.left || look.x + dx > LOOK_ROOM.right || look.y + dy < LOOK_ROOM.top ||
             look.y + dy > LOOK_ROOM.bottom) {
             // Out of room: the finger lifts and takes hold again, as a thumb does.
@@ -217,9 +219,9 @@ async function steer(page, goal, what) {
         if (dx || dy) await hand.move(2, look.x, look.y);
         await afterFrames(page, 2);
         const after = await poseOf(page);
-        const turned = wrap(after.yaw - before.yaw);
-        if (Math.abs(dx) >= 15 && Math.abs(turned) > 1)
-            degreesPerPixel = Math.max(0.2, Math.min(3, Math.abs(turned / dx)));
+        const turned = wrap(after.yaw - before.yaw), tilted = after.pitch - before.pitch;
+        const [pixels, degrees] = Math.abs(dx) >= Math.abs(dy) ? [dx, turned] : [dy, tilted];
+        if (Math.abs(pixels) >= 8 && Math.abs(degrees) > 1) degreesPerPixel = Math.max(0.2, Math.min(2, Math.abs(degrees / pixels)));
         if (thumb && Math.abs(turned) > 0.5 && Math.hypot(after.x - before.x, after.z - before.z) > 0.05) ++both;
     }
     await hand.up(2);
