@@ -84,7 +84,7 @@ std::string Query(const char* name) {
 bool IsLoopbackUrl(const std::string& url) {
     std::string scheme;
     const std::string site = Engine::Platform::SiteOf(url, &scheme);
-    if (site.empty() || (scheme != "http" && scheme != "https")) return false;
+    if (site.empty() || !Engine::Platform::IsFetchable(url)) return false;
     std::string host = site.substr(scheme.size() + 3); // after "://"
     if (host.rfind("[::1]", 0) == 0) return true;
     host = host.substr(0, host.find(':'));
