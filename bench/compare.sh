@@ -2,8 +2,8 @@
 # Compares every benchmark program of two checkouts, "before" and "after",
 # in one sitting: builds both (Release, the same flags), then runs each
 # program of both back to back, pinned, and prints a markdown table of the
-# median CPU time of each benchmark (the measured time of one that times
-# itself, `manual_time`) and its change.
+# median CPU time of each benchmark (the wall time of one that times itself,
+# `manual_time`, or asks for it, `real_time`) and its change.
 #
 #   bench/compare.sh BEFORE_SRC BEFORE_BUILD AFTER_SRC AFTER_BUILD
 #
@@ -14,9 +14,8 @@
 #   BENCH_CPU    the core the headless programs run on (2)
 #   DRAWN_CPUS   the cores of the drawn programs, under Xvfb with Mesa's
 #                software renderer using that many threads (2,3)
-#   THREADED     programs that time the main thread while workers run; they
-#                run on DRAWN_CPUS, so that a worker has a core of its own
-#                instead of taking the main thread's (services scene physics)
+#   THREADED="services scene"   headless programs to run on DRAWN_CPUS
+#                instead, where a worker has a core of its own (none)
 #   BUILD_JOBS   parallel build jobs (4)
 #   REPETITIONS  repetitions per benchmark; the median is reported (3)
 #   MIN_TIME     the least time each repetition runs, in seconds (0.2)
@@ -65,7 +64,7 @@ else
     programs=$( (ls "$before_build" "$after_build" | sed -n 's/^bench_\(.*\)$/\1/p') | sort -u)
 fi
 
-threaded="${THREADED-services scene physics}"
+threaded="${THREADED:-}"
 is_threaded() { case " $threaded " in *" $1 "*) return 0 ;; esac; return 1; }
 # The programs that open a window (bench/BenchWindow.h) run under Xvfb.
 drawn() { grep -qs 'BenchWindow.h' "$before_src/bench/$1.cpp" "$after_src/bench/$1.cpp"; }
@@ -126,9 +125,11 @@ def medians(path):
             continue
         if b.get("error_occurred"):
             continue
-        # A benchmark that times itself (manual time) reports that time as
-        # its real time; every other one is compared on CPU time.
-        key = "real_time" if "manual_time" in b["run_name"] else "cpu_time"
+        # One that times itself (manual_time) or asks for the wall clock
+        # (real_time: drawn frames, whose work is the GPU's) is compared on
+        # that time; every other one on CPU time.
+        name = b["run_name"]
+        key = "real_time" if "manual_time" in name or name.endswith("/real_time") else "cpu_time"
         found[b["run_name"]] = (b[key], b.get("time_unit", "ns"))
     return found
 

@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -69,6 +71,13 @@ private:
     };
 
     void Run() {
+        // Background work: a worker woken by the main thread (a job handed
+        // over in a frame) waits for the frame to give up its core instead
+        // of taking it over, with the same share of the processor as ever.
+#ifdef SCHED_BATCH
+        sched_param batch{};
+        ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
+#endif
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
