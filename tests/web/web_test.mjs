@@ -3,7 +3,7 @@
 //   node tests/web/web_test.mjs SITE NATIVE_BINARY SHOTS [CASE...]
 // Each case is a real page on a local server; nothing of the engine is
 // stood in for.
-import { launch, phone, freePort } from "./page.mjs";
+import { launch, phone, freePort, patience } from "./page.mjs";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -60,20 +60,20 @@ async function open(context, url) {
     page.errors = []; // what the page threw and nobody caught
     page.on("pageerror", (e) => { page.errors.push(e.message); console.log("  page error:", e.message); });
     await page.goto(url);
-    await page.waitForFunction(() => window.nodreth && window.nodreth.ready, null, { timeout: 120000 });
+    await page.waitForFunction(() => window.nodreth && window.nodreth.ready, null, { timeout: patience });
     return page;
 }
 
 async function startGame(page) {
     await page.tap("#start");
-    await page.waitForFunction(() => window.nodreth.firstFrameAt !== null, null, { timeout: 60000 });
+    await page.waitForFunction(() => window.nodreth.firstFrameAt !== null, null, { timeout: patience });
 }
 
-const traced = (page, test) => page.waitForFunction(test, null, { timeout: 60000 });
+const traced = (page, test) => page.waitForFunction(test, null, { timeout: patience });
 async function seen(page, event, object) {
     try {
         await page.waitForFunction(([e, o]) => (window.nodreth.trace || []).some((l) => l.event === e && l.object === o),
-                                   [event, object], { timeout: 60000 });
+                                   [event, object], { timeout: patience });
     } catch (e) {
         const last = await page.evaluate(() => (window.nodreth.trace || []).slice(-8).map((l) => JSON.stringify(l)));
         throw new Error("no " + event + " " + object + " in the trace; its last lines:\n    " + last.join("\n    "));
@@ -96,7 +96,7 @@ const ask = (page, name, argument) => page.evaluate(([f, a]) => {
 async function afterFrames(page, count) {
     const from = await page.evaluate(() => Module.nodrethFrames || 0);
     try {
-        await page.waitForFunction((f) => Module.nodrethFrames >= f, from + count, { timeout: 60000, polling: 16 });
+        await page.waitForFunction((f) => Module.nodrethFrames >= f, from + count, { timeout: patience, polling: 16 });
     } catch (e) {
         throw new Error("the game stopped stepping at frame " + (await page.evaluate(() => Module.nodrethFrames)));
     }
@@ -137,7 +137,7 @@ async function tapObject(page, object) {
         const p = Module.UTF8ToString(Module._nodreth_where(name));
         Module._free(name);
         return p || false;
-    }, object, { timeout: 30000 });
+    }, object, { timeout: patience });
     const [x, y] = (await where.jsonValue()).split(" ").map(Number);
     const hand = await Hand.of(page);
     await hand.down(7, x, y);
@@ -156,7 +156,7 @@ async function tapUntil(page, tapped, event, object, more = {}) {
         const until = (await page.evaluate(() => Module.nodrethFrames)) + 15;
         await page.waitForFunction(([w, f]) => Module.nodrethFrames >= f ||
                                    window.nodreth.trace.some((l) => Object.keys(w).every((k) => l[k] === w[k])),
-                                   [want, until], { timeout: 60000, polling: 16 });
+                                   [want, until], { timeout: patience, polling: 16 });
         if (await page.evaluate((w) => window.nodreth.trace.some((l) => Object.keys(w).every((k) => l[k] === w[k])), want))
             return;
         if (attempt === 2) throw new Error("three taps on " + tapped + " and no " + JSON.stringify(want));
@@ -305,7 +305,7 @@ function decodePng(file) {
 }
 
 const logHas = (page, text) => page.waitForFunction((t) => window.nodreth.log.some((l) => l.includes(t)), text,
-                                                    { timeout: 30000 });
+                                                    { timeout: patience });
 
 // ---- The cases.
 
@@ -327,12 +327,12 @@ cases.menu = async (browser, server) => {
     // Quit returns to the title page, and a tap plays again.
     await tapUntil(page, "Menu/Welcome/Close", "hidden", "Menu/Welcome");
     await tapObject(page, "Menu/Buttons/Quit");
-    await page.waitForSelector("#title:not(.gone)", { timeout: 30000 });
+    await page.waitForSelector("#title:not(.gone)", { timeout: patience });
     await page.screenshot({ path: path.join(shots, "quit-title.png") });
     await page.tap("#start");
-    await page.waitForFunction(() => window.nodreth.firstFrameAt !== null && window.nodreth.started, null, { timeout: 30000 });
+    await page.waitForFunction(() => window.nodreth.firstFrameAt !== null && window.nodreth.started, null, { timeout: patience });
     // The new game's sound is its own (the old game closed its context).
-    await page.waitForFunction(() => Module.nodrethSound && Module.nodrethSound.context.state === "running", null, { timeout: 30000 });
+    await page.waitForFunction(() => Module.nodrethSound && Module.nodrethSound.context.state === "running", null, { timeout: patience });
     if (page.errors.length) throw new Error("the page failed: " + page.errors.join("; "));
     await context.close();
 };
@@ -350,7 +350,7 @@ cases.touch = async (browser, server) => {
     const awaitTrace = async (want) => {
         try {
             await page.waitForFunction((w) => window.nodreth.trace.some((l) => Object.keys(w).every((k) => l[k] === w[k])),
-                                       want, { timeout: 60000, polling: 50 });
+                                       want, { timeout: patience, polling: 50 });
         } catch (e) {
             throw new Error("no " + JSON.stringify(want) + " in the trace at " + JSON.stringify(await poseOf(page)));
         }
@@ -441,7 +441,7 @@ cases.settings = async (browser, server) => {
         await tapObject(page, "Menu/Settings/Panel/Breathing");
         const until = (await page.evaluate(() => Module.nodrethFrames)) + 30;
         await page.waitForFunction(([n, f]) => (window.nodreth.persisted || 0) > n || Module.nodrethFrames >= f, [before, until],
-                                   { timeout: 60000, polling: 16 });
+                                   { timeout: patience, polling: 16 });
         if (await page.evaluate((n) => (window.nodreth.persisted || 0) > n, before)) break;
         if (attempt === 2) throw new Error("three taps on the breathing toggle and no preferences written");
         console.log("  the breathing toggle did not hear the tap; again");
@@ -504,7 +504,7 @@ cases.offline = async (browser, server, port) => {
     const context = await browser.newContext(phone);
     let page = await open(context, server.url);
     await page.waitForFunction(() => navigator.serviceWorker.controller || navigator.serviceWorker.ready.then(() => true),
-                               null, { timeout: 60000 });
+                               null, { timeout: patience });
     await page.evaluate(() => navigator.serviceWorker.ready);
     // Wait until the worker holds every file, then cut the network.
     await page.waitForFunction(async () => {
@@ -512,7 +512,7 @@ cases.offline = async (browser, server, port) => {
         if (!names.length) return false;
         const c = await caches.open(names[0]);
         return (await c.keys()).length >= 11;
-    }, null, { timeout: 60000, polling: 500 });
+    }, null, { timeout: patience, polling: 500 });
     await page.close();
     await server.stop();
     page = await open(context, "http://127.0.0.1:" + port + "/?trace=1&scale=1");
