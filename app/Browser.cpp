@@ -84,7 +84,7 @@ std::string Query(const char* name) {
 bool IsLoopbackUrl(const std::string& url) {
     std::string scheme;
     const std::string site = Engine::Platform::SiteOf(url, &scheme);
-    if (site.empty() || (scheme != "http" && scheme != "https")) return false;
+    if (site.empty() || !Engine::Platform::IsFetchable(url)) return false;
     std::string host = site.substr(scheme.size() + 3); // after "://"
     if (host.rfind("[::1]", 0) == 0) return true;
     host = host.substr(0, host.find(':'));
@@ -320,6 +320,14 @@ int RunScenario(const std::string& name) {
     return 0;
 }
 
+// The object at `path` ("Player", "Menu/Buttons/Play") in the running game,
+// found as the scenarios find theirs; none between games.
+Engine::Ref<Engine::SceneObject> ObjectForTests(const char* path) {
+    if (!g_game.world) return {};
+    std::string error;
+    return Engine::Scenario::Context(*g_game.world).FindObject(path, error);
+}
+
 } // namespace
 
 // Called by the title page's tap after "Quit": a fresh game from the start.
@@ -335,10 +343,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void nodreth_restart() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* nodreth_where(const char* path) {
     static std::string answer;
     answer.clear();
-    if (!g_game.world) return answer.c_str();
-    Engine::Scenario::Context context(*g_game.world);
-    std::string error;
-    Engine::Ref<Engine::SceneObject> object = context.FindObject(path, error);
+    const Engine::Ref<Engine::SceneObject> object = ObjectForTests(path);
     if (!object) return answer.c_str();
     const std::optional<Engine::Vector2> point = Engine::Input::ScreenPointOf(*object);
     if (!point) return answer.c_str();
@@ -356,10 +361,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* nodreth_where(const char* path) {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* nodreth_pose(const char* path) {
     static std::string answer;
     answer.clear();
-    if (!g_game.world) return answer.c_str();
-    Engine::Scenario::Context context(*g_game.world);
-    std::string error;
-    Engine::Ref<Engine::SceneObject> object = context.FindObject(path, error);
+    const Engine::Ref<Engine::SceneObject> object = ObjectForTests(path);
     if (!object) return answer.c_str();
     const Engine::Vector3 p = object->GetTransform().Position();
     const Engine::Vector3 f = object->GetTransform().Forward();

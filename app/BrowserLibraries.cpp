@@ -15,3 +15,7 @@
 #define TINYGLTF_NO_INCLUDE_JSON
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
+
+// Last: stb_vorbis carries its code unless told not to, and leaves macros
+// (L, C, R) that would break any header after it.
+#include <stb_vorbis.h>

@@ -3,6 +3,7 @@
 // Prints one JSON object; tools/web-bench.sh runs it.
 //   node bench/web_page.mjs SITE
 import { launch, phone, serve, freePort } from "../tests/web/page.mjs";
+import fs from "node:fs";
 import path from "node:path";
 
 const site = process.argv[2];
@@ -17,7 +18,34 @@ async function memory(page) {
     const m = await cdp.send("Performance.getMetrics").catch(() => ({ metrics: [] }));
     const js = (m.metrics.find((x) => x.name === "JSHeapTotalSize") || {}).value || 0;
     const wasm = await page.evaluate(() => (Module.HEAP8 ? Module.HEAP8.length : 0));
-    return { jsHeapMB: +(js / 1048576).toFixed(1), wasmMemoryMB: +(wasm / 1048576).toFixed(1) };
+    return { jsHeapMB: +(js / 1048576).toFixed(1), wasmMemoryMB: +(wasm / 1048576).toFixed(1), ...peaks() };
+}
+
+// The peak resident memory (VmHWM) of chromium's renderer and GPU processes,
+// read from /proc: the page's whole cost, with the data package, the decoded
+// sounds and SwiftShader's buffers that the two figures above leave out. Each
+// context here holds one page, and the last one's renderer is gone.
+function peaks() {
+    const parent = new Map();
+    for (const pid of fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
+        try {
+            const stat = fs.readFileSync(`/proc/${pid}/stat`, "utf8");
+            parent.set(pid, stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+        } catch { /* gone meanwhile */ }
+    }
+    const root = String(process.pid); // chromium is this script's child
+    const under = (pid) => { for (let p = pid; p && p !== "0" && p !== "1"; p = parent.get(p)) if (p === root) return true; return false; };
+    const out = { rendererPeakMB: 0, gpuPeakMB: 0 };
+    for (const pid of parent.keys()) {
+        if (!under(pid)) continue;
+        try {
+            const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
+            const kb = +(/VmHWM:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, "utf8")) || [0, 0])[1];
+            const key = cmd.includes("--type=renderer") ? "rendererPeakMB" : cmd.includes("--type=gpu-process") ? "gpuPeakMB" : null;
+            if (key) out[key] = Math.max(out[key], Math.round(kb / 1024));
+        } catch { /* gone meanwhile */ }
+    }
+    return out;
 }
 
 {

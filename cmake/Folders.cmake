@@ -105,6 +105,7 @@ foreach(folder ${NODRETH_FOLDERS})
 endforeach()
 
 target_link_libraries(nodreth_assets PUBLIC PkgConfig::STB TinyGLTF::TinyGLTF)
+target_link_libraries(nodreth_audio PUBLIC PkgConfig::STB)
 target_link_libraries(nodreth_physics PUBLIC nodreth_bullet)
 target_link_libraries(nodreth_navigation PUBLIC Recast::Recast Recast::Detour Recast::DetourCrowd)
 target_link_libraries(nodreth_platform PRIVATE SDL2::SDL2 PkgConfig::EPOXY CURL::libcurl)

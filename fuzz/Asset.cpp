@@ -14,6 +14,7 @@
 #include "engine/assets/Model.h"
 #include "engine/assets/Texture.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/OggVorbis.h"
 #include "engine/services/HouseAds.h"
 #include "game/first_person/ClipCollectionWithSurfaceMaterial.h"
 #include "game/first_person/PlayerConfiguration.h"
@@ -47,6 +48,7 @@ const Kind kinds[] = {
     {"mediation", ".json", typeid(Engine::HouseAds::MediationConfig)},
     {"item", ".json", typeid(Systems::Inventory::Abstract::AbstractItem)},
     {"wav", ".wav", typeid(Engine::AudioClip)},
+    {"ogg", ".ogg", typeid(Engine::AudioClip)},
     {"mesh", ".json", typeid(Engine::Mesh)},
     {"png", ".png", typeid(Engine::Texture)},
     {"model", ".glb", typeid(Engine::Model)},
@@ -85,6 +87,22 @@ std::string Glb(const uint8_t* data, size_t size) {
     return out;
 }
 
+// Every whole Ogg page given its right checksum: a mutated page would
+// otherwise be refused by its checksum and never reach the decoder.
+std::string Resealed(const uint8_t* data, size_t size) {
+    std::string out(reinterpret_cast<const char*>(data), size);
+    auto* bytes = reinterpret_cast<uint8_t*>(out.data());
+    for (size_t at = 0; at + 27 <= size && std::memcmp(bytes + at, "OggS", 4) == 0;) {
+        size_t length = 27 + bytes[at + 26];
+        for (size_t s = 0; s < bytes[at + 26] && at + 27 + s < size; ++s) length += bytes[at + 27 + s];
+        if (length > size - at) break;
+        const uint32_t crc = Engine::OggVorbis::PageChecksum(bytes + at, length);
+        for (int i = 0; i < 4; ++i) bytes[at + 22 + i] = static_cast<uint8_t>(crc >> (8 * i));
+        at += length;
+    }
+    return out;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -101,6 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (wrapped) {
         const std::string glb = Glb(data, size);
         sandbox.Put(path, reinterpret_cast<const uint8_t*>(glb.data()), glb.size());
+    } else if (extension == ".ogg") {
+        const std::string ogg = Resealed(data, size);
+        sandbox.Put(path, reinterpret_cast<const uint8_t*>(ogg.data()), ogg.size());
     } else {
         sandbox.Put(path, data, size);
     }

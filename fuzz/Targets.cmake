@@ -2,7 +2,7 @@
 # executable on the whole engine and game, so that every registered type a
 # fuzzed file may name is there.
 set(NODRETH_FUZZ_ASSETS material animator_controller animation_clip language_text clip_collection surface_clips
-    surface_material player_configuration mediation item mesh wav png model)
+    surface_material player_configuration mediation item mesh wav ogg png model)
 set(NODRETH_FUZZ_TARGETS scene scenario prefs remote_settings_body remote_settings_cache)
 foreach(kind ${NODRETH_FUZZ_ASSETS})
   list(APPEND NODRETH_FUZZ_TARGETS asset_${kind})

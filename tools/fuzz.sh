@@ -36,6 +36,7 @@ seeds() {
         asset_item) echo "assets/items/*.json" ;;
         asset_mesh) echo "assets/levels/*/*.json" ;;
         asset_wav) echo "assets/audio/*/*.wav" ;;
+        asset_ogg) echo "assets/audio/*/*.ogg" ;;
         asset_png) echo "assets/textures/icons/*.png assets/ads/*.png" ;;
         asset_model) echo "assets/models/*.glb" ;;
         *) echo "" ;;

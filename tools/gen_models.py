@@ -438,7 +438,7 @@ def deer_idle(t):
     }
 
 
-# The laugh's syllables, as in sfx/deer_laugh.wav: the jaw opens on each.
+# The laugh's syllables, as in sfx/deer_laugh.ogg: the jaw opens on each.
 LAUGH_SYLLABLES = [0.05, 0.3, 0.53, 0.74, 0.94, 1.13, 1.34, 1.6]
 
 

@@ -3,18 +3,19 @@
 
   tools/gen_music.py [--out DIR]
 
-final_song.wav: the escape's song, 88 s at 96 beats a minute in D minor. It
+final_song.ogg: the escape's song, 88 s at 96 beats a minute in D minor. It
 starts as a heartbeat under a drone, gains a plucked ostinato, string chords,
 a ticking clock and drums, lifts a semitone for the last stretch, climbs to a
 climax and ends on one last stab that rings out: the player must hear that it
 is over (the exit closes when the file ends).
 
-menu_ambience.wav: a 20 s dark drone for the menu that loops without a seam:
+menu_ambience.ogg: a 20 s dark drone for the menu that loops without a seam:
 every tone completes whole cycles in the loop and the noise is shaped over
 exactly one period.
 
-Seeded, so a rerun writes the same bytes. Needs Debian's python3-numpy.
-PCM 16-bit mono at 22050 Hz; the song is kept under 4 MB.
+Seeded, so a rerun makes the same samples. Needs Debian's python3-numpy and
+vorbis-tools (oggenc). Mono at 22050 Hz, written as Ogg Vorbis (tools/synth.py,
+`save`); the song's PCM is kept under 4 MB.
 """
 import argparse
 import math
@@ -23,7 +24,7 @@ import sys
 
 import numpy as np
 
-from synth import RATE, biquad, coloured, fade_ends, frames, normalise, reverb, soft_clip, write
+from synth import RATE, biquad, coloured, fade_ends, frames, normalise, reverb, save, soft_clip
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels"))
 import scenekit  # noqa: E402
@@ -221,10 +222,10 @@ def main() -> int:
     args = scenekit.art_options(parser, os.path.join(root, "assets", "audio", "music"))
     os.makedirs(args.out, exist_ok=True)
     rng = np.random.default_rng(SEED)
-    for name, make in (("final_song.wav", final_song), ("menu_ambience.wav", menu_ambience)):
+    for stem, make in (("final_song", final_song), ("menu_ambience", menu_ambience)):
         samples = make(rng)
+        name = save(args.out, stem, samples)
         path = os.path.join(args.out, name)
-        write(path, samples)
         print(f"{name}: {len(samples) / RATE:.2f} s, {os.path.getsize(path) // 1024} KB")
     return scenekit.art_finish(args)
 

@@ -7,9 +7,10 @@ Doors (open, close, locked rattle, slam), item pick-up, paper, a typewriter
 key, the lamp's switch, a box set down, the deer's laugh, the monster's feet
 and growl, the scare sting and the UI click. All synthesised from seeded noise,
 pulse trains and resonances (tools/synth.py), so a rerun writes the same
-bytes. Needs Debian's python3-numpy (hence /usr/bin/python3).
+samples. Needs Debian's python3-numpy (hence /usr/bin/python3) and vorbis-tools.
 
-PCM 16-bit mono at 22050 Hz. Peaks stay below full scale: the one-shot player
+Mono at 22050 Hz: PCM 16-bit WAV, or Ogg Vorbis for the clips of 3 s or more
+(tools/synth.py, `save`). Peaks stay below full scale: the one-shot player
 mixes these over breathing, feet and music.
 """
 import argparse
@@ -19,7 +20,7 @@ import sys
 import numpy as np
 
 from synth import (RATE, biquad, coloured, env_ad, fade_ends, frames, hump, normalise, resonator, reverb,
-                   soft_clip, times, trim, voice, write)
+                   save, soft_clip, times, trim, voice)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "levels"))
 import scenekit  # noqa: E402
@@ -261,8 +262,8 @@ def main() -> int:
     os.makedirs(args.out, exist_ok=True)
     total = 0
     for name, samples in sounds():
+        name = save(args.out, name.removesuffix(".wav"), samples)
         path = os.path.join(args.out, name)
-        write(path, samples)
         total += os.path.getsize(path)
         print(f"{name}: {len(samples) / RATE:.2f} s")
     print(f"{total // 1024} KB in all")

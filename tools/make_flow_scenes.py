@@ -105,15 +105,15 @@ TEXTS = {
 # captions show only when they change (the breathing, not every breath).
 CAPTIONS = [
     ("NodrethSteps", "CaptionNodrethSteps", ["audio/sfx/monster_step_left.wav", "audio/sfx/monster_step_right.wav"], ""),
-    ("NodrethGrowl", "CaptionNodrethGrowl", ["audio/sfx/monster_growl.wav"], ""),
-    ("DeerLaugh", "CaptionDeerLaugh", ["audio/sfx/deer_laugh.wav"], ""),
+    ("NodrethGrowl", "CaptionNodrethGrowl", ["audio/sfx/monster_growl.ogg"], ""),
+    ("DeerLaugh", "CaptionDeerLaugh", ["audio/sfx/deer_laugh.ogg"], ""),
     ("DoorSlam", "CaptionDoorSlam", ["audio/sfx/door_slam.wav"], ""),
     ("CrateFall", "CaptionCrateFall", ["audio/sfx/box_thud.wav"], ""),
     ("BreathCalm", "CaptionBreathCalm", ["audio/breathing/breath_short.wav", "audio/breathing/breath_slow.wav"], "breathing"),
     ("BreathCough", "CaptionBreathCough", ["audio/breathing/cough_single.wav", "audio/breathing/cough_double.wav"], "breathing"),
     ("BreathPant", "CaptionBreathPant", ["audio/breathing/endrun_catch.wav", "audio/breathing/endrun_pant.wav"], "breathing"),
     ("BreathScared", "CaptionBreathScared", ["audio/breathing/scared_gasp.wav", "audio/breathing/scared_shiver.wav"], "breathing"),
-    ("FinalSong", "CaptionFinalSong", ["audio/music/final_song.wav"], ""),
+    ("FinalSong", "CaptionFinalSong", ["audio/music/final_song.ogg"], ""),
 ]
 
 
@@ -486,7 +486,7 @@ def level_flow():
             },
         ],
         "children": [
-            {"name": "FinalSong", "components": [{"type": "Engine::AudioSource", "fields": {"clip": "audio/music/final_song.wav", "volume": 0.9, "music": True}}]},
+            {"name": "FinalSong", "components": [{"type": "Engine::AudioSource", "fields": {"clip": "audio/music/final_song.ogg", "volume": 0.9, "music": True}}]},
             {
                 # The way out, lit once the escape begins; reaching it records the finished game.
                 **box("ExitDoor", [1.5, 1.1, 10.97], [1.1, 2.2, 0.06], color=[0.5, 0.55, 0.6, 1], emission=[0.35, 0.4, 0.45]),

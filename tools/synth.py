@@ -7,11 +7,19 @@ colouring is done in the frequency domain, which also makes a clip loop
 without a seam when that is wanted.
 """
 import math
+import os
+import subprocess
+import tempfile
 import wave
 
 import numpy as np
 
 RATE = 22050
+# Sounds this long or longer ship as Ogg Vorbis (a tenth of the size); shorter
+# ones stay WAV, where a compressed file would save little.
+OGG_SECONDS = 3.0
+# oggenc's quality (0..10): 4 keeps the music clean at about 40 kbit/s.
+OGG_QUALITY = 4
 
 
 def frames(seconds):
@@ -154,3 +162,24 @@ def write(path, x):
         w.setsampwidth(2)
         w.setframerate(RATE)
         w.writeframes(data)
+
+
+def write_ogg(path, x):
+    """Encodes with Debian's oggenc (vorbis-tools). A fixed stream serial
+    number makes a rerun write the same bytes with the same encoder."""
+    with tempfile.TemporaryDirectory(prefix="nodreth-ogg-") as scratch:
+        pcm = os.path.join(scratch, "in.wav")
+        write(pcm, x)
+        subprocess.run(["oggenc", "-Q", "-q", str(OGG_QUALITY), "--serial", "1", "-o", path, pcm], check=True)
+
+
+def save(folder, stem, x):
+    """Writes `stem`.ogg or `stem`.wav by the sound's length (OGG_SECONDS),
+    drops the other one if an earlier run left it, and returns the file name."""
+    ogg = len(x) >= frames(OGG_SECONDS)
+    name = stem + (".ogg" if ogg else ".wav")
+    (write_ogg if ogg else write)(os.path.join(folder, name), x)
+    stale = os.path.join(folder, stem + (".wav" if ogg else ".ogg"))
+    if os.path.exists(stale):
+        os.remove(stale)
+    return name

@@ -4,7 +4,7 @@
 # npm's playwright-core (installed into the build tree, never a browser
 # download). The desktop binary (build/nodreth, or NATIVE_BINARY) gives the
 # traces the browser's must match.
-#   tools/web-test.sh [CASE...]     cases: menu scenarios settings remote offline
+#   tools/web-test.sh [CASE...]     cases: menu touch scenarios settings remote offline
 # Screenshots go to build-web/shots/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

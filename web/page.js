@@ -92,12 +92,21 @@
                 .catch(() => {});
         }
         runGame();
-        if (sound && sound.state !== "running") sound.resume();
+        wakeSound();
     });
 
+    // The game's sound context is the newest one the game opened: a game after
+    // "Quit" closes the old and may open the new one frames after the tap, and
+    // a browser that lets sound start only inside a gesture then waits for
+    // the player's next touch or key.
+    function wakeSound() {
+        if (sound && sound.state === "suspended" && page.started && !document.hidden) sound.resume().catch(() => {});
+    }
+    for (const type of ["touchend", "mouseup", "keydown"]) document.addEventListener(type, wakeSound, true);
+
     document.addEventListener("visibilitychange", () => {
-        if (!sound) return;
-        if (document.hidden) sound.suspend(); else if (page.started) sound.resume();
+        if (!document.hidden) wakeSound();
+        else if (sound && sound.state === "running") sound.suspend().catch(() => {});
     });
     // A touch anywhere never scrolls, zooms or selects the page.
     for (const type of ["touchstart", "touchmove", "gesturestart", "dblclick"])

@@ -1,5 +1,6 @@
 #include "engine/audio/AudioClip.h"
 
+#include "engine/audio/OggVorbis.h"
 #include "engine/core/Reflect.h"
 #include "engine/core/FileRead.h"
 
@@ -8,7 +9,7 @@
 #include <cstring>
 #include <fstream>
 
-NODRETH_ASSET(Engine::AudioClip) { type.Extensions({".wav"}); }
+NODRETH_ASSET(Engine::AudioClip) { type.Extensions({".wav", ".ogg"}); }
 
 namespace Engine {
 
@@ -35,13 +36,24 @@ constexpr uint16_t FormatExtensible = 0xFFFE;
 } // namespace
 
 bool AudioClip::LoadFile(const std::string& absolutePath, std::string& error) {
+    // The name decides the reader, and so how large the file may be.
+    const bool ogg = absolutePath.size() >= 4 && absolutePath.compare(absolutePath.size() - 4, 4, ".ogg") == 0;
     std::vector<uint8_t> bytes;
     std::string why;
-    if (ReadFileOfKind(absolutePath, FileKind::Sound, bytes, why) != FileReadResult::Read) {
+    if (ReadFileOfKind(absolutePath, ogg ? FileKind::CompressedSound : FileKind::Sound, bytes, why) != FileReadResult::Read) {
         error = "cannot open the sound file" + (why.empty() ? std::string() : ": " + why);
         return false;
     }
-    return ReadWav(bytes, error);
+    return ogg ? ReadOgg(bytes, error) : ReadWav(bytes, error);
+}
+
+bool AudioClip::ReadOgg(const std::vector<uint8_t>& bytes, std::string& error) {
+    OggVorbis::Sound sound;
+    if (!OggVorbis::Decode(bytes.data(), bytes.size(), sound, error)) return false;
+    m_samples = std::move(sound.samples);
+    m_channels = sound.channels;
+    m_frequency = sound.rate;
+    return true;
 }
 
 bool AudioClip::ReadWav(const std::vector<uint8_t>& bytes, std::string& error) {

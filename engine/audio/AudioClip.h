@@ -1,5 +1,6 @@
 // A sound clip: samples read from a WAV file (PCM 8 or 16 bit, mono or
-// stereo, any sample rate), kept as floats in -1..1 for the mixer.
+// stereo, any sample rate) or an Ogg Vorbis file (mono or stereo), kept as
+// floats in -1..1 for the mixer.
 #pragma once
 
 #include "engine/core/Asset.h"
@@ -20,10 +21,12 @@ public:
     int64_t Frames() const { return m_channels > 0 ? static_cast<int64_t>(m_samples.size()) / m_channels : 0; }
     float Length() const { return m_frequency > 0 ? static_cast<float>(static_cast<double>(Frames()) / m_frequency) : 0.0f; }
 
-    // Reads a WAV file; `error` says what is wrong with one it refuses.
+    // Reads a WAV or, named .ogg, an Ogg Vorbis file; `error` says what is
+    // wrong with one it refuses.
     bool LoadFile(const std::string& absolutePath, std::string& error) override;
     // Same, from bytes already in memory.
     bool ReadWav(const std::vector<uint8_t>& bytes, std::string& error);
+    bool ReadOgg(const std::vector<uint8_t>& bytes, std::string& error);
 
     // A clip read from a file outside the asset cache (tools, tests); named
     // after the file. Empty with `error` set when the file is refused.

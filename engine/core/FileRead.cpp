@@ -113,6 +113,9 @@ size_t FileCap(FileKind kind) {
     case FileKind::Picture: return 80 * MiB;
     // Five minutes of 16-bit stereo at 48 kHz.
     case FileKind::Sound: return 64 * MiB;
+    // Far more than the longest sound a clip may hold decodes from: the
+    // decoder refuses a longer one by its stated length.
+    case FileKind::CompressedSound: return 16 * MiB;
     case FileKind::Font: return 32 * MiB;
     }
     return 0;
@@ -128,6 +131,7 @@ const char* FileKindName(FileKind kind) {
     case FileKind::Model: return "model file";
     case FileKind::Picture: return "picture file";
     case FileKind::Sound: return "sound file";
+    case FileKind::CompressedSound: return "compressed sound file";
     case FileKind::Font: return "font file";
     }
     return "file";

@@ -27,6 +27,7 @@ enum class FileKind {
     Model,       // a glTF model, or a buffer or picture file beside one
     Picture,     // a PNG
     Sound,       // a WAV
+    CompressedSound, // an Ogg Vorbis sound
     Font,        // a TrueType font
 };
 

@@ -16,16 +16,9 @@ namespace {
 
 ScreenRect ToScreen(const HouseAds::Service::Rect& r) { return {r.x, r.y, r.width, r.height}; }
 
-// Creatives stay loaded once seen: scene changes must not reread them.
-const Texture* CreativeTexture(const std::string& path) {
-    static std::map<std::string, std::shared_ptr<Texture>> loaded;
-    auto it = loaded.find(path);
-    if (it == loaded.end()) it = loaded.emplace(path, Assets::Load<Texture>(path)).first;
-    return it->second.get();
-}
-
-void Creative(Canvas2D& canvas, const HouseAds::Ad& ad, const ScreenRect& rect, bool keepAspect) {
-    if (const Texture* t = CreativeTexture(ad.GetCreative().image)) {
+void Creative(AdCreatives& creatives, Canvas2D& canvas, const HouseAds::Ad& ad, const ScreenRect& rect,
+              bool keepAspect) {
+    if (const Texture* t = creatives.Picture(ad.GetCreative().image)) {
         if (keepAspect) canvas.DrawImageKeepAspect(rect, *t);
         else canvas.DrawImage(rect, *t);
     } else {
@@ -35,15 +28,21 @@ void Creative(Canvas2D& canvas, const HouseAds::Ad& ad, const ScreenRect& rect, 
 
 } // namespace
 
-void DrawAds(const HouseAds::Service& ads, Canvas2D& canvas, Vector2 screen) {
+const Texture* AdCreatives::Picture(const std::string& path) {
+    auto it = m_loaded.find(path);
+    if (it == m_loaded.end()) it = m_loaded.emplace(path, m_assets->Load<Texture>(path)).first;
+    return it->second.get();
+}
+
+void DrawAds(const HouseAds::Service& ads, AdCreatives& creatives, Canvas2D& canvas, Vector2 screen) {
     for (const HouseAds::BannerView* banner : ads.DisplayedBanners())
-        Creative(canvas, *banner, ToScreen(HouseAds::Service::BannerRect(*banner, screen)), false);
+        Creative(creatives, canvas, *banner, ToScreen(HouseAds::Service::BannerRect(*banner, screen)), false);
 
     const HouseAds::Ad* cover = ads.Fullscreen();
     if (!cover) return;
     const Color bone{0.9f, 0.87f, 0.8f, 1.0f};
     canvas.FillRect({0, 0, screen.x, screen.y}, {0.015f, 0.015f, 0.02f, 0.97f});
-    Creative(canvas, *cover, ToScreen(HouseAds::Service::CreativeRect(screen)), true);
+    Creative(creatives, canvas, *cover, ToScreen(HouseAds::Service::CreativeRect(screen)), true);
     const float unit = std::min(screen.x, screen.y);
     canvas.DrawText("Ad", {unit * 0.03f, screen.y - unit * 0.05f}, unit * 0.035f, {0.7f, 0.68f, 0.62f, 1.0f});
     if (cover->Kind() == HouseAds::AdKind::RewardedVideo) {

@@ -18,6 +18,7 @@
 #include "engine/gl/UiDrawing.h"
 #include "engine/ui/UiService.h"
 #include "engine/gl/AdsDrawing.h"
+#include "engine/scene/Assets.h"
 #include "engine/services/HouseAds.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -1107,7 +1108,8 @@ struct GLRenderer::Gpu {
     }
 };
 
-GLRenderer::GLRenderer(World& world) : m_world(&world), m_gpu(std::make_unique<Gpu>()) {}
+GLRenderer::GLRenderer(World& world)
+    : m_world(&world), m_adCreatives(Assets::Of(world)), m_gpu(std::make_unique<Gpu>()) {}
 
 GLRenderer::~GLRenderer() = default;
 
@@ -1215,7 +1217,7 @@ void GLRenderer::DrawOverlays(RenderWorld& scene, Vector2 screen) {
     }
     if (const HouseAds::Service* ads = m_world->FindService<HouseAds::Service>()) {
         m_ui.Clear();
-        DrawAds(*ads, m_ui, screen);
+        DrawAds(*ads, m_adCreatives, m_ui, screen);
         DrawCanvas(m_ui, screen);
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/World.h"
+#include "engine/gl/AdsDrawing.h"
 #include "engine/render/Canvas2D.h"
 #include "engine/render/GraphicsQuality.h"
 
@@ -67,6 +68,7 @@ private:
 
     World* m_world;
     Canvas2D m_ui; // the UI's elements, rebuilt every frame
+    AdCreatives m_adCreatives;
     std::unique_ptr<Gpu> m_gpu;
     double m_lastMilliseconds = 0.0;
     std::optional<GraphicsQuality> m_quality;

@@ -39,6 +39,11 @@ struct FetchResponse {
 // checked; a proxy never reroutes the machine's own address.
 void Fetch(FetchRequest request, std::shared_ptr<CancelFlag> cancel, std::function<void(FetchResponse)> done);
 
+// Whether Fetch takes `url`: an http or https address, the scheme in any
+// case. Every backend refuses anything else at once, with the same words.
+bool IsFetchable(const std::string& url);
+inline constexpr const char* kNotFetchable = "only http and https addresses are fetched";
+
 // "https://host:port" of a URL, for log lines ("" when it is not one): the
 // path and query may carry things a log must not keep. `scheme` gets the
 // scheme in lower case.

@@ -115,8 +115,9 @@ void SetScreenshotTaker(ScreenshotTaker taker);
 //   return run.Code();
 class Runner {
 public:
+    // `file` and `world` outlive the runner.
     Runner(World& world, const File& file, std::string fileName, FrameDriver driver = {});
-    ~Runner(); // ends a run that has not ended yet
+    ~Runner(); // ends a run that has not ended yet, putting back what it changed
     Runner(const Runner&) = delete;
     Runner& operator=(const Runner&) = delete;
 

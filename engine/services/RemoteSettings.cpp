@@ -205,7 +205,7 @@ void RemoteSettings::StartFetch() {
         result.fetchedValues = m_fixedValues;
         result.cacheUsable = m_fixedOrigin == ConfigOrigin::Cached;
         result.cacheValues = m_fixedValues;
-        m_world.Service<MainThreadQueue>().Post([this, result] { Complete(result); });
+        m_world.Service<MainThreadQueue>().Post([this, result = std::move(result)]() mutable { Complete(std::move(result)); });
         return;
     }
     m_jobs.push_back(Job{Url(), CacheFolder(), m_limits});
@@ -223,12 +223,46 @@ void TakeCache(std::optional<CacheRecord> cache, RemoteSettings::Result& result)
     result.cacheEtag = std::move(cache->etag);
 }
 
+// What the fetch asks for: the cache's tag lets the server answer "not modified".
+Platform::FetchRequest RequestFor(const RemoteSettings::Job& job, const RemoteSettings::Result& result) {
+    Platform::FetchRequest request;
+    request.url = job.url;
+    request.maxBodyBytes = job.limits.maxBodyBytes;
+    request.connectTimeoutMs = job.limits.connectTimeoutMs;
+    request.totalTimeoutMs = job.limits.totalTimeoutMs;
+    if (result.cacheUsable && result.cacheUrl == job.url && !result.cacheEtag.empty())
+        request.headers.push_back("If-None-Match: " + result.cacheEtag);
+    return request;
+}
+
+// Runs a worker's step; one that throws fails the fetch (which then still
+// completes, so the next one can start) instead of leaving it pending.
+template <class Step>
+bool Guarded(const RemoteSettings::Job& job, RemoteSettings::Result& result, Step step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        result.failure = e.what();
+    } catch (...) {
+        result.failure = "an unknown error";
+    }
+    result.fetched = false;
+    result.fetchedValues.clear();
+    const std::string where = Platform::SiteOf(job.url);
+    result.failure = "Remote settings: the fetch from " + (where.empty() ? std::string("the given address") : where) +
+                     " failed (" + result.failure + ")";
+    return false;
+}
+
 } // namespace
 
-// A fetch is three steps, each off the main thread but the last: read the
-// cache (a worker task), fetch (the platform), then judge the answer and
-// write the cache (a worker task); the main thread only starts them and
-// takes the result.
+// A fetch is three steps: read the cache (a worker job), fetch (the
+// platform), then judge the answer and write the cache (a worker job). Each
+// step starts the next where it finishes, off the main thread, so a frame
+// pays only for the start and for taking the result: a hop through the main
+// thread between steps would cost a frame a wake-up and a copy of the body
+// each time.
 void RemoteSettings::StartNext() {
     if (m_jobs.empty()) return;
     Job job = std::move(m_jobs.front());
@@ -241,34 +275,32 @@ void RemoteSettings::StartNext() {
         // answers without a worker, in the next frame.
         Result result;
         TakeCache(ReadCache(job.cacheFolder), result);
-        m_world.Service<MainThreadQueue>().Post([this, result] { Finish(result); });
+        m_world.Service<MainThreadQueue>().Post([this, result = std::move(result)]() mutable { Finish(std::move(result)); });
         return;
     }
-    m_task = StartTask(
-        m_world, [folder = job.cacheFolder](const Platform::CancelFlag&) { return ReadCache(folder); },
-        [this, job](std::optional<CacheRecord> cache) {
-            Result result;
-            TakeCache(std::move(cache), result);
-            Fetch(job, std::move(result));
+    m_task = m_world.Service<WorkerTasks>().Begin(
+        [this, job = std::move(job)](const std::shared_ptr<Platform::CancelFlag>& cancel,
+                                     std::function<void(std::function<void()>)> complete) {
+            auto deliver = [this, complete](Result result) {
+                auto box = std::make_shared<Result>(std::move(result));
+                complete([this, box] { Finish(std::move(*box)); });
+            };
+            Platform::GetWorkers().Submit(cancel, [job, cancel, deliver](const Platform::CancelFlag&) {
+                Result result;
+                if (!Guarded(job, result, [&] { TakeCache(ReadCache(job.cacheFolder), result); })) return deliver(std::move(result));
+                Platform::Fetch(RequestFor(job, result), cancel, [job, cancel, deliver, result](Platform::FetchResponse response) {
+                    Platform::GetWorkers().Submit(
+                        cancel, [job, deliver, result, response = std::move(response)](const Platform::CancelFlag&) mutable {
+                            Result judged;
+                            if (!Guarded(job, judged, [&] { judged = Judge(job, result, response); })) {
+                                judged.cacheUsable = result.cacheUsable; // what the cache held still answers
+                                judged.cacheValues = std::move(result.cacheValues);
+                            }
+                            deliver(std::move(judged));
+                        });
+                });
+            });
         });
-}
-
-void RemoteSettings::Fetch(const Job& job, Result result) {
-    Platform::FetchRequest request;
-    request.url = job.url;
-    request.maxBodyBytes = job.limits.maxBodyBytes;
-    request.connectTimeoutMs = job.limits.connectTimeoutMs;
-    request.totalTimeoutMs = job.limits.totalTimeoutMs;
-    if (result.cacheUsable && result.cacheUrl == job.url && !result.cacheEtag.empty())
-        request.headers.push_back("If-None-Match: " + result.cacheEtag);
-    m_task = Engine::StartFetch(m_world, std::move(request), [this, job, result](Platform::FetchResponse response) mutable {
-        m_task = StartTask(
-            m_world,
-            [job, result = std::move(result), response = std::move(response)](const Platform::CancelFlag&) mutable {
-                return Judge(job, std::move(result), response);
-            },
-            [this](Result judged) { Finish(judged); });
-    });
 }
 
 RemoteSettings::Result RemoteSettings::Judge(const Job& job, Result result, const Platform::FetchResponse& response) {
@@ -302,18 +334,18 @@ RemoteSettings::Result RemoteSettings::Judge(const Job& job, Result result, cons
     return result;
 }
 
-void RemoteSettings::Finish(const Result& result) {
+void RemoteSettings::Finish(Result result) {
     m_busy = false;
-    Complete(result);
+    Complete(std::move(result));
     StartNext();
 }
 
-void RemoteSettings::Complete(const Result& result) {
+void RemoteSettings::Complete(Result result) {
     --m_inFlight;
     for (const std::string& line : result.logLines) Log::Info(line);
     ConfigResponse response;
     if (result.fetched) {
-        m_config = RuntimeConfig(result.fetchedValues);
+        m_config = RuntimeConfig(std::move(result.fetchedValues));
         m_origin = ConfigOrigin::Remote;
         m_fetchedThisRun = true;
         response.status = ConfigRequestStatus::Success;
@@ -323,7 +355,7 @@ void RemoteSettings::Complete(const Result& result) {
         // earlier run's cache, otherwise nothing.
         if (!m_fetchedThisRun) {
             if (result.cacheUsable) {
-                m_config = RuntimeConfig(result.cacheValues);
+                m_config = RuntimeConfig(std::move(result.cacheValues));
                 m_origin = ConfigOrigin::Cached;
             } else {
                 m_config = RuntimeConfig();

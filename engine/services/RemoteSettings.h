@@ -124,11 +124,10 @@ public:
 
 private:
     void StartNext();
-    void Fetch(const Job& job, Result result);
     // The answer judged and the cache written: a worker's part, touching no world.
     static Result Judge(const Job& job, Result result, const Platform::FetchResponse& response);
-    void Finish(const Result& result);
-    void Complete(const Result& result);
+    void Finish(Result result);
+    void Complete(Result result);
 
     World& m_world;
     // Fetches run one at a time, in the order asked for: the last one asked

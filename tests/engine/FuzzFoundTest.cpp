@@ -5,6 +5,7 @@
 #include "engine/assets/AnimationClip.h"
 #include "engine/assets/Model.h"
 #include "engine/assets/Texture.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/services/HouseAds.h"
 #include "engine/scene/Assets.h"
 #include "tests/engine/scene/SceneTestTypes.h"
@@ -54,6 +55,9 @@ TEST(FuzzFound, EveryFoundInputIsRefusedByItsReader) {
         // A binary model whose one buffer declares no bytes beside a 4-byte data chunk: the glTF
         // library's bounds-checked copy of its first byte threw out of the scene load.
         {"model_buffer_of_no_bytes.glb", typeid(Engine::Model), "/buffers/0/byteLength: must be a whole number of at least 1"},
+        // An Ogg Vorbis file whose comment header gives a comment of 2^32 - 1 bytes: the sound
+        // decoder set aside no room for it and wrote its end marker before its buffer.
+        {"ogg_comment_length_past_packet.ogg", typeid(Engine::AudioClip), "the Vorbis comment header is damaged"},
     };
     for (const Found& found : cases) {
         SCOPED_TRACE(found.file);

@@ -263,6 +263,7 @@ TEST(HostileFiles, NoReaderWaitsOnOrSwallowsAFileThatIsNotAPlainFileOfItsSize) {
         {"scenes/Bad.json", Engine::FileKind::Scene},       {"materials/Bad.json", Engine::FileKind::DataAsset},
         {"models/Bad.glb", Engine::FileKind::Model},        {"models/Bad.gltf", Engine::FileKind::Model},
         {"textures/Bad.png", Engine::FileKind::Picture},    {"audio/Bad.wav", Engine::FileKind::Sound},
+        {"audio/Bad.ogg", Engine::FileKind::CompressedSound},
         {"run.json", Engine::FileKind::Scenario},           {"preferences.json", Engine::FileKind::Preferences},
     };
     for (const Form& form : forms) {

@@ -11,12 +11,27 @@ const { chromium } = require("playwright-core");
 
 export const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
+// How long any wait on the page may take before it counts as a failure. The
+// cases wait on the game's own state, never on a clock, so this only bounds
+// a hung page: a two-core machine busy with other builds has needed more
+// than a minute for a step that takes a second when it is idle.
+export const patience = 240000;
+
 export async function launch() {
-    return chromium.launch({
+    const browser = await chromium.launch({
         executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
         args: ["--no-sandbox", "--enable-unsafe-swiftshader", "--use-angle=swiftshader", "--ignore-gpu-blocklist",
                "--autoplay-policy=no-user-gesture-required"],
     });
+    // Playwright's own 30 s default for taps and page loads, likewise.
+    const newContext = browser.newContext.bind(browser);
+    browser.newContext = async (options) => {
+        const context = await newContext(options);
+        context.setDefaultTimeout(patience);
+        context.setDefaultNavigationTimeout(patience);
+        return context;
+    };
+    return browser;
 }
 
 export function freePort() {

@@ -209,7 +209,7 @@ def interior_1():
             comp("Engine::MeshRenderer", m_material="materials/Wallpaper.json"),
             comp("Systems::Others::InvokeOnOutOfSight", m_onBecameVisible=[
                 call(P + "/Kitchen/CellarWatcher/Growl", pieces.CLIP, "React")])],
-            children=[clip_player("Growl", "audio/sfx/monster_growl.wav", 0.5, delay=0.6)]),
+            children=[clip_player("Growl", "audio/sfx/monster_growl.ogg", 0.5, delay=0.6)]),
         prop("Counter", "KitchenCounter", (-6.6, 0, 10.0), 90),
         prop("Counter2", "KitchenCounter", (-6.6, 0, 12.6), 90),
         prop("Table", "Table", (-3.6, 0, 12.2), 0),
@@ -247,8 +247,8 @@ def interior_1():
                                      m_delay=0.3)]),
         clip_player("Thud", "audio/sfx/box_thud.wav", 1.0, delay=0.9)]
     kitchen[-1].setdefault("children", []).extend([
-        obj("Laugh", components=[comp("Engine::AudioSource", clip="audio/sfx/deer_laugh.wav", loop=True, volume=0.9)]),
-        obj("Sting", components=[comp("Engine::AudioSource", clip="audio/sfx/scare_sting.wav", volume=0.8)])])
+        obj("Laugh", components=[comp("Engine::AudioSource", clip="audio/sfx/deer_laugh.ogg", loop=True, volume=0.9)]),
+        obj("Sting", components=[comp("Engine::AudioSource", clip="audio/sfx/scare_sting.ogg", volume=0.8)])])
     nodreth_path = P + "/Bedroom/NodrethPost/Nodreth"
     study = [
         prop("Desk", "Table", (5.8, 0, 12.4), 0),
@@ -266,7 +266,7 @@ def interior_1():
                  m_onInvokeReact=[call(P + "/Study/Statue/Sting", pieces.CLIP, "React"),
                                   call(P + "/Study/FramePicker", "Systems::Others::ParentChanger", "ChangeParent"),
                                   call(nodreth_path, spawner, "AwakeNodreth")])],
-            children=[clip_player("Sting", "audio/sfx/scare_sting.wav"),
+            children=[clip_player("Sting", "audio/sfx/scare_sting.ogg"),
                       obj("HeadPivot", position=(0, 1.62, 0), components=[
                           comp("Engine::SphereCollider", m_radius=0.25)])]),
         prop("Portrait", "PictureFrame", (6.85, 1.5, 11.0), -90, solid=False),
@@ -527,8 +527,8 @@ def sandbox_room_a(note_text):
              m_terrorclip=deer_path + "/Sting", m_animator=deer_path, m_boneToFollow=DEER_HEAD % deer_path,
              m_timeLaughting=8, m_unlitMaterial="materials/KeyCold.json", m_keyrenderer=key_path)])
     deer.setdefault("children", []).extend([
-        obj("Laugh", components=[comp("Engine::AudioSource", clip="audio/sfx/deer_laugh.wav", loop=True, volume=0.9)]),
-        obj("Sting", components=[comp("Engine::AudioSource", clip="audio/sfx/scare_sting.wav", volume=0.8)])])
+        obj("Laugh", components=[comp("Engine::AudioSource", clip="audio/sfx/deer_laugh.ogg", loop=True, volume=0.9)]),
+        obj("Sting", components=[comp("Engine::AudioSource", clip="audio/sfx/scare_sting.ogg", volume=0.8)])])
     # The key glows warm on the table until the deer falls silent.
     key = obj("Key", position=(0.1, top_of("Table") + 0.02, 0), rotation=(0, 20, 0), scale=(0.18, 0.04, 0.07),
               components=[comp("Engine::MeshRenderer", m_color=[0.85, 0.62, 0.2, 1], m_emission=[0.3, 0.2, 0.05, 1])])
@@ -550,7 +550,7 @@ def sandbox_room_a(note_text):
                  m_changeAtStart=True),
             comp("Systems::Others::HeadStatueController", m_head=statue + "/HeadPivot", m_timeToReact=4.0,
                  m_onInvokeReact=[call(statue + "/Sting", pieces.CLIP, "React")])],
-            children=[pieces.clip_player("Sting", "audio/sfx/scare_sting.wav"),
+            children=[pieces.clip_player("Sting", "audio/sfx/scare_sting.ogg"),
                       obj("HeadPivot", position=(0, 1.62, 0), components=[comp("Engine::SphereCollider", m_radius=0.25)])]),
     ]
 

@@ -253,6 +253,37 @@ def art_options(parser, default_out, argv=None):
     return args
 
 
+def decode_ogg(path):
+    """(rate, channels, samples as floats) of an Ogg Vorbis file, through
+    Debian's oggdec (vorbis-tools)."""
+    import io
+    import subprocess
+    import wave
+
+    import numpy as np
+    pcm = subprocess.run(["oggdec", "-Q", "-o", "-", path], check=True, capture_output=True).stdout
+    with wave.open(io.BytesIO(pcm)) as w:
+        samples = np.frombuffer(w.readframes(w.getnframes()), "<i2").astype(np.float64)
+        return w.getframerate(), w.getnchannels(), samples
+
+
+def same_sound(made, committed, min_snr_db=30.0):
+    """Whether two Ogg Vorbis files are the same sound: an encoder is not
+    bound to write the same bytes on another machine or version, so a
+    generated file that differs from the committed one still matches when
+    both decode to the same rate, channels and length, and to waveforms at
+    least `min_snr_db` apart. (A changed note, seed or level is far below
+    that; the same samples with one least step of noise added, encoded again,
+    decode about 38 dB apart.)"""
+    import numpy as np
+    rate_a, channels_a, a = decode_ogg(made)
+    rate_b, channels_b, b = decode_ogg(committed)
+    if (rate_a, channels_a, len(a)) != (rate_b, channels_b, len(b)):
+        return False
+    noise = float(np.sum((a - b) ** 2))
+    return noise == 0.0 or 10.0 * math.log10(max(float(np.sum(a * a)), 1.0) / noise) >= min_snr_db
+
+
 def art_finish(args, name=None):
     if not args.check:
         return 0
@@ -267,6 +298,8 @@ def art_finish(args, name=None):
             committed = os.path.join(args.committed, relative)
             count += 1
             if not os.path.exists(committed) or not filecmp.cmp(made, committed, shallow=False):
+                if committed.endswith(".ogg") and os.path.exists(committed) and same_sound(made, committed):
+                    continue
                 differs.append(os.path.relpath(committed, ROOT))
     shutil.rmtree(args.out, ignore_errors=True)
     if differs:

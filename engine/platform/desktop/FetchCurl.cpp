@@ -166,11 +166,8 @@ FetchResponse Perform(const FetchRequest& request, const CancelFlag& cancel) {
 void Fetch(FetchRequest request, std::shared_ptr<CancelFlag> cancel, std::function<void(FetchResponse)> done) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    std::string scheme;
-    SiteOf(request.url, &scheme);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (scheme != "http" && scheme != "https") {
-        done(Failed("only http and https addresses are fetched"));
+    if (!IsFetchable(request.url)) {
+        done(Failed(kNotFetchable));
         return;
     }
     GetWorkers().Submit(std::move(cancel), [request = std::move(request), done = std::move(done)](const CancelFlag& c) {

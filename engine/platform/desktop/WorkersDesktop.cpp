@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -18,12 +20,14 @@ namespace {
 class ThreadWorkers final : public Workers {
 public:
     void Submit(std::shared_ptr<CancelFlag> cancel, Job job) override {
-        std::lock_guard lock(m_mutex);
-        m_queue.push_back({std::move(cancel), std::move(job)});
-        // A thread per job waiting, up to the cap: a transfer waiting on a
-        // slow server must not hold up a scene's read.
-        const size_t wanted = std::min(kMaxThreads, m_queue.size() + static_cast<size_t>(m_running.size()));
-        while (m_threads.size() < wanted) m_threads.emplace_back([this] { Run(); });
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back({std::move(cancel), std::move(job)});
+            // A thread per job waiting, up to the cap: a transfer waiting on a
+            // slow server must not hold up a scene's read.
+            const size_t wanted = std::min(kMaxThreads, m_queue.size() + static_cast<size_t>(m_running.size()));
+            while (m_threads.size() < wanted) m_threads.emplace_back([this] { Run(); });
+        }
         m_wake.notify_one();
     }
 
@@ -67,6 +71,13 @@ private:
     };
 
     void Run() {
+        // Background work: a worker woken by the main thread (a job handed
+        // over in a frame) waits for the frame to give up its core instead
+        // of taking it over, with the same share of the processor as ever.
+#ifdef SCHED_BATCH
+        sched_param batch{};
+        ::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &batch);
+#endif
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });

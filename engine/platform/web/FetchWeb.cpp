@@ -96,11 +96,8 @@ void Finished(emscripten_fetch_t* fetch) {
 } // namespace
 
 void Fetch(FetchRequest request, std::shared_ptr<CancelFlag> cancel, std::function<void(FetchResponse)> done) {
-    std::string scheme;
-    SiteOf(request.url, &scheme);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (scheme != "http" && scheme != "https") {
-        done(Failed("only http and https addresses are fetched"));
+    if (!IsFetchable(request.url)) {
+        done(Failed(kNotFetchable));
         return;
     }
     auto t = std::make_unique<Transfer>();

@@ -68,18 +68,19 @@ TEST(FileRead, OnlyARegularFileWithinItsKindsCapIsRead) {
 }
 
 TEST(FileRead, EveryCapHoldsTheGamesOwnFilesWithRoomToGrow) {
-    size_t largest[9] = {};
+    size_t largest[10] = {};
     for (const auto& entry : fs::recursive_directory_iterator(NODRETH_SOURCE_DIR "/assets")) {
         const std::string ext = entry.path().extension().string();
         const size_t size = entry.is_regular_file() ? entry.file_size() : 0;
         const FileKind kind = ext == ".glb" || ext == ".gltf" || ext == ".bin" ? FileKind::Model
                               : ext == ".png"                                  ? FileKind::Picture
                               : ext == ".wav"                                  ? FileKind::Sound
+                              : ext == ".ogg"                                  ? FileKind::CompressedSound
                               : entry.path().parent_path().filename() == "scenes" ? FileKind::Scene
                                                                                    : FileKind::DataAsset;
         largest[static_cast<int>(kind)] = std::max(largest[static_cast<int>(kind)], size);
     }
-    for (int k = 0; k < 9; ++k)
+    for (int k = 0; k < 10; ++k)
         EXPECT_LT(largest[k] * 4, Engine::FileCap(static_cast<FileKind>(k))) << Engine::FileKindName(static_cast<FileKind>(k));
 }
 

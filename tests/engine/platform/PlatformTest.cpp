@@ -2,7 +2,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
+#include "engine/platform/Fetch.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Worker.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,33 @@ TEST(Platform, OnlyWebAddressesOpenAndHeadlessRunsOnlyTraceThem) {
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Info, "opening URL https://example.org/donate"));
     EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "not opening 'file:///etc/passwd'"));
     Platform::SetHeadless(false);
+}
+
+// Every backend's fetch takes the same addresses and refuses the rest at
+// once, before anything goes out.
+TEST(Platform, FetchTakesOnlyHttpAndHttpsAddresses) {
+    const struct {
+        const char* url;
+        bool fetchable;
+    } cases[] = {
+        {"https://example.org/settings.json", true}, {"HTTP://127.0.0.1:8080/x", true},
+        {"file:///etc/passwd", false},               {"ftp://example.org/x", false},
+        {"javascript:alert(1)", false},              {"example.org/settings.json", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Platform::IsFetchable(c.url), c.fetchable) << c.url;
+        if (c.fetchable) continue;
+        bool answered = false;
+        Platform::FetchRequest request;
+        request.url = c.url;
+        Platform::Fetch(request, std::make_shared<Platform::CancelFlag>(), [&](Platform::FetchResponse r) {
+            answered = true;
+            EXPECT_EQ(r.outcome, Platform::FetchResponse::Outcome::Failed) << c.url;
+            EXPECT_EQ(r.error, Platform::kNotFetchable) << c.url;
+        });
+        EXPECT_TRUE(answered) << c.url << ": refused at once";
+    }
 }
 
 TEST(Platform, QuitAndFrameRateReachTheRunningWorld) {
