@@ -27,5 +27,5 @@ for scenario in level_escape level_deaths; do
     python3 -c "print('{\"native\": \"$scenario\", \"seconds\": %.3f}' % ($end - $start))"
 done
 
-echo "== Interior-1 drawn by llvmpipe at 1280x720 (bench_level)"
-"$native/bench_level" --benchmark_filter='BM_LevelFrameDrawn/pursuing:0/shadows:1' 2>/dev/null | tail -3
+echo "== Interior-1 drawn by llvmpipe at each quality, 1280x720 (phone:0) and 844x390 (phone:1) (bench_level)"
+"$native/bench_level" --benchmark_filter='BM_LevelFrameDrawn/pursuing:0/shadows:1/' 2>/dev/null | grep '^BM_' 
