@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser build's figures beside the desktop's, on this machine:
 # download (gzip), navigation to the menu, Interior-1 drawn in SwiftShader at
-# 844x390 and 1280x720 (and natively by llvmpipe, bench_level at 1280x720),
+# 844x390 and 1280x720 (and natively by llvmpipe, bench_level at both sizes),
 # the level's headless frames as wasm under node against the desktop binary,
 # and the page's memory. Needs tools/web.sh build and tools/build.sh build.
 set -euo pipefail
