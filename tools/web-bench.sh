@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The browser build's figures beside the desktop's, on this machine:
 # download (gzip), navigation to the menu, Interior-1 drawn in SwiftShader at
-# 844x390 and 1280x720 (and natively by llvmpipe, bench_level at 1280x720),
+# 844x390 and 1280x720 (and natively by llvmpipe, bench_level at both sizes),
 # the level's headless frames as wasm under node against the desktop binary,
 # and the page's memory. Needs tools/web.sh build and tools/build.sh build.
 set -euo pipefail
@@ -27,5 +27,5 @@ for scenario in level_escape level_deaths; do
     python3 -c "print('{\"native\": \"$scenario\", \"seconds\": %.3f}' % ($end - $start))"
 done
 
-echo "== Interior-1 drawn by llvmpipe at 1280x720 (bench_level)"
-"$native/bench_level" --benchmark_filter='BM_LevelFrameDrawn/pursuing:0/shadows:1' 2>/dev/null | tail -3
+echo "== Interior-1 drawn by llvmpipe at each quality, 1280x720 (phone:0) and 844x390 (phone:1) (bench_level)"
+"$native/bench_level" --benchmark_filter='BM_LevelFrameDrawn/pursuing:0/shadows:1/' 2>/dev/null | grep '^BM_' 
