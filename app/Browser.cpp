@@ -20,6 +20,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/core/World.h"
+#include "engine/input/Fingers.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/gl/GLRenderer.h"
@@ -37,7 +38,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -101,9 +101,8 @@ struct Game {
     bool firstFrameReported = false;
     bool traceLines = false; // `?trace=1`: every world's trace goes to the page
     std::string firstScene = App::kStartScene;
-    // Touch identifiers to pointer ids: the lowest free id from 1, as the window does.
-    std::map<long, int> fingers;
-    bool left = false, right = false, up = false, down = false;
+    Engine::Input::Fingers fingers; // the page's touch identifiers
+    Engine::Input::MoveKeys keys;
     int width = 0, height = 0;
     // Drawing-buffer pixels per CSS pixel: the screen's ratio (at most 2),
     // lowered while the device cannot keep the target rate. `?scale=R` fixes it.
@@ -145,16 +144,6 @@ Engine::Vector2 ToScreen(double x, double y) {
     return {static_cast<float>(x * sx), static_cast<float>(g_game.height - y * sy)};
 }
 
-int PressFinger(long identifier) {
-    int id = 1;
-    auto used = [](int candidate) {
-        return std::any_of(g_game.fingers.begin(), g_game.fingers.end(), [&](const auto& e) { return e.second == candidate; });
-    };
-    while (used(id)) ++id;
-    g_game.fingers[identifier] = id;
-    return id;
-}
-
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
     using Phase = Engine::PointerSample::Phase;
     for (int i = 0; i < e->numTouches; ++i) {
@@ -162,14 +151,14 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void*) {
         if (!t.isChanged) continue;
         const Engine::Vector2 at = ToScreen(t.targetX, t.targetY);
         if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-            Engine::Input::PushPointer({Phase::Down, PressFinger(t.identifier), at});
+            Engine::Input::PushPointer({Phase::Down, g_game.fingers.Press(t.identifier), at});
             continue;
         }
-        const auto found = g_game.fingers.find(t.identifier);
-        if (found == g_game.fingers.end()) continue;
+        const int id = g_game.fingers.Find(t.identifier);
+        if (id == 0) continue;
         const bool lifted = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
-        Engine::Input::PushPointer({lifted ? Phase::Up : Phase::Move, found->second, at});
-        if (lifted) g_game.fingers.erase(found);
+        Engine::Input::PushPointer({lifted ? Phase::Up : Phase::Move, id, at});
+        if (lifted) g_game.fingers.Lift(t.identifier);
     }
     return EM_TRUE; // the page never scrolls, zooms or selects under a finger
 }
@@ -195,13 +184,13 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void*) {
         if (pressed && !e->repeat) Engine::Input::Press(Engine::Input::Command::Pause);
         return EM_TRUE;
     }
-    if (code == "KeyA" || code == "ArrowLeft") g_game.left = pressed;
-    else if (code == "KeyD" || code == "ArrowRight") g_game.right = pressed;
-    else if (code == "KeyW" || code == "ArrowUp") g_game.up = pressed;
-    else if (code == "KeyS" || code == "ArrowDown") g_game.down = pressed;
+    Engine::Input::MoveKeys& keys = g_game.keys;
+    if (code == "KeyA" || code == "ArrowLeft") keys.left = pressed;
+    else if (code == "KeyD" || code == "ArrowRight") keys.right = pressed;
+    else if (code == "KeyW" || code == "ArrowUp") keys.up = pressed;
+    else if (code == "KeyS" || code == "ArrowDown") keys.down = pressed;
     else return EM_FALSE;
-    Engine::Input::SetAxis("Horizontal", static_cast<float>(g_game.right) - static_cast<float>(g_game.left));
-    Engine::Input::SetAxis("Vertical", static_cast<float>(g_game.up) - static_cast<float>(g_game.down));
+    keys.Apply();
     return EM_TRUE;
 }
 
@@ -231,7 +220,7 @@ bool StartWorld() {
     if (g_game.traceLines)
         Engine::Trace::SetSink(*g_game.world, [](const nlohmann::json& line) { nodreth_trace_line(line.dump().c_str()); });
     g_game.world->Service<Engine::GLRenderer>();
-    g_game.fingers.clear();
+    g_game.fingers.Clear();
     g_game.quit = false;
     if (!g_game.world->Service<Engine::SceneLoader>().LoadNow(g_game.firstScene)) {
         Engine::Log::Error("cannot open scene '" + g_game.firstScene + "'");

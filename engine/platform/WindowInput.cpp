@@ -6,21 +6,6 @@
 
 namespace Engine {
 
-int WindowInput::PressFinger(SDL_FingerID finger) {
-    int id = 1;
-    auto used = [&](int candidate) {
-        return std::any_of(m_fingers.begin(), m_fingers.end(), [&](const auto& e) { return e.second == candidate; });
-    };
-    while (used(id)) ++id;
-    m_fingers[finger] = id;
-    return id;
-}
-
-void WindowInput::ApplyKeys() const {
-    Input::SetAxis("Horizontal", static_cast<float>(m_right) - static_cast<float>(m_left));
-    Input::SetAxis("Vertical", static_cast<float>(m_up) - static_cast<float>(m_down));
-}
-
 WindowInput::Outcome WindowInput::Handle(const SDL_Event& e, int width, int height) {
     const auto h = static_cast<float>(height);
     using Phase = PointerSample::Phase;
@@ -35,13 +20,13 @@ WindowInput::Outcome WindowInput::Handle(const SDL_Event& e, int width, int heig
         case SDLK_AC_BACK:
             if (down && !e.key.repeat) Input::Press(Input::Command::Pause);
             return Outcome::Handled;
-        case SDLK_a: case SDLK_LEFT: m_left = down; break;
-        case SDLK_d: case SDLK_RIGHT: m_right = down; break;
-        case SDLK_w: case SDLK_UP: m_up = down; break;
-        case SDLK_s: case SDLK_DOWN: m_down = down; break;
+        case SDLK_a: case SDLK_LEFT: m_keys.left = down; break;
+        case SDLK_d: case SDLK_RIGHT: m_keys.right = down; break;
+        case SDLK_w: case SDLK_UP: m_keys.up = down; break;
+        case SDLK_s: case SDLK_DOWN: m_keys.down = down; break;
         default: return Outcome::Ignored;
         }
-        ApplyKeys();
+        m_keys.Apply();
         return Outcome::Handled;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -61,14 +46,14 @@ WindowInput::Outcome WindowInput::Handle(const SDL_Event& e, int width, int heig
         // Finger positions come as 0..1 of the window, y down.
         const Vector2 at{e.tfinger.x * static_cast<float>(width), (1.0f - e.tfinger.y) * h};
         if (e.type == SDL_FINGERDOWN) {
-            Input::PushPointer({Phase::Down, PressFinger(e.tfinger.fingerId), at});
+            Input::PushPointer({Phase::Down, m_fingers.Press(e.tfinger.fingerId), at});
             return Outcome::Handled;
         }
-        const auto found = m_fingers.find(e.tfinger.fingerId);
-        if (found == m_fingers.end()) return Outcome::Ignored;
+        const int id = m_fingers.Find(e.tfinger.fingerId);
+        if (id == 0) return Outcome::Ignored;
         const bool up = e.type == SDL_FINGERUP;
-        Input::PushPointer({up ? Phase::Up : Phase::Move, found->second, at});
-        if (up) m_fingers.erase(found);
+        Input::PushPointer({up ? Phase::Up : Phase::Move, id, at});
+        if (up) m_fingers.Lift(e.tfinger.fingerId);
         return Outcome::Handled;
     }
     case SDL_WINDOWEVENT:

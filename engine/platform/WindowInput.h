@@ -6,10 +6,11 @@
 // is out of sight; game controllers feed the gamepad's sticks and buttons.
 #pragma once
 
+#include "engine/input/Fingers.h"
+
 #include <SDL.h>
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
 namespace Engine {
@@ -31,12 +32,9 @@ private:
     Outcome HandleButton(uint8_t button, bool down);
     static void ReleaseGamepad();
 
-    int PressFinger(SDL_FingerID finger);
-    void ApplyKeys() const;
-
-    std::map<SDL_FingerID, int> m_fingers;
+    Input::Fingers m_fingers;
     std::vector<SDL_GameController*> m_controllers; // opened as they are plugged in
-    bool m_left = false, m_right = false, m_up = false, m_down = false;
+    Input::MoveKeys m_keys;
 };
 
 } // namespace Engine

@@ -214,6 +214,13 @@ void RemoteSettings::StartFetch() {
 
 namespace {
 
+// The line a failed fetch logs: its site only, never the whole address.
+std::string FetchFailed(const std::string& url, const std::string& why) {
+    const std::string where = Platform::SiteOf(url);
+    return "Remote settings: the fetch from " + (where.empty() ? std::string("the given address") : where) + " failed (" +
+           why + ")";
+}
+
 // The cache's settings, when an earlier run left a usable one.
 void TakeCache(std::optional<CacheRecord> cache, RemoteSettings::Result& result) {
     if (!cache) return;
@@ -249,9 +256,7 @@ bool Guarded(const RemoteSettings::Job& job, RemoteSettings::Result& result, Ste
     }
     result.fetched = false;
     result.fetchedValues.clear();
-    const std::string where = Platform::SiteOf(job.url);
-    result.failure = "Remote settings: the fetch from " + (where.empty() ? std::string("the given address") : where) +
-                     " failed (" + result.failure + ")";
+    result.failure = FetchFailed(job.url, result.failure);
     return false;
 }
 
@@ -319,9 +324,7 @@ RemoteSettings::Result RemoteSettings::Judge(const Job& job, Result result, cons
         result.fetched = true;
     }
     if (!result.fetched) {
-        const std::string where = Platform::SiteOf(job.url);
-        result.failure = "Remote settings: the fetch from " + (where.empty() ? std::string("the given address") : where) +
-                         " failed (" + result.failure + ")";
+        result.failure = FetchFailed(job.url, result.failure);
         return result;
     }
     if (job.cacheFolder.empty() || response.status == 304) return result;
