@@ -382,7 +382,10 @@ struct GLRenderer::Gpu {
         float distance;               // from the eye to the bounds, 0 inside them
         float lights[kLightsPerDraw]; // indices into `lights`, -1 for none
         Faces faces;
+        // Where in the pass it may show past nearer occluders; unbounded until culled.
+        OcclusionBuffer::PixelRect seen{0, 0, kUnbounded, kUnbounded};
     };
+    static constexpr int kUnbounded = 1 << 30;
     struct Ordered {
         uint64_t key;
         float distance;
@@ -405,6 +408,9 @@ struct GLRenderer::Gpu {
     bool occlusionCulling = true;
     size_t hiddenInView = 0; // the last frame's renderers in the camera's frustum left out as hidden
     bool passTurnsFaces = false; // the pass being drawn shows front faces clockwise
+    int passWidth = 0, passHeight = 0; // the pass's pixels, for its scissor
+    bool scissoring = false;
+    OcclusionBuffer::PixelRect scissor;
     std::vector<Matrix4> jointMatrices; // kept: no allocation per frame
     std::vector<Vector4> jointRows;
     GLint hudScreen = -1, hudTexture = -1;
@@ -848,9 +854,11 @@ struct GLRenderer::Gpu {
             const MeshBuffers& buffers = BuffersFor(*draw.mesh);
             glBindVertexArray(buffers.vao);
             PointInstances(pass, i);
+            ScissorRun(i, n);
             glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
             i += n;
         }
+        EndScissor();
         glBindVertexArray(0);
     }
 
@@ -1002,10 +1010,36 @@ struct GLRenderer::Gpu {
             occlusion.AddOccluder(*d.mesh, d.renderer->WorldMatrix(), (d.faces == kFrontMirrored) != passTurnsFaces, d.faces == kBoth);
         }
         const size_t before = draws.size();
-        draws.erase(std::remove_if(draws.begin(), draws.end(),
-                                   [this](const Draw& d) { return occlusion.Hidden(d.renderer->WorldBounds()); }),
-                    draws.end());
+        passWidth = width;
+        passHeight = height;
+        for (Draw& d : draws) d.seen = occlusion.Visible(d.renderer->WorldBounds());
+        draws.erase(std::remove_if(draws.begin(), draws.end(), [](const Draw& d) { return d.seen.Empty(); }), draws.end());
         return before - draws.size();
+    }
+
+    // Scissors a run of draws to where its renderers may show: a room seen
+    // through a doorway is rasterised inside the doorway only. Everything
+    // cut away lies behind nearer occluders and would fail the depth test,
+    // so the picture is the same.
+    void ScissorRun(size_t first, size_t n) {
+        OcclusionBuffer::PixelRect r = draws[order[first].index].seen;
+        for (size_t k = 1; k < n; ++k) {
+            const OcclusionBuffer::PixelRect& o = draws[order[first + k].index].seen;
+            r = {std::min(r.x0, o.x0), std::min(r.y0, o.y0), std::max(r.x1, o.x1), std::max(r.y1, o.y1)};
+        }
+        if (r.x0 <= 0 && r.y0 <= 0 && r.x1 >= passWidth && r.y1 >= passHeight) {
+            EndScissor();
+            return;
+        }
+        if (!scissoring) glEnable(GL_SCISSOR_TEST);
+        if (!scissoring || r.x0 != scissor.x0 || r.y0 != scissor.y0 || r.x1 != scissor.x1 || r.y1 != scissor.y1)
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        scissoring = true;
+        scissor = r;
+    }
+    void EndScissor() {
+        if (scissoring) glDisable(GL_SCISSOR_TEST);
+        scissoring = false;
     }
 
     // Pass 3a: depth only, nearest first, so that the lit pass shades each
@@ -1086,9 +1120,11 @@ struct GLRenderer::Gpu {
             glUniform1i(mesh.skinned, UploadJoints(*draw.renderer, m, mesh.joints) ? 1 : 0);
             glBindVertexArray(buffers.vao);
             PointInstances(kLitPass, i);
+            ScissorRun(i, n);
             glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
             i += n;
         }
+        EndScissor();
         EndCount(kCountLit);
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);
