@@ -25,6 +25,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -57,6 +58,13 @@ constexpr int kPasses = 4;
 // hides), and at most this many triangles in all in one pass.
 constexpr size_t kOccluderTriangles = 512;
 constexpr size_t kOccluderBudget = 8192;
+// A big mesh of few flat faces (a room's walls, floor and ceiling, merged
+// into one) is drawn face by face: each flat part gets its own bounds, so
+// that the wall behind another is culled and scissored apart from the one
+// in view, and only the lights that reach it. Furniture, of many small
+// faces, stays whole and keeps its instanced draws.
+constexpr size_t kMaxParts = 16;
+constexpr float kPartedExtent = 2.5f; // units: smaller meshes stay whole
 
 // Shared by GL 3.3 core and GLES 3.0: only the first line differs.
 // The depth pre-pass and the lit pass use this same vertex shader, and the
@@ -318,11 +326,17 @@ uint32_t LookKey(const SurfaceLook& look) {
 } // namespace
 
 struct GLRenderer::Gpu {
+    // A run of a mesh's indices (as uploaded) and the box of its vertices.
+    struct Part {
+        Bounds bounds;
+        GLsizei first = 0, count = 0;
+    };
     struct MeshBuffers {
         std::shared_ptr<LifeToken> life; // the mesh's; a different token at the same address is a new mesh
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
         bool tangents = false;
+        std::vector<Part> parts; // one for the whole mesh unless it is drawn face by face
     };
     struct TextureObject {
         std::shared_ptr<LifeToken> life;
@@ -376,6 +390,8 @@ struct GLRenderer::Gpu {
         float distance;               // from the eye to the bounds, 0 inside them
         float lights[kLightsPerDraw]; // indices into `lights`, -1 for none
         Faces faces;
+        uint16_t part = 0; // of the mesh's buffers
+        Bounds bounds{};   // the part's, in the world
         // Where in the pass it may show past nearer occluders; unbounded until culled.
         OcclusionBuffer::PixelRect seen{0, 0, kUnbounded, kUnbounded};
     };
@@ -673,7 +689,8 @@ struct GLRenderer::Gpu {
         glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STATIC_DRAW);
+        const std::vector<uint32_t> indices = SplitIntoParts(m, b.parts);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
         const GLsizei stride = kVertexFloats * sizeof(float);
         const int sizes[] = {3, 3, 2, 4, 4, 4};
         size_t offset = 0;
@@ -690,6 +707,65 @@ struct GLRenderer::Gpu {
         glBindVertexArray(0);
         b.indexCount = static_cast<GLsizei>(m.indices.size());
         return b;
+    }
+
+    // The mesh's indices grouped by the plane each triangle lies in, and
+    // those groups as `parts`, when the mesh is big, still and made of few
+    // planes; otherwise its indices as they are and one part.
+    static std::vector<uint32_t> SplitIntoParts(const Mesh& m, std::vector<Part>& parts) {
+        parts.clear();
+        const size_t triangles = m.indices.size() / 3;
+        Bounds whole;
+        for (size_t i = 0; i < m.vertices.size(); ++i) {
+            whole.min = i ? glm::min(whole.min, m.vertices[i]) : m.vertices[i];
+            whole.max = i ? glm::max(whole.max, m.vertices[i]) : m.vertices[i];
+        }
+        const Vector3 extent = whole.Size();
+        const bool parted = m.joints.empty() && triangles <= kOccluderTriangles &&
+                            std::max({extent.x, extent.y, extent.z}) >= kPartedExtent;
+        std::vector<int> planeOf(triangles, 0);
+        if (parted) {
+            // Planes by their normal and offset, rounded: the faces of one wall
+            // are one part, and a sliver of a triangle with no normal joins none.
+            std::vector<std::array<int32_t, 4>> planes;
+            for (size_t t = 0; t < triangles && planes.size() <= kMaxParts; ++t) {
+                const Vector3 a = m.vertices[m.indices[t * 3]], b = m.vertices[m.indices[t * 3 + 1]],
+                              c = m.vertices[m.indices[t * 3 + 2]];
+                const Vector3 cross = glm::cross(b - a, c - a);
+                const float length = glm::length(cross);
+                std::array<int32_t, 4> key{0, 0, 0, INT32_MIN};
+                if (length > 1e-8f) {
+                    const Vector3 n = cross / length;
+                    key = {static_cast<int32_t>(std::lround(n.x * 100.0f)), static_cast<int32_t>(std::lround(n.y * 100.0f)),
+                           static_cast<int32_t>(std::lround(n.z * 100.0f)), static_cast<int32_t>(std::lround(glm::dot(n, a) * 100.0f))};
+                }
+                const auto found = std::find(planes.begin(), planes.end(), key);
+                planeOf[t] = static_cast<int>(found - planes.begin());
+                if (found == planes.end()) planes.push_back(key);
+            }
+            if (planes.size() > kMaxParts || planes.size() < 2) std::fill(planeOf.begin(), planeOf.end(), 0);
+        }
+        const int count = triangles ? 1 + *std::max_element(planeOf.begin(), planeOf.end()) : 0;
+        std::vector<uint32_t> indices;
+        indices.reserve(m.indices.size());
+        for (int plane = 0; plane < count; ++plane) {
+            Part part;
+            part.first = static_cast<GLsizei>(indices.size());
+            for (size_t t = 0; t < triangles; ++t) {
+                if (planeOf[t] != plane) continue;
+                for (size_t k = 0; k < 3; ++k) {
+                    const uint32_t v = m.indices[t * 3 + k];
+                    const Vector3 p = m.vertices[v];
+                    part.bounds.min = indices.size() > static_cast<size_t>(part.first) ? glm::min(part.bounds.min, p) : p;
+                    part.bounds.max = indices.size() > static_cast<size_t>(part.first) ? glm::max(part.bounds.max, p) : p;
+                    indices.push_back(v);
+                }
+            }
+            part.count = static_cast<GLsizei>(indices.size()) - part.first;
+            if (part.count > 0) parts.push_back(part);
+        }
+        if (parts.empty()) parts.push_back({whole, 0, 0});
+        return indices;
     }
 
     // The joints of a skinned renderer into `location`; false when it draws still.
@@ -784,7 +860,7 @@ struct GLRenderer::Gpu {
         order.clear();
         for (size_t i = 0; i < draws.size(); ++i) {
             const Draw& d = draws[i];
-            const uint64_t meshKey = static_cast<uint32_t>(std::hash<const Mesh*>()(d.mesh)) & 0x3fffffffu;
+            const uint64_t meshKey = (static_cast<uint32_t>(std::hash<const Mesh*>()(d.mesh)) + d.part * 2654435761u) & 0x3fffffffu;
             const uint64_t faces = static_cast<uint64_t>(d.faces) << 30;
             uint64_t key = faces | meshKey;
             if (pass == kLitPass) {
@@ -819,7 +895,7 @@ struct GLRenderer::Gpu {
         size_t n = 1;
         for (; first + n < order.size(); ++n) {
             const Draw& b = draws[order[first + n].index];
-            if (b.mesh != a.mesh || b.faces != a.faces || b.renderer->IsPosed() || (byLook && !SameLook(a.look, b.look))) break;
+            if (b.mesh != a.mesh || b.part != a.part || b.faces != a.faces || b.renderer->IsPosed() || (byLook && !SameLook(a.look, b.look))) break;
         }
         return n;
     }
@@ -838,6 +914,13 @@ struct GLRenderer::Gpu {
                               reinterpret_cast<void*>(base + 25 * sizeof(float)));
     }
 
+    // `instances` copies of one part of a bound mesh.
+    static void DrawPart(const MeshBuffers& buffers, uint16_t part, size_t instances) {
+        const Part& p = buffers.parts[part];
+        glDrawElementsInstanced(GL_TRIANGLES, p.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<uintptr_t>(p.first) * sizeof(uint32_t)),
+                                static_cast<GLsizei>(instances));
+    }
+
     // Draws `order` with the depth program (already in use), a run of equals at a time.
     void DrawDepthRuns(int pass) {
         for (size_t i = 0; i < order.size();) {
@@ -849,7 +932,7 @@ struct GLRenderer::Gpu {
             glBindVertexArray(buffers.vao);
             PointInstances(pass, i);
             ScissorRun(i, n);
-            glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+            DrawPart(buffers, draw.part, n);
             i += n;
         }
         EndScissor();
@@ -873,6 +956,7 @@ struct GLRenderer::Gpu {
         for (const Draw& d : draws) {
             mix(&d.renderer, sizeof d.renderer);
             mix(&d.mesh, sizeof d.mesh);
+            mix(&d.part, sizeof d.part);
             if (d.renderer->IsPosed()) mix(&frameNumber, sizeof frameNumber);
             else mix(glm::value_ptr(d.renderer->WorldMatrix()), 16 * sizeof(float));
         }
@@ -887,15 +971,24 @@ struct GLRenderer::Gpu {
         draws.clear();
         for (const Renderer* renderer : scene.Renderers()) {
             const Mesh& m = renderer->DrawnMesh();
-            const Bounds bounds = renderer->WorldBounds();
-            if (m.indices.empty() || !cone.Intersects(bounds)) continue;
+            const Bounds whole = renderer->WorldBounds();
+            if (m.indices.empty() || !cone.Intersects(whole)) continue;
             // Glowing and unlit surfaces (the bulb itself) never block light.
             const SurfaceLook look = renderer->Look();
             if (look.unlit) continue;
-            // Beyond the light's reach a caster can only shade what it does not light.
-            const float distance = Math::Distance(glm::clamp(lightPosition, bounds.min, bounds.max), lightPosition);
-            if (distance >= range) continue;
-            draws.push_back({renderer, &m, look, distance, {-1.0f, -1.0f, -1.0f, -1.0f}, FacesOf(*renderer, m)});
+            const MeshBuffers& buffers = BuffersFor(m);
+            const Faces faces = FacesOf(*renderer, m);
+            for (size_t p = 0; p < buffers.parts.size(); ++p) {
+                const Bounds bounds = buffers.parts.size() == 1 ? whole : buffers.parts[p].bounds.Transformed(renderer->WorldMatrix());
+                if (buffers.parts.size() > 1 && !cone.Intersects(bounds)) continue;
+                // Beyond the light's reach a caster can only shade what it does not light.
+                const float distance = Math::Distance(glm::clamp(lightPosition, bounds.min, bounds.max), lightPosition);
+                if (distance >= range) continue;
+                Draw d{renderer, &m, look, distance, {-1.0f, -1.0f, -1.0f, -1.0f}, faces};
+                d.part = static_cast<uint16_t>(p);
+                d.bounds = bounds;
+                draws.push_back(d);
+            }
         }
         // Nothing in reach changed at all: no need to work out what is seen.
         const uint64_t everything = ShadowSignature(lightViewProjection, map.size);
@@ -973,12 +1066,21 @@ struct GLRenderer::Gpu {
             const Mesh& m = renderer->DrawnMesh();
             if (m.indices.empty()) continue;
             // Cached on the renderer until its transform chain or mesh changes.
-            const Bounds bounds = renderer->WorldBounds();
-            if (!frustum.Intersects(bounds)) continue;
-            const Vector3 nearest = glm::clamp(eye, bounds.min, bounds.max);
-            Draw d{renderer, &m, renderer->Look(), Math::Distance(nearest, eye), {}, FacesOf(*renderer, m)};
-            LightsFor(bounds, d.lights);
-            draws.push_back(d);
+            const Bounds whole = renderer->WorldBounds();
+            if (!frustum.Intersects(whole)) continue;
+            const MeshBuffers& buffers = BuffersFor(m);
+            const SurfaceLook look = renderer->Look();
+            const Faces faces = FacesOf(*renderer, m);
+            for (size_t p = 0; p < buffers.parts.size(); ++p) {
+                const Bounds bounds = buffers.parts.size() == 1 ? whole : buffers.parts[p].bounds.Transformed(renderer->WorldMatrix());
+                if (buffers.parts.size() > 1 && !frustum.Intersects(bounds)) continue;
+                const Vector3 nearest = glm::clamp(eye, bounds.min, bounds.max);
+                Draw d{renderer, &m, look, Math::Distance(nearest, eye), {}, faces};
+                d.part = static_cast<uint16_t>(p);
+                d.bounds = bounds;
+                LightsFor(bounds, d.lights);
+                draws.push_back(d);
+            }
         }
     }
 
@@ -993,6 +1095,7 @@ struct GLRenderer::Gpu {
         for (size_t i = 0; i < draws.size(); ++i) {
             const Draw& d = draws[i];
             if (d.renderer->IsPosed() || d.mesh->indices.size() > kOccluderTriangles * 3) continue;
+            if (i > 0 && draws[i - 1].renderer == d.renderer) continue; // a mesh's other parts: added whole once
             order.push_back({0, d.distance, static_cast<uint32_t>(i)});
         }
         std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) { return a.distance < b.distance; });
@@ -1006,7 +1109,7 @@ struct GLRenderer::Gpu {
         const size_t before = draws.size();
         passWidth = width;
         passHeight = height;
-        for (Draw& d : draws) d.seen = occlusion.Visible(d.renderer->WorldBounds());
+        for (Draw& d : draws) d.seen = occlusion.Visible(d.bounds);
         draws.erase(std::remove_if(draws.begin(), draws.end(), [](const Draw& d) { return d.seen.Empty(); }), draws.end());
         return before - draws.size();
     }
@@ -1115,7 +1218,7 @@ struct GLRenderer::Gpu {
             glBindVertexArray(buffers.vao);
             PointInstances(kLitPass, i);
             ScissorRun(i, n);
-            glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+            DrawPart(buffers, draw.part, n);
             i += n;
         }
         EndScissor();
