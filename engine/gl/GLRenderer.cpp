@@ -50,9 +50,9 @@ constexpr int kVertexFloats = 20;
 constexpr GLuint kInstanceLocation = 6;
 constexpr GLuint kInstanceAttributes = 8;
 constexpr int kInstanceFloats = 16 + 9 + kLightsPerDraw;
-// Instance buffers: the lit pass, the depth pre-pass, each shadow map.
-constexpr int kLitPass = 0, kDepthPass = 1, kShadowPass = 2;
-constexpr int kPasses = 4;
+// Instance buffers: the lit pass, each shadow map.
+constexpr int kLitPass = 0, kShadowPass = 1;
+constexpr int kPasses = 3;
 // Occluders: meshes of at most this many triangles (a room's walls, floor
 // and ceiling; furniture of many small triangles costs the CPU more than it
 // hides), and at most this many triangles in all in one pass.
@@ -67,9 +67,7 @@ constexpr size_t kMaxParts = 16;
 constexpr float kPartedExtent = 2.5f; // units: smaller meshes stay whole
 
 // Shared by GL 3.3 core and GLES 3.0: only the first line differs.
-// The depth pre-pass and the lit pass use this same vertex shader, and the
-// lit pass keeps only fragments whose depth equals the pre-pass's: the
-// position must come out bit for bit the same in both programs.
+// The shadow maps and the lit pass use this same vertex shader.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -87,7 +85,6 @@ uniform int uSkinned;
 uniform vec4 uJoints[192];
 uniform vec3 uCameraPosition;
 uniform float uFogDensity;
-invariant gl_Position;
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
@@ -218,7 +215,7 @@ void main() {
 }
 )";
 
-// The pre-pass and the shadow maps only write depth.
+// The shadow maps only write depth.
 constexpr const char* kDepthFragment = R"(
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
@@ -391,6 +388,7 @@ struct GLRenderer::Gpu {
         float lights[kLightsPerDraw]; // indices into `lights`, -1 for none
         Faces faces;
         uint16_t part = 0; // of the mesh's buffers
+        bool bigFace = false; // one flat part of a big mesh drawn face by face
         Bounds bounds{};   // the part's, in the world
         // Where in the pass it may show past nearer occluders; unbounded until culled.
         OcclusionBuffer::PixelRect seen{0, 0, kUnbounded, kUnbounded};
@@ -425,7 +423,7 @@ struct GLRenderer::Gpu {
     std::vector<Vector4> jointRows;
     GLint hudScreen = -1, hudTexture = -1;
     // Per-pass fragment counts (benchmarks): a query per counted pass.
-    enum Counted { kCountLampMap, kCountBulbMap, kCountDepth, kCountLit, kCountOverlays, kCounted };
+    enum Counted { kCountLampMap, kCountBulbMap, kCountLit, kCountOverlays, kCounted };
     bool counting = false;
     GLuint fragmentQueries[kCounted] = {};
     GLuint litSamplesQuery = 0; // samples that pass the lit pass's depth test: the pixels it shades
@@ -460,8 +458,7 @@ struct GLRenderer::Gpu {
         fragments = PassFragments{};
 #ifndef __EMSCRIPTEN__
         if (!counting) return;
-        double* out[kCounted] = {&fragments.shadowMaps[0], &fragments.shadowMaps[1], &fragments.depthPrePass,
-                                 &fragments.litPass, &fragments.overlays};
+        double* out[kCounted] = {&fragments.shadowMaps[0], &fragments.shadowMaps[1], &fragments.litPass, &fragments.overlays};
         for (int i = 0; i < kCounted; ++i) {
             GLuint64 n = 0;
             if (counted[i]) glGetQueryObjectui64v(fragmentQueries[i], GL_QUERY_RESULT, &n);
@@ -853,9 +850,9 @@ struct GLRenderer::Gpu {
     }
 
     // Sorts `draws` into `order` and writes their instance data into pass
-    // `pass`'s buffer. The lit pass groups equal looks, then meshes, then
-    // the nearest first; depth passes draw the nearest first, in coarse
-    // steps so that equal meshes at about one distance still share a draw.
+    // `pass`'s buffer: the nearest first, in coarse steps so that equal
+    // meshes (and, in the lit pass, looks) at about one distance still share
+    // a draw; the lit pass draws the big faces of rooms after the rest.
     void Order(int pass) {
         order.clear();
         for (size_t i = 0; i < draws.size(); ++i) {
@@ -863,11 +860,16 @@ struct GLRenderer::Gpu {
             const uint64_t meshKey = (static_cast<uint32_t>(std::hash<const Mesh*>()(d.mesh)) + d.part * 2654435761u) & 0x3fffffffu;
             const uint64_t faces = static_cast<uint64_t>(d.faces) << 30;
             uint64_t key = faces | meshKey;
-            if (pass == kLitPass) {
-                key |= static_cast<uint64_t>(LookKey(d.look)) << 32;
+            // Steps of a quarter of a doubling of the distance: 0.5 m near the eye, 2 m at 8 m.
+            const auto step = static_cast<uint64_t>(std::min(4.0f * std::log2(1.0f + d.distance), 255.0f));
+            if (pass == kLitPass && d.bigFace) {
+                // A room's faces go last, nearest first, each on its own:
+                // they surround what stands in the room, and seldom lie in
+                // front of each other.
+                key = (1ull << 63) | static_cast<uint64_t>(std::min(d.distance, 1e6f) * 1024.0f);
+            } else if (pass == kLitPass) {
+                key |= (step << 48) | (static_cast<uint64_t>(LookKey(d.look) & 0xffffu) << 32);
             } else {
-                // Steps of a quarter of a doubling of the distance: 0.5 m near the eye, 2 m at 8 m.
-                const auto step = static_cast<uint64_t>(std::min(4.0f * std::log2(1.0f + d.distance), 255.0f));
                 key |= step << 32;
             }
             order.push_back({key, d.distance, static_cast<uint32_t>(i)});
@@ -926,6 +928,7 @@ struct GLRenderer::Gpu {
         for (size_t i = 0; i < order.size();) {
             const Draw& draw = draws[order[i].index];
             const size_t n = RunLength(i, false);
+
             SetFaces(draw.faces);
             glUniform1i(depth.skinned, UploadJoints(*draw.renderer, *draw.mesh, depth.joints) ? 1 : 0);
             const MeshBuffers& buffers = BuffersFor(*draw.mesh);
@@ -1077,6 +1080,7 @@ struct GLRenderer::Gpu {
                 const Vector3 nearest = glm::clamp(eye, bounds.min, bounds.max);
                 Draw d{renderer, &m, look, Math::Distance(nearest, eye), {}, faces};
                 d.part = static_cast<uint16_t>(p);
+                d.bigFace = buffers.parts.size() > 1;
                 d.bounds = bounds;
                 LightsFor(bounds, d.lights);
                 draws.push_back(d);
@@ -1139,26 +1143,17 @@ struct GLRenderer::Gpu {
         scissoring = false;
     }
 
-    // Pass 3a: depth only, nearest first, so that the lit pass shades each
-    // visible pixel once.
-    void DepthPrePass(const Matrix4& viewProjection) {
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    // Pass 3b: the lit surfaces, nearest first: what stands in the rooms,
+    // then the big faces of the rooms around it (see Order), so that each
+    // visible pixel is shaded about once without a depth pre-pass. A
+    // software rasteriser (llvmpipe here, a phone's browser without a
+    // strong GPU) pays for every block of pixels it rasterises, hidden or
+    // not, and a pre-pass made it rasterise every surface twice; with rooms
+    // drawn face by face the nearest-first order leaves little to shade
+    // twice, and the frame is as fast with less rasterised.
+    void LitPass(const Matrix4& viewProjection, Vector3 eye, const RenderSettings& s, const QualityPreset& preset, float exposure) {
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
-        glUseProgram(depthProgram);
-        glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        passTurnsFaces = TurnsFacesOver(viewProjection);
-        BeginCount(kCountDepth);
-        Order(kDepthPass);
-        DrawDepthRuns(kDepthPass);
-        EndCount(kCountDepth);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    }
-
-    // Pass 3b: the lit surfaces, where their depth equals the pre-pass's.
-    void LitPass(const Matrix4& viewProjection, Vector3 eye, const RenderSettings& s, const QualityPreset& preset, float exposure) {
-        glDepthMask(GL_FALSE);
-        glDepthFunc(GL_EQUAL);
         glUseProgram(meshProgram);
         glUniform1iv(mesh.shadowLight, 2, shadowLight);
         glUniformMatrix4fv(mesh.shadowMatrix, 2, GL_FALSE, glm::value_ptr(shadowMatrix[0]));
@@ -1288,7 +1283,7 @@ void GLRenderer::Render() {
 
 double GLRenderer::PassFragments::Total() const {
     if (litPass < 0.0) return -1.0;
-    return shadowMaps[0] + shadowMaps[1] + depthPrePass + litPass + overlays;
+    return shadowMaps[0] + shadowMaps[1] + litPass + overlays;
 }
 
 void GLRenderer::CountFragments(bool on) {
@@ -1341,7 +1336,6 @@ void GLRenderer::DrawView(RenderWorld& scene, Vector2 screen, const QualityPrese
     gpu.CollectView(scene, frustum, eye);
     gpu.passTurnsFaces = Gpu::TurnsFacesOver(viewProjection);
     gpu.hiddenInView = gpu.CullHidden(viewProjection, scaled ? width : static_cast<int>(screen.x), scaled ? height : static_cast<int>(screen.y));
-    gpu.DepthPrePass(viewProjection);
     gpu.LitPass(viewProjection, eye, settings ? *settings : defaults, preset, scene.exposure);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
