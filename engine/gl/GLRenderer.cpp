@@ -414,7 +414,7 @@ struct GLRenderer::Gpu {
     // What the nearest big surfaces hide in the pass being drawn.
     OcclusionBuffer occlusion;
     bool occlusionCulling = true;
-    size_t hiddenInView = 0; // the last frame's renderers in the camera's frustum left out as hidden
+    size_t hiddenInView = 0, drawnInView = 0; // the last frame's draws in the camera's frustum left out as hidden, and drawn
     bool passTurnsFaces = false; // the pass being drawn shows front faces clockwise
     int passWidth = 0, passHeight = 0; // the pass's pixels, for its scissor
     bool scissoring = false;
@@ -1300,6 +1300,8 @@ void GLRenderer::SetOcclusionCulling(bool on) { m_gpu->occlusionCulling = on; }
 
 size_t GLRenderer::LastHidden() const { return m_gpu->hiddenInView; }
 
+size_t GLRenderer::LastDrawn() const { return m_gpu->drawnInView; }
+
 // The main camera's view: lights, shadow maps, the opaque scene, drawn at
 // the quality's scale of the screen and stretched onto it.
 void GLRenderer::DrawView(RenderWorld& scene, Vector2 screen, const QualityPreset& preset) {
@@ -1336,6 +1338,7 @@ void GLRenderer::DrawView(RenderWorld& scene, Vector2 screen, const QualityPrese
     gpu.CollectView(scene, frustum, eye);
     gpu.passTurnsFaces = Gpu::TurnsFacesOver(viewProjection);
     gpu.hiddenInView = gpu.CullHidden(viewProjection, scaled ? width : static_cast<int>(screen.x), scaled ? height : static_cast<int>(screen.y));
+    gpu.drawnInView = gpu.draws.size();
     gpu.LitPass(viewProjection, eye, settings ? *settings : defaults, preset, scene.exposure);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);

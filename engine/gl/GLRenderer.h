@@ -57,8 +57,11 @@ public:
     // Leaving out of each pass what the nearest walls hide (on by default;
     // off for comparing pictures).
     void SetOcclusionCulling(bool on);
-    // How many renderers in the camera's frustum the last frame left out as hidden.
+    // How many draws (a renderer, or one flat face of a big room mesh) in
+    // the camera's frustum the last frame left out as hidden, and how many
+    // it drew.
     size_t LastHidden() const;
+    size_t LastDrawn() const;
     const PassFragments& LastFragments() const;
 
 private:
