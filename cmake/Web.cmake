@@ -8,8 +8,14 @@ if(NOT DEFINED WEB_SYSROOT)
 endif()
 
 # Exceptions are how the engine reports bad data and dead handles.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+set(NODRETH_WEB_EXCEPTIONS "js" CACHE STRING "How the page's code throws: js (through the page's JavaScript) or wasm (the engine's own instructions)")
+if(NODRETH_WEB_EXCEPTIONS STREQUAL "wasm")
+  add_compile_options(-fwasm-exceptions)
+  add_link_options(-fwasm-exceptions)
+else()
+  add_compile_options(-fexceptions)
+  add_link_options(-fexceptions)
+endif()
 
 function(nodreth_web_library name)
   add_library(${name} INTERFACE IMPORTED)
