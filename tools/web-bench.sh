@@ -25,33 +25,37 @@ fi
 echo "== the level's headless frames: wasm under node beside the desktop binary"
 # Per scenario: the whole run's wall time, and the steady frames of the level
 # (Interior-1 loaded, nothing loading) as their median and mean step time.
+# The page plays each scenario twice: the first run ("cold") includes node
+# compiling the code as it goes, the second ("warm") runs optimised code, as
+# a page does after its first minutes or from the browser's code cache.
 # Pin the script to one core (taskset -c 2 tools/web-bench.sh) for one core each.
 times="$(mktemp)"; trap 'rm -f "$times"' EXIT
 for scenario in level_escape level_deaths level_song_over; do
-    wasm="$(node bench/web_node_frame.cjs "$site" "$scenario")"
+    wasm="$(node bench/web_node_frame.cjs "$site" "$scenario" 2)"
     start=$(date +%s.%N)
     "$native/nodreth" --headless --scenario "tests/scenarios/$scenario.json" --trace /dev/null --frame-times "$times"
     end=$(date +%s.%N)
     python3 - "$scenario" "$wasm" "$times" "$start" "$end" <<'PY'
 import json, sys
 scenario, wasm, times, start, end = sys.argv[1:]
-w = json.loads(wasm)
-n = {"seconds": float(end) - float(start), "frameTimes": json.load(open(times))}
+runs = [json.loads(line) for line in wasm.splitlines()]
+native = {"seconds": float(end) - float(start), "frameTimes": json.load(open(times))}
 def level(r):
-    return r["frameTimes"]["scenes"].get("Interior-1", {"medianMicros": float("nan"), "meanMicros": float("nan"), "frames": 0})
-lw, ln = level(w), level(n)
-print(json.dumps({"scenario": scenario, "frames": w["frames"],
-    "whole": {"wasmSeconds": round(w["seconds"], 3), "nativeSeconds": round(n["seconds"], 3),
-              "ratio": round(w["seconds"] / n["seconds"], 2)},
-    "levelFrame": {"steadyFrames": lw["frames"],
-                   "wasmMedianMicros": round(lw["medianMicros"], 1), "nativeMedianMicros": round(ln["medianMicros"], 1),
-                   "medianRatio": round(lw["medianMicros"] / ln["medianMicros"], 2),
-                   "wasmMeanMicros": round(lw["meanMicros"], 1), "nativeMeanMicros": round(ln["meanMicros"], 1),
-                   "meanRatio": round(lw["meanMicros"] / ln["meanMicros"], 2)},
-    "loading": {"wasmSeconds": round(w["frameTimes"]["loadingSeconds"], 3),
-                "nativeSeconds": round(n["frameTimes"]["loadingSeconds"], 3)}}))
+    return r["frameTimes"]["scenes"]["Interior-1"]
+n = level(native)
+for name, w in zip(["cold", "warm"], runs):
+    l = level(w)
+    print(json.dumps({"scenario": scenario, "wasm": name, "frames": w["frames"], "sameTrace": w["same"],
+        "levelFrame": {"steadyFrames": l["frames"],
+                       "medianMicros": [round(l["medianMicros"], 1), round(n["medianMicros"], 1),
+                                        round(l["medianMicros"] / n["medianMicros"], 2)],
+                       "meanMicros": [round(l["meanMicros"], 1), round(n["meanMicros"], 1),
+                                      round(l["meanMicros"] / n["meanMicros"], 2)]},
+        "wholeSeconds": [round(w["seconds"], 3), round(native["seconds"], 3), round(w["seconds"] / native["seconds"], 2)],
+        "loadingSeconds": [round(w["frameTimes"]["loadingSeconds"], 3), round(native["frameTimes"]["loadingSeconds"], 3)]}))
 PY
 done
+echo "(each figure: [wasm, native, wasm/native])"
 
 [ "$only" = all ] || exit 0
 echo "== Interior-1 drawn by llvmpipe at each quality, 1280x720 (phone:0) and 844x390 (phone:1) (bench_level)"
