@@ -141,12 +141,13 @@ uniform sampler2DShadow uShadowMap1;  // a point light's, looking down
 uniform vec2 uUvScale;
 uniform float uExposure; // the player's brightness, on the final linear colour
 out vec4 fragColor;
-float Lit(sampler2DShadow map, mat4 shadowMatrix, vec3 world, vec3 n, vec3 l) {
+// `facing`: n·l, for a bias that grows as the light grazes the surface.
+float Lit(sampler2DShadow map, mat4 shadowMatrix, vec3 world, vec3 n, float facing) {
     vec4 p = shadowMatrix * vec4(world + n * 0.02, 1.0);
     if (p.w <= 0.0) return 1.0;
     vec3 q = p.xyz / p.w;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
-    float bias = 0.0005 + 0.002 * (1.0 - max(dot(n, l), 0.0));
+    float bias = 0.0005 + 0.002 * (1.0 - facing);
     // One tap of the hardware-filtered compare: a texel-wide soft edge. A
     // software rasteriser pays for every tap on every lit pixel, and four
     // taps cost a quarter of the frame for an edge a texel softer.
@@ -168,7 +169,13 @@ void main() {
         if (dot(n, toEye) < 0.0) n = -n; // both faces of planes and open meshes
         vec3 light = uAmbient;
         // Only this draw's lights, those whose range meets its bounds; a
-        // fragment beyond a light's range pays one distance for it.
+        // fragment beyond a light's range pays one distance for it. The two
+        // shadowed lights' shares wait for the loop's end: a software
+        // rasteriser runs both sides of a branch that differs between pixels,
+        // so a tap inside the loop was paid for by every light of every pixel
+        // (eight taps where two do).
+        vec3 shadowed0 = vec3(0.0), shadowed1 = vec3(0.0);
+        float facing0 = 0.0, facing1 = 0.0;
         for (int k = 0; k < 4; ++k) {
             int i = int(vLights[k]);
             if (i < 0) break;
@@ -188,10 +195,13 @@ void main() {
             }
             float facing = max(dot(n, l), 0.0);
             if (falloff * facing <= 0.0) continue;
-            if (i == uShadowLight[0]) falloff *= Lit(uShadowMap0, uShadowMatrix[0], vWorldPosition, n, l);
-            else if (i == uShadowLight[1]) falloff *= Lit(uShadowMap1, uShadowMatrix[1], vWorldPosition, n, l);
-            light += uLightColorKind[i].rgb * facing * falloff;
+            vec3 share = uLightColorKind[i].rgb * facing * falloff;
+            if (i == uShadowLight[0]) { shadowed0 = share; facing0 = facing; }
+            else if (i == uShadowLight[1]) { shadowed1 = share; facing1 = facing; }
+            else light += share;
         }
+        if (facing0 > 0.0) light += shadowed0 * Lit(uShadowMap0, uShadowMatrix[0], vWorldPosition, n, facing0);
+        if (facing1 > 0.0) light += shadowed1 * Lit(uShadowMap1, uShadowMatrix[1], vWorldPosition, n, facing1);
         color *= light;
     }
     color += uEmission;
@@ -372,7 +382,10 @@ struct GLRenderer::Gpu {
         float distance;               // from the eye to the bounds, 0 inside them
         float lights[kLightsPerDraw]; // indices into `lights`, -1 for none
         Faces faces;
+        // Where in the pass it may show past nearer occluders; unbounded until culled.
+        OcclusionBuffer::PixelRect seen{0, 0, kUnbounded, kUnbounded};
     };
+    static constexpr int kUnbounded = 1 << 30;
     struct Ordered {
         uint64_t key;
         float distance;
@@ -395,6 +408,9 @@ struct GLRenderer::Gpu {
     bool occlusionCulling = true;
     size_t hiddenInView = 0; // the last frame's renderers in the camera's frustum left out as hidden
     bool passTurnsFaces = false; // the pass being drawn shows front faces clockwise
+    int passWidth = 0, passHeight = 0; // the pass's pixels, for its scissor
+    bool scissoring = false;
+    OcclusionBuffer::PixelRect scissor;
     std::vector<Matrix4> jointMatrices; // kept: no allocation per frame
     std::vector<Vector4> jointRows;
     GLint hudScreen = -1, hudTexture = -1;
@@ -838,9 +854,11 @@ struct GLRenderer::Gpu {
             const MeshBuffers& buffers = BuffersFor(*draw.mesh);
             glBindVertexArray(buffers.vao);
             PointInstances(pass, i);
+            ScissorRun(i, n);
             glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
             i += n;
         }
+        EndScissor();
         glBindVertexArray(0);
     }
 
@@ -992,10 +1010,36 @@ struct GLRenderer::Gpu {
             occlusion.AddOccluder(*d.mesh, d.renderer->WorldMatrix(), (d.faces == kFrontMirrored) != passTurnsFaces, d.faces == kBoth);
         }
         const size_t before = draws.size();
-        draws.erase(std::remove_if(draws.begin(), draws.end(),
-                                   [this](const Draw& d) { return occlusion.Hidden(d.renderer->WorldBounds()); }),
-                    draws.end());
+        passWidth = width;
+        passHeight = height;
+        for (Draw& d : draws) d.seen = occlusion.Visible(d.renderer->WorldBounds());
+        draws.erase(std::remove_if(draws.begin(), draws.end(), [](const Draw& d) { return d.seen.Empty(); }), draws.end());
         return before - draws.size();
+    }
+
+    // Scissors a run of draws to where its renderers may show: a room seen
+    // through a doorway is rasterised inside the doorway only. Everything
+    // cut away lies behind nearer occluders and would fail the depth test,
+    // so the picture is the same.
+    void ScissorRun(size_t first, size_t n) {
+        OcclusionBuffer::PixelRect r = draws[order[first].index].seen;
+        for (size_t k = 1; k < n; ++k) {
+            const OcclusionBuffer::PixelRect& o = draws[order[first + k].index].seen;
+            r = {std::min(r.x0, o.x0), std::min(r.y0, o.y0), std::max(r.x1, o.x1), std::max(r.y1, o.y1)};
+        }
+        if (r.x0 <= 0 && r.y0 <= 0 && r.x1 >= passWidth && r.y1 >= passHeight) {
+            EndScissor();
+            return;
+        }
+        if (!scissoring) glEnable(GL_SCISSOR_TEST);
+        if (!scissoring || r.x0 != scissor.x0 || r.y0 != scissor.y0 || r.x1 != scissor.x1 || r.y1 != scissor.y1)
+            glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        scissoring = true;
+        scissor = r;
+    }
+    void EndScissor() {
+        if (scissoring) glDisable(GL_SCISSOR_TEST);
+        scissoring = false;
     }
 
     // Pass 3a: depth only, nearest first, so that the lit pass shades each
@@ -1076,9 +1120,11 @@ struct GLRenderer::Gpu {
             glUniform1i(mesh.skinned, UploadJoints(*draw.renderer, m, mesh.joints) ? 1 : 0);
             glBindVertexArray(buffers.vao);
             PointInstances(kLitPass, i);
+            ScissorRun(i, n);
             glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
             i += n;
         }
+        EndScissor();
         EndCount(kCountLit);
         glBindVertexArray(0);
         glDepthMask(GL_TRUE);

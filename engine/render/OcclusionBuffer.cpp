@@ -4,6 +4,7 @@
 #include "engine/core/Ref.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace Engine {
@@ -258,18 +259,21 @@ void OcclusionBuffer::AddPolygon(const Vector4* in, const bool* innerIn, int cou
     }
 }
 
-bool OcclusionBuffer::Hidden(const Bounds& bounds) const {
-    if (m_tiles.empty()) return false;
+bool OcclusionBuffer::Hidden(const Bounds& bounds) const { return Visible(bounds).Empty(); }
+
+OcclusionBuffer::PixelRect OcclusionBuffer::Visible(const Bounds& bounds) const {
+    const PixelRect whole{0, 0, std::max(m_width, 1), std::max(m_height, 1)}; // never empty: empty means hidden
+    if (m_tiles.empty()) return whole;
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f, nearest = 0.0f;
     for (int c = 0; c < 8; ++c) {
         const Vector3 corner((c & 1) ? bounds.max.x : bounds.min.x, (c & 2) ? bounds.max.y : bounds.min.y,
                              (c & 4) ? bounds.max.z : bounds.min.z);
         const Vector4 p = m_viewProjection * Vector4(corner, 1.0f);
-        if (!(p.z + p.w >= 0.0f) || !(p.w > 1e-6f)) return false; // reaches the near plane
+        if (!(p.z + p.w >= 0.0f) || !(p.w > 1e-6f)) return whole; // reaches the near plane
         const float q = 1.0f / p.w;
         const float sx = (p.x * q * 0.5f + 0.5f) * static_cast<float>(m_width);
         const float sy = (p.y * q * 0.5f + 0.5f) * static_cast<float>(m_height);
-        if (!std::isfinite(sx) || !std::isfinite(sy)) return false;
+        if (!std::isfinite(sx) || !std::isfinite(sy)) return whole;
         if (c == 0) {
             minX = maxX = sx;
             minY = maxY = sy;
@@ -288,21 +292,29 @@ bool OcclusionBuffer::Hidden(const Bounds& bounds) const {
     const int s1 = std::min(m_width - 1, static_cast<int>(std::floor(std::clamp(maxX, -2.0f, w + 2.0f) + 0.5f)));
     const int r0 = std::max(0, static_cast<int>(std::ceil(std::clamp(minY, -2.0f, h + 2.0f) - 1.5f)));
     const int r1 = std::min(m_height - 1, static_cast<int>(std::floor(std::clamp(maxY, -2.0f, h + 2.0f) + 0.5f)));
-    if (s0 > s1 || r0 > r1) return false;
+    // Off the pass's pixels: the frustum test's to judge, not this buffer's.
+    if (s0 > s1 || r0 > r1) return whole;
     const float need = nearest * (1.0f + kNearer);
+    PixelRect seen{m_width, m_height, 0, 0};
     for (int ty = r0 / kTile; ty <= r1 / kTile; ++ty) {
         const int j0 = std::max(r0, ty * kTile) - ty * kTile, j1 = std::min(r1, ty * kTile + kTile - 1) - ty * kTile;
         for (int tx = s0 / kTile; tx <= s1 / kTile; ++tx) {
             const Tile& tile = m_tiles[static_cast<size_t>(ty) * static_cast<size_t>(m_tilesX) + static_cast<size_t>(tx)];
-            if (!(tile.nearness > need)) return false;
             const int i0 = std::max(s0, tx * kTile) - tx * kTile, i1 = std::min(s1, tx * kTile + kTile - 1) - tx * kTile;
             const uint64_t row = ((1ull << (i1 - i0 + 1)) - 1ull) << i0;
             uint64_t wanted = 0;
             for (int j = j0; j <= j1; ++j) wanted |= row << (j * kTile);
-            if ((tile.mask & wanted) != wanted) return false;
+            // Where the occluders here may lie behind the box, none of its samples is known hidden.
+            const uint64_t open = tile.nearness > need ? wanted & ~tile.mask : wanted;
+            if (!open) continue;
+            uint64_t columns = 0;
+            for (uint64_t bits = open; bits; bits >>= kTile) columns |= bits & 0xffu;
+            const int x0 = tx * kTile + std::countr_zero(columns), x1 = tx * kTile + (63 - std::countl_zero(columns)) + 1;
+            const int y0 = ty * kTile + std::countr_zero(open) / kTile, y1 = ty * kTile + (63 - std::countl_zero(open)) / kTile + 1;
+            seen = {std::min(seen.x0, x0), std::min(seen.y0, y0), std::max(seen.x1, x1), std::max(seen.y1, y1)};
         }
     }
-    return true;
+    return seen.Empty() ? PixelRect{} : seen;
 }
 
 } // namespace Engine

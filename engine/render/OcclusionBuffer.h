@@ -37,10 +37,22 @@ public:
     // whether a front face winds clockwise on screen in this pass.
     void AddOccluder(const Mesh& mesh, const Matrix4& model, bool frontClockwise, bool bothSides);
 
+    // Pixels [x0, x1) × [y0, y1) of the pass, from the bottom left.
+    struct PixelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Empty() const { return x0 >= x1 || y0 >= y1; }
+    };
+
     // True when every pixel `bounds` may cover is covered by occluders
     // nearer than any part of it. False for a box that reaches the near
     // plane or the eye's side of it.
     bool Hidden(const Bounds& bounds) const;
+
+    // The pixels where what lies in `bounds` may still show: outside them
+    // it is off the box's rectangle or behind nearer occluders, so a draw
+    // scissored to them loses nothing the depth test would have kept. Empty
+    // when hidden; the whole pass when the box reaches the near plane.
+    PixelRect Visible(const Bounds& bounds) const;
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

@@ -111,3 +111,44 @@ TEST(OcclusionBuffer, AMovedOccluderHidesWhereItNowStandsAndANewPassForgetsIt) {
     buffer.AddOccluder(panel, glm::translate(Matrix4(1.0f), Vector3(0, 0, -4)), false, false);
     EXPECT_FALSE(buffer.Hidden(behind)) << "an empty pass hides nothing";
 }
+
+// A box partly hidden may show only where nothing nearer covers it: a draw
+// scissored there loses no pixel the depth test would keep, and a room seen
+// through a doorway is rasterised within the doorway.
+TEST(OcclusionBuffer, SaysWhereAPartlyHiddenBoxMayShow) {
+    const Matrix4 viewProjection = glm::perspective(glm::radians(60.0f), float(kWidth) / kHeight, 0.05f, 100.0f) *
+                                   glm::lookAt(Vector3(0.0f), Vector3(0, 0, -1), Vector3(0, 1, 0));
+    Mesh doorway; // the gap, x from -0.5 to 0.5 at 5 units, is pixels 144.4 to 175.6
+    AddQuad(doorway, -20, -19, -0.5f, 20, -5);
+    AddQuad(doorway, 0.5f, -19, 21, 20, -5);
+    Mesh narrow; // x from -1 to 1.05 at 5 units: pixels 128.8 to 192.7
+    AddQuad(narrow, -1, -1.03f, 1.05f, 1, -5);
+    struct Case {
+        std::string name;
+        const Mesh* occluder;
+        Bounds box;
+        int atLeast0, atMost0, atLeast1, atMost1; // x0 within [atLeast0, atMost0], x1 within [atLeast1, atMost1]
+    };
+    const std::vector<Case> cases = {
+        {"a wide room behind a doorway: the doorway only", &doorway, Box({0, 0, -10}, {3, 3, 0.3f}), 143, 145, 175, 177},
+        {"a box behind one side of the doorway: its edge in the gap", &doorway, Box({-1, 0, -10}, {1, 0.3f, 0.3f}), 110, 145, 159, 163},
+        {"wider than the wall before it: all of its rectangle", &narrow, Box({0, 0, -10}, {3, 0.5f, 0.5f}), 108, 113, 207, 212},
+    };
+    OcclusionBuffer buffer;
+    for (const Case& c : cases) {
+        buffer.Begin(viewProjection, kWidth, kHeight);
+        buffer.AddOccluder(*c.occluder, Matrix4(1.0f), false, false);
+        const OcclusionBuffer::PixelRect seen = buffer.Visible(c.box);
+        ASSERT_FALSE(seen.Empty()) << c.name;
+        EXPECT_GE(seen.x0, c.atLeast0) << c.name;
+        EXPECT_LE(seen.x0, c.atMost0) << c.name;
+        EXPECT_GE(seen.x1, c.atLeast1) << c.name;
+        EXPECT_LE(seen.x1, c.atMost1) << c.name;
+        EXPECT_GT(seen.y1 - seen.y0, 5) << c.name;
+    }
+    buffer.Begin(viewProjection, kWidth, kHeight);
+    buffer.AddOccluder(doorway, Matrix4(1.0f), false, false);
+    const OcclusionBuffer::PixelRect near = buffer.Visible(Box({0, 0, -3}, {0.5f, 0.5f, 3.5f}));
+    EXPECT_TRUE(near.x0 == 0 && near.y0 == 0 && near.x1 == kWidth && near.y1 == kHeight) << "reaching the near plane: the whole pass";
+    EXPECT_TRUE(buffer.Visible(Box({-4, 0, -10}, {0.5f, 0.5f, 0.5f})).Empty()) << "wholly behind the wall";
+}
