@@ -146,12 +146,13 @@ uniform sampler2DShadow uShadowMap1;  // a point light's, looking down
 uniform vec2 uUvScale;
 uniform float uExposure; // the player's brightness, on the final linear colour
 out vec4 fragColor;
-float Lit(sampler2DShadow map, mat4 shadowMatrix, vec3 world, vec3 n, vec3 l) {
+// `facing`: n·l, for a bias that grows as the light grazes the surface.
+float Lit(sampler2DShadow map, mat4 shadowMatrix, vec3 world, vec3 n, float facing) {
     vec4 p = shadowMatrix * vec4(world + n * 0.02, 1.0);
     if (p.w <= 0.0) return 1.0;
     vec3 q = p.xyz / p.w;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
-    float bias = 0.0005 + 0.002 * (1.0 - max(dot(n, l), 0.0));
+    float bias = 0.0005 + 0.002 * (1.0 - facing);
     // One tap of the hardware-filtered compare: a texel-wide soft edge. A
     // software rasteriser pays for every tap on every lit pixel, and four
     // taps cost a quarter of the frame for an edge a texel softer.
@@ -172,13 +173,14 @@ void main() {
         vec3 toEye = uCameraPosition - vWorldPosition;
         if (dot(n, toEye) < 0.0) n = -n; // both faces of planes and open meshes
         vec3 light = uAmbient;
-        // Both maps are read once, before the lights. A software rasteriser
-        // runs a branch's both sides for its whole block of pixels, so a
-        // lookup inside the loop cost one tap per map per light.
-        float shadow0 = uShadowLight[0] >= 0 ? Lit(uShadowMap0, uShadowMatrix[0], vWorldPosition, n, normalize(uLightPositionRange[uShadowLight[0]].xyz - vWorldPosition)) : 1.0;
-        float shadow1 = uShadowLight[1] >= 0 ? Lit(uShadowMap1, uShadowMatrix[1], vWorldPosition, n, normalize(uLightPositionRange[uShadowLight[1]].xyz - vWorldPosition)) : 1.0;
         // Only this draw's lights, those whose range meets its bounds; a
-        // fragment beyond a light's range pays one distance for it.
+        // fragment beyond a light's range pays one distance for it. The two
+        // shadowed lights' shares wait for the loop's end: a software
+        // rasteriser runs both sides of a branch that differs between pixels,
+        // so a tap inside the loop was paid for by every light of every pixel
+        // (eight taps where two do).
+        vec3 shadowed0 = vec3(0.0), shadowed1 = vec3(0.0);
+        float facing0 = 0.0, facing1 = 0.0;
         for (int k = 0; k < 4; ++k) {
             int i = int(vLights[k]);
             if (i < 0) break;
@@ -198,9 +200,13 @@ void main() {
             }
             float facing = max(dot(n, l), 0.0);
             if (falloff * facing <= 0.0) continue;
-            falloff *= i == uShadowLight[0] ? shadow0 : (i == uShadowLight[1] ? shadow1 : 1.0);
-            light += uLightColorKind[i].rgb * facing * falloff;
+            vec3 share = uLightColorKind[i].rgb * facing * falloff;
+            if (i == uShadowLight[0]) { shadowed0 = share; facing0 = facing; }
+            else if (i == uShadowLight[1]) { shadowed1 = share; facing1 = facing; }
+            else light += share;
         }
+        if (facing0 > 0.0) light += shadowed0 * Lit(uShadowMap0, uShadowMatrix[0], vWorldPosition, n, facing0);
+        if (facing1 > 0.0) light += shadowed1 * Lit(uShadowMap1, uShadowMatrix[1], vWorldPosition, n, facing1);
         color *= light;
     }
     color += uEmission;
