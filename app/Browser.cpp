@@ -9,6 +9,7 @@
 // `?remote=URL` names the remote settings' address, for tests only: a link
 // anyone can send must not choose where a player's settings come from, so it
 // is taken only for a server on the player's own machine (loopback);
+// `?frameTimes=1` with a scenario hands the page how long its frames took;
 // `?trace=1` hands the game's trace lines to the page as they happen (what
 // the browser tests read).
 #include "app/Options.h"
@@ -25,6 +26,7 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/gl/GLRenderer.h"
 #include "engine/scene/Assets.h"
+#include "engine/scenario/FrameTimes.h"
 #include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 #include "engine/services/RemoteSettings.h"
@@ -58,6 +60,10 @@ EM_JS(char*, nodreth_query, (const char* name), {
 
 EM_JS(void, nodreth_scenario_done, (int code, const char* trace), {
     if (Module.onScenarioDone) Module.onScenarioDone(code, UTF8ToString(trace));
+});
+
+EM_JS(void, nodreth_frame_times, (const char* summary), {
+    if (Module.onFrameTimes) Module.onFrameTimes(JSON.parse(UTF8ToString(summary)));
 });
 
 EM_JS(void, nodreth_trace_line, (const char* line), {
@@ -300,7 +306,15 @@ int RunScenario(const std::string& name) {
     // The page's animation frames drive it, as the desktop's loop drives a
     // headless run: the same run, frame for frame, and the same trace.
     const std::string trace = "/tmp/trace.jsonl";
-    Engine::Scenario::PlayFile("/scenarios/" + name + ".json", trace, {}, [trace](int code) {
+    // `?frameTimes=1` (the benchmarks): how long the frames took, before the result.
+    std::shared_ptr<Engine::Scenario::FrameTimes> times;
+    Engine::Scenario::PlayOptions options;
+    if (Query("frameTimes") == "1") {
+        times = std::make_shared<Engine::Scenario::FrameTimes>();
+        options.driver = times->Driver();
+    }
+    Engine::Scenario::PlayFile("/scenarios/" + name + ".json", trace, std::move(options), [trace, times](int code) {
+        if (times) nodreth_frame_times(times->Summary().dump().c_str());
         std::ifstream in(trace);
         std::stringstream text;
         text << in.rdbuf();

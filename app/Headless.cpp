@@ -7,16 +7,32 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
+#include "engine/scenario/FrameTimes.h"
 #include "engine/scenario/Scenario.h"
 #include "engine/scene/SceneLoader.h"
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace App {
 
 int RunHeadless(const Options& options) {
+    if (!options.scenario.empty() && !options.frameTimes.empty()) {
+        Engine::Scenario::FrameTimes times;
+        Engine::Scenario::PlayOptions play;
+        play.driver = times.Driver();
+        const int code = Engine::Scenario::RunFile(options.scenario, options.trace, std::move(play));
+        std::ofstream out(options.frameTimes);
+        out << times.Summary().dump() << "\n";
+        if (!out.flush()) {
+            std::fprintf(stderr, "nodreth: cannot write the frame times to '%s'\n", options.frameTimes.c_str());
+            return code == 0 ? 2 : code;
+        }
+        return code;
+    }
     if (!options.scenario.empty()) return Engine::Scenario::RunFile(options.scenario, options.trace);
 
     std::unique_ptr<Engine::Scenario::TraceWriter> trace;

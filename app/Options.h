@@ -16,6 +16,7 @@ struct Options {
                                      // with one, until the scenario ends)
     std::string scenario;            // headless: scenario file
     std::string trace;               // trace file ("-" or empty: stdout when a scenario runs)
+    std::string frameTimes;          // headless scenario: the frames' times go to this file
     std::string scene;               // first scene to load instead of the start scene
     std::string dataDir;             // the player's data folder (default: $XDG_DATA_HOME/nodreth)
     std::string assets;              // the assets folder (default: see Engine::Assets::Root)

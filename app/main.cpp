@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "  --scenario FILE     run a scenario file and print its trace (in the window\n"
     "                      unless --headless; screenshot steps need the window)\n"
     "  --trace FILE        write the trace to FILE instead of stdout\n"
+    "  --frame-times FILE  (headless, with a scenario) write how long its frames\n"
+    "                      took to FILE, as JSON (the benchmarks' figures)\n"
     "  --scene NAME        start in scene NAME (assets/scenes/NAME.json) instead of\n"
     "                      Start, the scene both windowed and headless runs start in;\n"
     "                      RenderDemo is a room built in code (headless it runs\n"
@@ -127,7 +129,7 @@ int main(int argc, char** argv) {
                 return Fail("--frames needs a whole number of frames from 0 to " + std::to_string(Engine::Scenario::MaxFrame) +
                             " (an hour at 60 frames a second)");
         } else if (arg == "--scenario" || arg == "--trace" || arg == "--scene" || arg == "--data-dir" ||
-                   arg == "--screenshot" || arg == "--model" || arg == "--clip") {
+                   arg == "--screenshot" || arg == "--model" || arg == "--clip" || arg == "--frame-times") {
             const char* v = value("file");
             if (!v || !*v) return Fail(std::string(arg) + " needs a value");
             std::string& target = arg == "--scenario" ? o.scenario
@@ -136,6 +138,7 @@ int main(int argc, char** argv) {
                                   : arg == "--data-dir" ? o.dataDir
                                   : arg == "--model"  ? o.model
                                   : arg == "--clip"   ? o.clip
+                                  : arg == "--frame-times" ? o.frameTimes
                                                         : o.screenshot;
             target = v;
         } else if (arg == "--remote-settings") {

@@ -7,9 +7,13 @@ if(NOT DEFINED WEB_SYSROOT)
   message(FATAL_ERROR "WEB_SYSROOT is not set: build with tools/web.sh build")
 endif()
 
-# Exceptions are how the engine reports bad data and dead handles.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# Exceptions are how the engine reports bad data and dead handles: thrown
+# with the engine's own instructions, not through the page's JavaScript,
+# whose wrapper around every call that may throw costs the frame a tenth of
+# its time. Float-to-int conversions and SIMD as single instructions too:
+# every current phone browser has all three (Safari since 16.4, Chrome since 95).
+add_compile_options(-fwasm-exceptions -mnontrapping-fptoint -msimd128)
+add_link_options(-fwasm-exceptions -mnontrapping-fptoint -msimd128)
 
 function(nodreth_web_library name)
   add_library(${name} INTERFACE IMPORTED)

@@ -89,6 +89,9 @@ void OcclusionBuffer::AddOccluder(const Mesh& mesh, const Matrix4& model, bool f
     const Neighbours& neighbours = NeighboursOf(mesh);
     for (size_t t = 0; t < triangles; ++t) {
         const Vector4 triangle[3] = {m_clip[mesh.indices[t * 3]], m_clip[mesh.indices[t * 3 + 1]], m_clip[mesh.indices[t * 3 + 2]]};
+        // One already hidden adds nothing (occluders come nearest first)
+        // and would only weaken the nearness its tiles keep.
+        if (m_drawn[t] && Hidden(triangle, 3)) continue;
         bool inner[3];
         for (size_t k = 0; k < 3; ++k) {
             const int32_t other = neighbours.across[t * 3 + k];
@@ -262,13 +265,21 @@ void OcclusionBuffer::AddPolygon(const Vector4* in, const bool* innerIn, int cou
 bool OcclusionBuffer::Hidden(const Bounds& bounds) const { return Visible(bounds).Empty(); }
 
 OcclusionBuffer::PixelRect OcclusionBuffer::Visible(const Bounds& bounds) const {
+    Vector4 corners[8];
+    for (int c = 0; c < 8; ++c)
+        corners[c] = m_viewProjection * Vector4((c & 1) ? bounds.max.x : bounds.min.x, (c & 2) ? bounds.max.y : bounds.min.y,
+                                                (c & 4) ? bounds.max.z : bounds.min.z, 1.0f);
+    return Visible(corners, 8, false);
+}
+
+bool OcclusionBuffer::Hidden(const Vector4* clip, int count) const { return Visible(clip, count, true).Empty(); }
+
+OcclusionBuffer::PixelRect OcclusionBuffer::Visible(const Vector4* clip, int count, bool anyOpen) const {
     const PixelRect whole{0, 0, std::max(m_width, 1), std::max(m_height, 1)}; // never empty: empty means hidden
     if (m_tiles.empty()) return whole;
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f, nearest = 0.0f;
-    for (int c = 0; c < 8; ++c) {
-        const Vector3 corner((c & 1) ? bounds.max.x : bounds.min.x, (c & 2) ? bounds.max.y : bounds.min.y,
-                             (c & 4) ? bounds.max.z : bounds.min.z);
-        const Vector4 p = m_viewProjection * Vector4(corner, 1.0f);
+    for (int c = 0; c < count; ++c) {
+        const Vector4& p = clip[c];
         if (!(p.z + p.w >= 0.0f) || !(p.w > 1e-6f)) return whole; // reaches the near plane
         const float q = 1.0f / p.w;
         const float sx = (p.x * q * 0.5f + 0.5f) * static_cast<float>(m_width);
@@ -286,7 +297,7 @@ OcclusionBuffer::PixelRect OcclusionBuffer::Visible(const Bounds& bounds) const 
             nearest = std::max(nearest, q);
         }
     }
-    // Every sample within a pixel of the box's rectangle.
+    // Every sample within a pixel of the rectangle.
     const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
     const int s0 = std::max(0, static_cast<int>(std::ceil(std::clamp(minX, -2.0f, w + 2.0f) - 1.5f)));
     const int s1 = std::min(m_width - 1, static_cast<int>(std::floor(std::clamp(maxX, -2.0f, w + 2.0f) + 0.5f)));
@@ -307,6 +318,7 @@ OcclusionBuffer::PixelRect OcclusionBuffer::Visible(const Bounds& bounds) const 
             // Where the occluders here may lie behind the box, none of its samples is known hidden.
             const uint64_t open = tile.nearness > need ? wanted & ~tile.mask : wanted;
             if (!open) continue;
+            if (anyOpen) return whole;
             uint64_t columns = 0;
             for (uint64_t bits = open; bits; bits >>= kTile) columns |= bits & 0xffu;
             const int x0 = tx * kTile + std::countr_zero(columns), x1 = tx * kTile + (63 - std::countl_zero(columns)) + 1;

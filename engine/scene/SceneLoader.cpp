@@ -145,6 +145,7 @@ void SceneLoader::Finish(Pending& p) {
 }
 
 void SceneLoader::AfterFrame() {
+    if (m_queue.empty()) return; // most frames: not even a look at the clock (a call out of a page's code)
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = Deterministic() ? std::chrono::steady_clock::time_point::max()
                                           : start + std::chrono::microseconds(static_cast<int64_t>(m_budget * 1e6f));

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -39,7 +40,7 @@ TEST(Executable, HelpAndVersion) {
     const Outcome help = RunNodreth("--help");
     EXPECT_EQ(help.status, 0);
     for (const char* option : {"--help", "--version", "--headless", "--frames", "--scenario", "--trace", "--scene",
-                               "--assets", "--data-dir", "--fullscreen", "--size", "--screenshot", "--at", "--remote-settings", "validate"})
+                               "--assets", "--data-dir", "--fullscreen", "--size", "--screenshot", "--at", "--remote-settings", "--frame-times", "validate"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find("Start"), std::string::npos) << "it names the default scene";
     const Outcome version = RunNodreth("--version");
@@ -109,6 +110,28 @@ TEST(Executable, ATraceThatCannotBeWrittenFailsTheRunSayingSo) {
     }
     EXPECT_NE(RunNodreth("--headless --frames 216001").out.find("from 0 to 216000 (an hour at 60 frames a second)"),
               std::string::npos);
+}
+
+// The benchmarks read a scenario's frame times from their file; a file that
+// cannot be written fails the run, as a lost trace does.
+TEST(Executable, AScenarioWritesItsFrameTimesOrFailsSayingSo) {
+    Testing::TempFolder data;
+    const std::string run = "--headless --scenario '" NODRETH_SOURCE_DIR "/tests/scenarios/sample.json' --trace /dev/null"
+                            " --data-dir '" + data.Path() + "' --frame-times ";
+    const std::string file = data.Path() + "/times.json";
+    const Outcome written = RunNodreth(run + "'" + file + "'");
+    ASSERT_EQ(written.status, 0) << written.out;
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The sample plays 2.5 s at 20 frames a second in its one scene, whose
+    // first frame brings it to life (loading); the stop comes before a 51st.
+    EXPECT_EQ(text.find("{\"frames\":50,\"loadingFrames\":1,"), 0u) << text;
+    EXPECT_NE(text.find("\"Sample\":{\"frames\":49,"), std::string::npos) << text;
+    if (std::filesystem::exists("/dev/full")) {
+        const Outcome full = RunNodreth(run + "/dev/full");
+        EXPECT_EQ(full.status, 2) << full.out;
+        EXPECT_NE(full.out.find("cannot write the frame times to '/dev/full'"), std::string::npos) << full.out;
+    }
 }
 
 TEST(Executable, BadOptionsGiveOneLineAndExitTwo) {
