@@ -25,6 +25,28 @@ struct Edge {
     float At(float x, float y) const { return a * x + b * y + c; }
 };
 
+// The samples i (0..7) of a tile's row inside an edge, row + a * i > 0
+// with `row` the edge at the row's first sample: a run at one end of the
+// row, since the test is monotonic in i. Found from the crossing and
+// checked at its ends with the very test each sample would take.
+uint64_t RowInside(float row, float a) {
+    const auto inside = [row, a](int i) { return row + a * static_cast<float>(i) > 0.0f; };
+    if (!(a > 0.0f) && !(a < 0.0f)) return inside(0) ? 0xffull : 0ull;
+    float crossing = -row / a;
+    if (!(crossing == crossing)) crossing = 0.0f;
+    crossing = std::clamp(crossing, -1.0f, 9.0f);
+    if (a > 0.0f) { // inside from the first i past the crossing on
+        int first = std::clamp(static_cast<int>(std::ceil(crossing)), 0, kTile);
+        while (first > 0 && inside(first - 1)) --first;
+        while (first < kTile && !inside(first)) ++first;
+        return (0xffull << first) & 0xffull;
+    }
+    int count = std::clamp(static_cast<int>(std::ceil(crossing)), 0, kTile); // inside up to the crossing
+    while (count < kTile && inside(count)) ++count;
+    while (count > 0 && !inside(count - 1)) --count;
+    return (1ull << count) - 1ull;
+}
+
 } // namespace
 
 void OcclusionBuffer::Begin(const Matrix4& viewProjection, int width, int height) {
@@ -237,11 +259,8 @@ void OcclusionBuffer::AddPolygon(const Vector4* in, const bool* innerIn, int cou
                 for (int p = 0; p < partials; ++p) {
                     const Edge& edge = edges[partial[p]];
                     uint64_t inside = 0;
-                    for (int j = 0; j < kTile; ++j) {
-                        const float row = edge.At(left, bottom + static_cast<float>(j));
-                        for (int i = 0; i < kTile; ++i)
-                            if (row + edge.a * static_cast<float>(i) > 0.0f) inside |= 1ull << (j * kTile + i);
-                    }
+                    for (int j = 0; j < kTile; ++j)
+                        inside |= RowInside(edge.At(left, bottom + static_cast<float>(j)), edge.a) << (j * kTile);
                     mask &= inside;
                 }
                 if (mask == 0) continue;
