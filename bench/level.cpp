@@ -70,7 +70,6 @@ void CountFragments(benchmark::State& state, World& world, GLRenderer& renderer,
     state.counters["fragments_per_pixel"] = per(f.Total());
     state.counters["fpp_lamp_map"] = per(f.shadowMaps[0]);
     state.counters["fpp_bulb_map"] = per(f.shadowMaps[1]);
-    state.counters["fpp_depth"] = per(f.depthPrePass);
     state.counters["fpp_lit"] = per(f.litPass);
     state.counters["fpp_overlays"] = per(f.overlays);
     state.counters["shaded_per_pixel"] = per(f.litPixels);

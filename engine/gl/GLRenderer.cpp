@@ -25,6 +25,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -49,19 +50,24 @@ constexpr int kVertexFloats = 20;
 constexpr GLuint kInstanceLocation = 6;
 constexpr GLuint kInstanceAttributes = 8;
 constexpr int kInstanceFloats = 16 + 9 + kLightsPerDraw;
-// Instance buffers: the lit pass, the depth pre-pass, each shadow map.
-constexpr int kLitPass = 0, kDepthPass = 1, kShadowPass = 2;
-constexpr int kPasses = 4;
+// Instance buffers: the lit pass, each shadow map.
+constexpr int kLitPass = 0, kShadowPass = 1;
+constexpr int kPasses = 3;
 // Occluders: meshes of at most this many triangles (a room's walls, floor
 // and ceiling; furniture of many small triangles costs the CPU more than it
 // hides), and at most this many triangles in all in one pass.
 constexpr size_t kOccluderTriangles = 512;
 constexpr size_t kOccluderBudget = 8192;
+// A big mesh of few flat faces (a room's walls, floor and ceiling, merged
+// into one) is drawn face by face: each flat part gets its own bounds, so
+// that the wall behind another is culled and scissored apart from the one
+// in view, and only the lights that reach it. Furniture, of many small
+// faces, stays whole and keeps its instanced draws.
+constexpr size_t kMaxParts = 16;
+constexpr float kPartedExtent = 2.5f; // units: smaller meshes stay whole
 
 // Shared by GL 3.3 core and GLES 3.0: only the first line differs.
-// The depth pre-pass and the lit pass use this same vertex shader, and the
-// lit pass keeps only fragments whose depth equals the pre-pass's: the
-// position must come out bit for bit the same in both programs.
+// The shadow maps and the lit pass use this same vertex shader.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -79,7 +85,6 @@ uniform int uSkinned;
 uniform vec4 uJoints[192];
 uniform vec3 uCameraPosition;
 uniform float uFogDensity;
-invariant gl_Position;
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
@@ -216,7 +221,7 @@ void main() {
 }
 )";
 
-// The pre-pass and the shadow maps only write depth.
+// The shadow maps only write depth.
 constexpr const char* kDepthFragment = R"(
 out vec4 fragColor;
 void main() { fragColor = vec4(1.0); }
@@ -324,11 +329,17 @@ uint32_t LookKey(const SurfaceLook& look) {
 } // namespace
 
 struct GLRenderer::Gpu {
+    // A run of a mesh's indices (as uploaded) and the box of its vertices.
+    struct Part {
+        Bounds bounds;
+        GLsizei first = 0, count = 0;
+    };
     struct MeshBuffers {
         std::shared_ptr<LifeToken> life; // the mesh's; a different token at the same address is a new mesh
         GLuint vao = 0, vbo = 0, ebo = 0;
         GLsizei indexCount = 0;
         bool tangents = false;
+        std::vector<Part> parts; // one for the whole mesh unless it is drawn face by face
     };
     struct TextureObject {
         std::shared_ptr<LifeToken> life;
@@ -382,6 +393,9 @@ struct GLRenderer::Gpu {
         float distance;               // from the eye to the bounds, 0 inside them
         float lights[kLightsPerDraw]; // indices into `lights`, -1 for none
         Faces faces;
+        uint16_t part = 0; // of the mesh's buffers
+        bool bigFace = false; // one flat part of a big mesh drawn face by face
+        Bounds bounds{};   // the part's, in the world
         // Where in the pass it may show past nearer occluders; unbounded until culled.
         OcclusionBuffer::PixelRect seen{0, 0, kUnbounded, kUnbounded};
     };
@@ -406,7 +420,7 @@ struct GLRenderer::Gpu {
     // What the nearest big surfaces hide in the pass being drawn.
     OcclusionBuffer occlusion;
     bool occlusionCulling = true;
-    size_t hiddenInView = 0; // the last frame's renderers in the camera's frustum left out as hidden
+    size_t hiddenInView = 0, drawnInView = 0; // the last frame's draws in the camera's frustum left out as hidden, and drawn
     bool passTurnsFaces = false; // the pass being drawn shows front faces clockwise
     int passWidth = 0, passHeight = 0; // the pass's pixels, for its scissor
     bool scissoring = false;
@@ -415,7 +429,7 @@ struct GLRenderer::Gpu {
     std::vector<Vector4> jointRows;
     GLint hudScreen = -1, hudTexture = -1;
     // Per-pass fragment counts (benchmarks): a query per counted pass.
-    enum Counted { kCountLampMap, kCountBulbMap, kCountDepth, kCountLit, kCountOverlays, kCounted };
+    enum Counted { kCountLampMap, kCountBulbMap, kCountLit, kCountOverlays, kCounted };
     bool counting = false;
     GLuint fragmentQueries[kCounted] = {};
     GLuint litSamplesQuery = 0; // samples that pass the lit pass's depth test: the pixels it shades
@@ -450,8 +464,7 @@ struct GLRenderer::Gpu {
         fragments = PassFragments{};
 #ifndef __EMSCRIPTEN__
         if (!counting) return;
-        double* out[kCounted] = {&fragments.shadowMaps[0], &fragments.shadowMaps[1], &fragments.depthPrePass,
-                                 &fragments.litPass, &fragments.overlays};
+        double* out[kCounted] = {&fragments.shadowMaps[0], &fragments.shadowMaps[1], &fragments.litPass, &fragments.overlays};
         for (int i = 0; i < kCounted; ++i) {
             GLuint64 n = 0;
             if (counted[i]) glGetQueryObjectui64v(fragmentQueries[i], GL_QUERY_RESULT, &n);
@@ -679,7 +692,8 @@ struct GLRenderer::Gpu {
         glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STATIC_DRAW);
+        const std::vector<uint32_t> indices = SplitIntoParts(m, b.parts);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
         const GLsizei stride = kVertexFloats * sizeof(float);
         const int sizes[] = {3, 3, 2, 4, 4, 4};
         size_t offset = 0;
@@ -696,6 +710,65 @@ struct GLRenderer::Gpu {
         glBindVertexArray(0);
         b.indexCount = static_cast<GLsizei>(m.indices.size());
         return b;
+    }
+
+    // The mesh's indices grouped by the plane each triangle lies in, and
+    // those groups as `parts`, when the mesh is big, still and made of few
+    // planes; otherwise its indices as they are and one part.
+    static std::vector<uint32_t> SplitIntoParts(const Mesh& m, std::vector<Part>& parts) {
+        parts.clear();
+        const size_t triangles = m.indices.size() / 3;
+        Bounds whole;
+        for (size_t i = 0; i < m.vertices.size(); ++i) {
+            whole.min = i ? glm::min(whole.min, m.vertices[i]) : m.vertices[i];
+            whole.max = i ? glm::max(whole.max, m.vertices[i]) : m.vertices[i];
+        }
+        const Vector3 extent = whole.Size();
+        const bool parted = m.joints.empty() && triangles <= kOccluderTriangles &&
+                            std::max({extent.x, extent.y, extent.z}) >= kPartedExtent;
+        std::vector<int> planeOf(triangles, 0);
+        if (parted) {
+            // Planes by their normal and offset, rounded: the faces of one wall
+            // are one part, and a sliver of a triangle with no normal joins none.
+            std::vector<std::array<int32_t, 4>> planes;
+            for (size_t t = 0; t < triangles && planes.size() <= kMaxParts; ++t) {
+                const Vector3 a = m.vertices[m.indices[t * 3]], b = m.vertices[m.indices[t * 3 + 1]],
+                              c = m.vertices[m.indices[t * 3 + 2]];
+                const Vector3 cross = glm::cross(b - a, c - a);
+                const float length = glm::length(cross);
+                std::array<int32_t, 4> key{0, 0, 0, INT32_MIN};
+                if (length > 1e-8f) {
+                    const Vector3 n = cross / length;
+                    key = {static_cast<int32_t>(std::lround(n.x * 100.0f)), static_cast<int32_t>(std::lround(n.y * 100.0f)),
+                           static_cast<int32_t>(std::lround(n.z * 100.0f)), static_cast<int32_t>(std::lround(glm::dot(n, a) * 100.0f))};
+                }
+                const auto found = std::find(planes.begin(), planes.end(), key);
+                planeOf[t] = static_cast<int>(found - planes.begin());
+                if (found == planes.end()) planes.push_back(key);
+            }
+            if (planes.size() > kMaxParts || planes.size() < 2) std::fill(planeOf.begin(), planeOf.end(), 0);
+        }
+        const int count = triangles ? 1 + *std::max_element(planeOf.begin(), planeOf.end()) : 0;
+        std::vector<uint32_t> indices;
+        indices.reserve(m.indices.size());
+        for (int plane = 0; plane < count; ++plane) {
+            Part part;
+            part.first = static_cast<GLsizei>(indices.size());
+            for (size_t t = 0; t < triangles; ++t) {
+                if (planeOf[t] != plane) continue;
+                for (size_t k = 0; k < 3; ++k) {
+                    const uint32_t v = m.indices[t * 3 + k];
+                    const Vector3 p = m.vertices[v];
+                    part.bounds.min = indices.size() > static_cast<size_t>(part.first) ? glm::min(part.bounds.min, p) : p;
+                    part.bounds.max = indices.size() > static_cast<size_t>(part.first) ? glm::max(part.bounds.max, p) : p;
+                    indices.push_back(v);
+                }
+            }
+            part.count = static_cast<GLsizei>(indices.size()) - part.first;
+            if (part.count > 0) parts.push_back(part);
+        }
+        if (parts.empty()) parts.push_back({whole, 0, 0});
+        return indices;
     }
 
     // The joints of a skinned renderer into `location`; false when it draws still.
@@ -783,21 +856,26 @@ struct GLRenderer::Gpu {
     }
 
     // Sorts `draws` into `order` and writes their instance data into pass
-    // `pass`'s buffer. The lit pass groups equal looks, then meshes, then
-    // the nearest first; depth passes draw the nearest first, in coarse
-    // steps so that equal meshes at about one distance still share a draw.
+    // `pass`'s buffer: the nearest first, in coarse steps so that equal
+    // meshes (and, in the lit pass, looks) at about one distance still share
+    // a draw; the lit pass draws the big faces of rooms after the rest.
     void Order(int pass) {
         order.clear();
         for (size_t i = 0; i < draws.size(); ++i) {
             const Draw& d = draws[i];
-            const uint64_t meshKey = static_cast<uint32_t>(std::hash<const Mesh*>()(d.mesh)) & 0x3fffffffu;
+            const uint64_t meshKey = (static_cast<uint32_t>(std::hash<const Mesh*>()(d.mesh)) + d.part * 2654435761u) & 0x3fffffffu;
             const uint64_t faces = static_cast<uint64_t>(d.faces) << 30;
             uint64_t key = faces | meshKey;
-            if (pass == kLitPass) {
-                key |= static_cast<uint64_t>(LookKey(d.look)) << 32;
+            // Steps of a quarter of a doubling of the distance: 0.5 m near the eye, 2 m at 8 m.
+            const auto step = static_cast<uint64_t>(std::min(4.0f * std::log2(1.0f + d.distance), 255.0f));
+            if (pass == kLitPass && d.bigFace) {
+                // A room's faces go last, nearest first, each on its own:
+                // they surround what stands in the room, and seldom lie in
+                // front of each other.
+                key = (1ull << 63) | static_cast<uint64_t>(std::min(d.distance, 1e6f) * 1024.0f);
+            } else if (pass == kLitPass) {
+                key |= (step << 48) | (static_cast<uint64_t>(LookKey(d.look) & 0xffffu) << 32);
             } else {
-                // Steps of a quarter of a doubling of the distance: 0.5 m near the eye, 2 m at 8 m.
-                const auto step = static_cast<uint64_t>(std::min(4.0f * std::log2(1.0f + d.distance), 255.0f));
                 key |= step << 32;
             }
             order.push_back({key, d.distance, static_cast<uint32_t>(i)});
@@ -825,7 +903,7 @@ struct GLRenderer::Gpu {
         size_t n = 1;
         for (; first + n < order.size(); ++n) {
             const Draw& b = draws[order[first + n].index];
-            if (b.mesh != a.mesh || b.faces != a.faces || b.renderer->IsPosed() || (byLook && !SameLook(a.look, b.look))) break;
+            if (b.mesh != a.mesh || b.part != a.part || b.faces != a.faces || b.renderer->IsPosed() || (byLook && !SameLook(a.look, b.look))) break;
         }
         return n;
     }
@@ -844,18 +922,26 @@ struct GLRenderer::Gpu {
                               reinterpret_cast<void*>(base + 25 * sizeof(float)));
     }
 
+    // `instances` copies of one part of a bound mesh.
+    static void DrawPart(const MeshBuffers& buffers, uint16_t part, size_t instances) {
+        const Part& p = buffers.parts[part];
+        glDrawElementsInstanced(GL_TRIANGLES, p.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<uintptr_t>(p.first) * sizeof(uint32_t)),
+                                static_cast<GLsizei>(instances));
+    }
+
     // Draws `order` with the depth program (already in use), a run of equals at a time.
     void DrawDepthRuns(int pass) {
         for (size_t i = 0; i < order.size();) {
             const Draw& draw = draws[order[i].index];
             const size_t n = RunLength(i, false);
+
             SetFaces(draw.faces);
             glUniform1i(depth.skinned, UploadJoints(*draw.renderer, *draw.mesh, depth.joints) ? 1 : 0);
             const MeshBuffers& buffers = BuffersFor(*draw.mesh);
             glBindVertexArray(buffers.vao);
             PointInstances(pass, i);
             ScissorRun(i, n);
-            glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+            DrawPart(buffers, draw.part, n);
             i += n;
         }
         EndScissor();
@@ -879,6 +965,7 @@ struct GLRenderer::Gpu {
         for (const Draw& d : draws) {
             mix(&d.renderer, sizeof d.renderer);
             mix(&d.mesh, sizeof d.mesh);
+            mix(&d.part, sizeof d.part);
             if (d.renderer->IsPosed()) mix(&frameNumber, sizeof frameNumber);
             else mix(glm::value_ptr(d.renderer->WorldMatrix()), 16 * sizeof(float));
         }
@@ -893,15 +980,24 @@ struct GLRenderer::Gpu {
         draws.clear();
         for (const Renderer* renderer : scene.Renderers()) {
             const Mesh& m = renderer->DrawnMesh();
-            const Bounds bounds = renderer->WorldBounds();
-            if (m.indices.empty() || !cone.Intersects(bounds)) continue;
+            const Bounds whole = renderer->WorldBounds();
+            if (m.indices.empty() || !cone.Intersects(whole)) continue;
             // Glowing and unlit surfaces (the bulb itself) never block light.
             const SurfaceLook look = renderer->Look();
             if (look.unlit) continue;
-            // Beyond the light's reach a caster can only shade what it does not light.
-            const float distance = Math::Distance(glm::clamp(lightPosition, bounds.min, bounds.max), lightPosition);
-            if (distance >= range) continue;
-            draws.push_back({renderer, &m, look, distance, {-1.0f, -1.0f, -1.0f, -1.0f}, FacesOf(*renderer, m)});
+            const MeshBuffers& buffers = BuffersFor(m);
+            const Faces faces = FacesOf(*renderer, m);
+            for (size_t p = 0; p < buffers.parts.size(); ++p) {
+                const Bounds bounds = buffers.parts.size() == 1 ? whole : buffers.parts[p].bounds.Transformed(renderer->WorldMatrix());
+                if (buffers.parts.size() > 1 && !cone.Intersects(bounds)) continue;
+                // Beyond the light's reach a caster can only shade what it does not light.
+                const float distance = Math::Distance(glm::clamp(lightPosition, bounds.min, bounds.max), lightPosition);
+                if (distance >= range) continue;
+                Draw d{renderer, &m, look, distance, {-1.0f, -1.0f, -1.0f, -1.0f}, faces};
+                d.part = static_cast<uint16_t>(p);
+                d.bounds = bounds;
+                draws.push_back(d);
+            }
         }
         // Nothing in reach changed at all: no need to work out what is seen.
         const uint64_t everything = ShadowSignature(lightViewProjection, map.size);
@@ -979,12 +1075,22 @@ struct GLRenderer::Gpu {
             const Mesh& m = renderer->DrawnMesh();
             if (m.indices.empty()) continue;
             // Cached on the renderer until its transform chain or mesh changes.
-            const Bounds bounds = renderer->WorldBounds();
-            if (!frustum.Intersects(bounds)) continue;
-            const Vector3 nearest = glm::clamp(eye, bounds.min, bounds.max);
-            Draw d{renderer, &m, renderer->Look(), Math::Distance(nearest, eye), {}, FacesOf(*renderer, m)};
-            LightsFor(bounds, d.lights);
-            draws.push_back(d);
+            const Bounds whole = renderer->WorldBounds();
+            if (!frustum.Intersects(whole)) continue;
+            const MeshBuffers& buffers = BuffersFor(m);
+            const SurfaceLook look = renderer->Look();
+            const Faces faces = FacesOf(*renderer, m);
+            for (size_t p = 0; p < buffers.parts.size(); ++p) {
+                const Bounds bounds = buffers.parts.size() == 1 ? whole : buffers.parts[p].bounds.Transformed(renderer->WorldMatrix());
+                if (buffers.parts.size() > 1 && !frustum.Intersects(bounds)) continue;
+                const Vector3 nearest = glm::clamp(eye, bounds.min, bounds.max);
+                Draw d{renderer, &m, look, Math::Distance(nearest, eye), {}, faces};
+                d.part = static_cast<uint16_t>(p);
+                d.bigFace = buffers.parts.size() > 1;
+                d.bounds = bounds;
+                LightsFor(bounds, d.lights);
+                draws.push_back(d);
+            }
         }
     }
 
@@ -999,6 +1105,7 @@ struct GLRenderer::Gpu {
         for (size_t i = 0; i < draws.size(); ++i) {
             const Draw& d = draws[i];
             if (d.renderer->IsPosed() || d.mesh->indices.size() > kOccluderTriangles * 3) continue;
+            if (i > 0 && draws[i - 1].renderer == d.renderer) continue; // a mesh's other parts: added whole once
             order.push_back({0, d.distance, static_cast<uint32_t>(i)});
         }
         std::sort(order.begin(), order.end(), [](const Ordered& a, const Ordered& b) { return a.distance < b.distance; });
@@ -1012,7 +1119,7 @@ struct GLRenderer::Gpu {
         const size_t before = draws.size();
         passWidth = width;
         passHeight = height;
-        for (Draw& d : draws) d.seen = occlusion.Visible(d.renderer->WorldBounds());
+        for (Draw& d : draws) d.seen = occlusion.Visible(d.bounds);
         draws.erase(std::remove_if(draws.begin(), draws.end(), [](const Draw& d) { return d.seen.Empty(); }), draws.end());
         return before - draws.size();
     }
@@ -1042,26 +1149,17 @@ struct GLRenderer::Gpu {
         scissoring = false;
     }
 
-    // Pass 3a: depth only, nearest first, so that the lit pass shades each
-    // visible pixel once.
-    void DepthPrePass(const Matrix4& viewProjection) {
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    // Pass 3b: the lit surfaces, nearest first: what stands in the rooms,
+    // then the big faces of the rooms around it (see Order), so that each
+    // visible pixel is shaded about once without a depth pre-pass. A
+    // software rasteriser (llvmpipe here, a phone's browser without a
+    // strong GPU) pays for every block of pixels it rasterises, hidden or
+    // not, and a pre-pass made it rasterise every surface twice; with rooms
+    // drawn face by face the nearest-first order leaves little to shade
+    // twice, and the frame is as fast with less rasterised.
+    void LitPass(const Matrix4& viewProjection, Vector3 eye, const RenderSettings& s, const QualityPreset& preset, float exposure) {
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
-        glUseProgram(depthProgram);
-        glUniformMatrix4fv(depth.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        passTurnsFaces = TurnsFacesOver(viewProjection);
-        BeginCount(kCountDepth);
-        Order(kDepthPass);
-        DrawDepthRuns(kDepthPass);
-        EndCount(kCountDepth);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    }
-
-    // Pass 3b: the lit surfaces, where their depth equals the pre-pass's.
-    void LitPass(const Matrix4& viewProjection, Vector3 eye, const RenderSettings& s, const QualityPreset& preset, float exposure) {
-        glDepthMask(GL_FALSE);
-        glDepthFunc(GL_EQUAL);
         glUseProgram(meshProgram);
         glUniform1iv(mesh.shadowLight, 2, shadowLight);
         glUniformMatrix4fv(mesh.shadowMatrix, 2, GL_FALSE, glm::value_ptr(shadowMatrix[0]));
@@ -1121,7 +1219,7 @@ struct GLRenderer::Gpu {
             glBindVertexArray(buffers.vao);
             PointInstances(kLitPass, i);
             ScissorRun(i, n);
-            glDrawElementsInstanced(GL_TRIANGLES, buffers.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(n));
+            DrawPart(buffers, draw.part, n);
             i += n;
         }
         EndScissor();
@@ -1191,7 +1289,7 @@ void GLRenderer::Render() {
 
 double GLRenderer::PassFragments::Total() const {
     if (litPass < 0.0) return -1.0;
-    return shadowMaps[0] + shadowMaps[1] + depthPrePass + litPass + overlays;
+    return shadowMaps[0] + shadowMaps[1] + litPass + overlays;
 }
 
 void GLRenderer::CountFragments(bool on) {
@@ -1207,6 +1305,8 @@ const GLRenderer::PassFragments& GLRenderer::LastFragments() const { return m_gp
 void GLRenderer::SetOcclusionCulling(bool on) { m_gpu->occlusionCulling = on; }
 
 size_t GLRenderer::LastHidden() const { return m_gpu->hiddenInView; }
+
+size_t GLRenderer::LastDrawn() const { return m_gpu->drawnInView; }
 
 // The main camera's view: lights, shadow maps, the opaque scene, drawn at
 // the quality's scale of the screen and stretched onto it.
@@ -1244,7 +1344,7 @@ void GLRenderer::DrawView(RenderWorld& scene, Vector2 screen, const QualityPrese
     gpu.CollectView(scene, frustum, eye);
     gpu.passTurnsFaces = Gpu::TurnsFacesOver(viewProjection);
     gpu.hiddenInView = gpu.CullHidden(viewProjection, scaled ? width : static_cast<int>(screen.x), scaled ? height : static_cast<int>(screen.y));
-    gpu.DepthPrePass(viewProjection);
+    gpu.drawnInView = gpu.draws.size();
     gpu.LitPass(viewProjection, eye, settings ? *settings : defaults, preset, scene.exposure);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);

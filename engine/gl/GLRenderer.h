@@ -44,11 +44,12 @@ public:
     // the end of the frame, so only benchmarks turn it on.
     struct PassFragments {
         double shadowMaps[2] = {-1.0, -1.0}; // 0 where the map was kept
-        double depthPrePass = -1.0, litPass = -1.0, overlays = -1.0;
-        // Samples that passed the lit pass's depth test. The driver may count
-        // invocations per block of pixels it rasterises, before the depth
-        // test (Mesa's llvmpipe counts 4 x 4 blocks), so `litPass` also holds
-        // hidden surfaces it rejected without shading them.
+        double litPass = -1.0, overlays = -1.0;
+        // Samples that passed the lit pass's depth test: the pixels it shaded.
+        // The driver may count invocations per block of pixels it
+        // rasterises, before the depth test (Mesa's llvmpipe counts 4 x 4
+        // blocks), so `litPass` also holds hidden surfaces it rejected
+        // without shading them.
         double litPixels = -1.0;
         double Total() const;
     };
@@ -56,8 +57,11 @@ public:
     // Leaving out of each pass what the nearest walls hide (on by default;
     // off for comparing pictures).
     void SetOcclusionCulling(bool on);
-    // How many renderers in the camera's frustum the last frame left out as hidden.
+    // How many draws (a renderer, or one flat face of a big room mesh) in
+    // the camera's frustum the last frame left out as hidden, and how many
+    // it drew.
     size_t LastHidden() const;
+    size_t LastDrawn() const;
     const PassFragments& LastFragments() const;
 
 private:

@@ -25,6 +25,28 @@ struct Edge {
     float At(float x, float y) const { return a * x + b * y + c; }
 };
 
+// The samples i (0..7) of a tile's row inside an edge, row + a * i > 0
+// with `row` the edge at the row's first sample: a run at one end of the
+// row, since the test is monotonic in i. Found from the crossing and
+// checked at its ends with the very test each sample would take.
+uint64_t RowInside(float row, float a) {
+    const auto inside = [row, a](int i) { return row + a * static_cast<float>(i) > 0.0f; };
+    if (!(a > 0.0f) && !(a < 0.0f)) return inside(0) ? 0xffull : 0ull;
+    float crossing = -row / a;
+    if (!(crossing == crossing)) crossing = 0.0f;
+    crossing = std::clamp(crossing, -1.0f, 9.0f);
+    if (a > 0.0f) { // inside from the first i past the crossing on
+        int first = std::clamp(static_cast<int>(std::ceil(crossing)), 0, kTile);
+        while (first > 0 && inside(first - 1)) --first;
+        while (first < kTile && !inside(first)) ++first;
+        return (0xffull << first) & 0xffull;
+    }
+    int count = std::clamp(static_cast<int>(std::ceil(crossing)), 0, kTile); // inside up to the crossing
+    while (count < kTile && inside(count)) ++count;
+    while (count > 0 && !inside(count - 1)) --count;
+    return (1ull << count) - 1ull;
+}
+
 } // namespace
 
 void OcclusionBuffer::Begin(const Matrix4& viewProjection, int width, int height) {
@@ -89,6 +111,9 @@ void OcclusionBuffer::AddOccluder(const Mesh& mesh, const Matrix4& model, bool f
     const Neighbours& neighbours = NeighboursOf(mesh);
     for (size_t t = 0; t < triangles; ++t) {
         const Vector4 triangle[3] = {m_clip[mesh.indices[t * 3]], m_clip[mesh.indices[t * 3 + 1]], m_clip[mesh.indices[t * 3 + 2]]};
+        // One already hidden adds nothing (occluders come nearest first)
+        // and would only weaken the nearness its tiles keep.
+        if (m_drawn[t] && Hidden(triangle, 3)) continue;
         bool inner[3];
         for (size_t k = 0; k < 3; ++k) {
             const int32_t other = neighbours.across[t * 3 + k];
@@ -234,11 +259,8 @@ void OcclusionBuffer::AddPolygon(const Vector4* in, const bool* innerIn, int cou
                 for (int p = 0; p < partials; ++p) {
                     const Edge& edge = edges[partial[p]];
                     uint64_t inside = 0;
-                    for (int j = 0; j < kTile; ++j) {
-                        const float row = edge.At(left, bottom + static_cast<float>(j));
-                        for (int i = 0; i < kTile; ++i)
-                            if (row + edge.a * static_cast<float>(i) > 0.0f) inside |= 1ull << (j * kTile + i);
-                    }
+                    for (int j = 0; j < kTile; ++j)
+                        inside |= RowInside(edge.At(left, bottom + static_cast<float>(j)), edge.a) << (j * kTile);
                     mask &= inside;
                 }
                 if (mask == 0) continue;
@@ -262,13 +284,21 @@ void OcclusionBuffer::AddPolygon(const Vector4* in, const bool* innerIn, int cou
 bool OcclusionBuffer::Hidden(const Bounds& bounds) const { return Visible(bounds).Empty(); }
 
 OcclusionBuffer::PixelRect OcclusionBuffer::Visible(const Bounds& bounds) const {
+    Vector4 corners[8];
+    for (int c = 0; c < 8; ++c)
+        corners[c] = m_viewProjection * Vector4((c & 1) ? bounds.max.x : bounds.min.x, (c & 2) ? bounds.max.y : bounds.min.y,
+                                                (c & 4) ? bounds.max.z : bounds.min.z, 1.0f);
+    return Visible(corners, 8, false);
+}
+
+bool OcclusionBuffer::Hidden(const Vector4* clip, int count) const { return Visible(clip, count, true).Empty(); }
+
+OcclusionBuffer::PixelRect OcclusionBuffer::Visible(const Vector4* clip, int count, bool anyOpen) const {
     const PixelRect whole{0, 0, std::max(m_width, 1), std::max(m_height, 1)}; // never empty: empty means hidden
     if (m_tiles.empty()) return whole;
     float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f, nearest = 0.0f;
-    for (int c = 0; c < 8; ++c) {
-        const Vector3 corner((c & 1) ? bounds.max.x : bounds.min.x, (c & 2) ? bounds.max.y : bounds.min.y,
-                             (c & 4) ? bounds.max.z : bounds.min.z);
-        const Vector4 p = m_viewProjection * Vector4(corner, 1.0f);
+    for (int c = 0; c < count; ++c) {
+        const Vector4& p = clip[c];
         if (!(p.z + p.w >= 0.0f) || !(p.w > 1e-6f)) return whole; // reaches the near plane
         const float q = 1.0f / p.w;
         const float sx = (p.x * q * 0.5f + 0.5f) * static_cast<float>(m_width);
@@ -286,7 +316,7 @@ OcclusionBuffer::PixelRect OcclusionBuffer::Visible(const Bounds& bounds) const 
             nearest = std::max(nearest, q);
         }
     }
-    // Every sample within a pixel of the box's rectangle.
+    // Every sample within a pixel of the rectangle.
     const float w = static_cast<float>(m_width), h = static_cast<float>(m_height);
     const int s0 = std::max(0, static_cast<int>(std::ceil(std::clamp(minX, -2.0f, w + 2.0f) - 1.5f)));
     const int s1 = std::min(m_width - 1, static_cast<int>(std::floor(std::clamp(maxX, -2.0f, w + 2.0f) + 0.5f)));
@@ -307,6 +337,7 @@ OcclusionBuffer::PixelRect OcclusionBuffer::Visible(const Bounds& bounds) const 
             // Where the occluders here may lie behind the box, none of its samples is known hidden.
             const uint64_t open = tile.nearness > need ? wanted & ~tile.mask : wanted;
             if (!open) continue;
+            if (anyOpen) return whole;
             uint64_t columns = 0;
             for (uint64_t bits = open; bits; bits >>= kTile) columns |= bits & 0xffu;
             const int x0 = tx * kTile + std::countr_zero(columns), x1 = tx * kTile + (63 - std::countl_zero(columns)) + 1;

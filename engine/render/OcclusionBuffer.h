@@ -71,6 +71,10 @@ private:
         std::vector<int32_t> across;
     };
     const Neighbours& NeighboursOf(const Mesh& mesh);
+    // Visible() for the points `clip` (clip space) span; with `anyOpen`, the
+    // whole pass as soon as one sample is known open (enough to say "not hidden").
+    PixelRect Visible(const Vector4* clip, int count, bool anyOpen) const;
+    bool Hidden(const Vector4* clip, int count) const;
     // `inner[i]`: edge i (from corner i to the next) lies between two drawn faces.
     void AddPolygon(const Vector4* clip, const bool* inner, int count, bool frontClockwise, bool bothSides);
 

@@ -259,3 +259,93 @@ TEST_F(DarkCorridor, ANormalMapTurnsAFlatWallTowardsOrAwayFromTheLight) {
     EXPECT_GT(leaningRight, flatRight * 1.2) << "leaning towards the light catches more of it";
     EXPECT_LT(leaningLeft, flatLeft * 0.5) << "leaning away from the light leaves it dark";
 }
+
+namespace {
+
+// A flat face of four corners with its normal, wound to face the way the
+// normal points (back faces are culled).
+void AddFace(Mesh& mesh, std::array<Vector3, 4> corners, Vector3 normal) {
+    const auto base = static_cast<uint32_t>(mesh.vertices.size());
+    for (const Vector3& c : corners) {
+        mesh.vertices.push_back(c);
+        mesh.normals.push_back(normal);
+        mesh.uvs.push_back({c.x + c.z, c.y});
+    }
+    const bool along = glm::dot(glm::cross(corners[1] - corners[0], corners[2] - corners[0]), normal) > 0.0f;
+    if (along) mesh.indices.insert(mesh.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    else mesh.indices.insert(mesh.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+}
+
+// A room from x -3..3, y 0..3, z -1..7, seen from inside, with a doorway in
+// its far wall: one mesh, or each face on its own.
+std::vector<std::shared_ptr<Mesh>> Room(bool whole) {
+    std::vector<std::array<Vector3, 4>> faces = {
+        {Vector3(-3, 0, -1), Vector3(3, 0, -1), Vector3(3, 0, 7), Vector3(-3, 0, 7)},     // floor
+        {Vector3(-3, 3, -1), Vector3(3, 3, -1), Vector3(3, 3, 7), Vector3(-3, 3, 7)},     // ceiling
+        {Vector3(-3, 0, -1), Vector3(-3, 3, -1), Vector3(-3, 3, 7), Vector3(-3, 0, 7)},   // west
+        {Vector3(3, 0, -1), Vector3(3, 3, -1), Vector3(3, 3, 7), Vector3(3, 0, 7)},       // east
+        {Vector3(-3, 0, -1), Vector3(3, 0, -1), Vector3(3, 3, -1), Vector3(-3, 3, -1)},   // behind the eye
+        {Vector3(-3, 0, 7), Vector3(-0.5f, 0, 7), Vector3(-0.5f, 3, 7), Vector3(-3, 3, 7)}, // far, left of the door
+        {Vector3(0.5f, 0, 7), Vector3(3, 0, 7), Vector3(3, 3, 7), Vector3(0.5f, 3, 7)},     // far, right of it
+        {Vector3(-0.5f, 2.2f, 7), Vector3(0.5f, 2.2f, 7), Vector3(0.5f, 3, 7), Vector3(-0.5f, 3, 7)}, // over it
+    };
+    const std::vector<Vector3> normals = {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}};
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    for (size_t i = 0; i < faces.size(); ++i) {
+        if (meshes.empty() || !whole) meshes.push_back(std::make_shared<Mesh>());
+        AddFace(*meshes.back(), faces[i], normals[i]);
+    }
+    return meshes;
+}
+
+} // namespace
+
+// A big room mesh is drawn face by face, each face culled, scissored and lit
+// on its own: the picture must be the one its faces make as separate meshes.
+TEST_F(DarkCorridor, ARoomInOneMeshLooksAsItsFacesDoApart) {
+    wall->SetEnabled(false);
+    SceneObject& table = world.CreateObject("Table");
+    table.GetTransform().SetPosition({0.8f, 0.4f, 3.5f});
+    table.GetTransform().SetLocalScale({1.2f, 0.8f, 0.8f});
+    table.AddComponent<MeshRenderer>().m_color = {0.5f, 0.3f, 0.2f, 1};
+    // More bulbs than one draw takes, in the room's corners and beyond its
+    // door, so that which lights reach which face matters.
+    const std::vector<Vector3> bulbs = {{-2.5f, 2.5f, 0}, {2.5f, 2.5f, 6}, {-2.5f, 0.5f, 6.5f}, {2.5f, 0.5f, 0.5f}, {0, 1.5f, 9}};
+    for (const Vector3& at : bulbs) {
+        auto& light = world.CreateObject("Bulb").AddComponent<Light>();
+        light.GetTransform().SetPosition(at);
+        light.m_range = 4.0f;
+        light.m_intensity = 3.0f;
+        light.m_shadows = false;
+    }
+    Material plaster;
+    plaster.m_color = {0.7f, 0.7f, 0.65f, 1};
+    auto picture = [&](bool whole, size_t& drawn) {
+        const auto meshes = Room(whole);
+        std::vector<SceneObject*> objects;
+        for (const auto& mesh : meshes) {
+            SceneObject& face = world.CreateObject("Face");
+            auto& renderer = face.AddComponent<MeshRenderer>();
+            renderer.m_mesh = Ref<Mesh>(mesh.get());
+            renderer.SetMaterial(Ref<Material>(&plaster));
+            objects.push_back(&face);
+        }
+        const auto pixels = Frame();
+        drawn = world.Service<GLRenderer>().LastDrawn();
+        for (SceneObject* o : objects) world.Destroy(*o);
+        world.Step(1.0f / 30.0f);
+        return pixels;
+    };
+    size_t drawnWhole = 0, drawnApart = 0;
+    const auto whole = picture(true, drawnWhole);
+    const auto apart = picture(false, drawnApart);
+    // In view: floor, ceiling, two side walls and the far wall, whose three
+    // pieces share a plane, and the table.
+    EXPECT_EQ(drawnWhole, 6u) << "the room's faces are drawn one by one";
+    EXPECT_EQ(drawnApart, 8u);
+    ASSERT_EQ(whole.size(), apart.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) differing += whole[i] != apart[i];
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(gl.Brightness(whole, 0.0f, 0.0f, 1.0f, 1.0f), 10.0) << "the room is lit";
+}
