@@ -85,12 +85,17 @@ uniform int uSkinned;
 uniform vec4 uJoints[192];
 uniform vec3 uCameraPosition;
 uniform float uFogDensity;
+uniform mat4 uShadowMatrix[2]; // world to each shadow map's [0, 1] cube
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vTangent;
 flat out vec4 vLights;
 out float vFog;
+// Where the point lies in each shadow map, before the division: linear in
+// the position, so worked out per vertex and interpolated.
+out vec4 vShadow0;
+out vec4 vShadow1;
 mat4 Joint(float index) {
     int i = int(index + 0.5) * 3;
     return transpose(mat4(uJoints[i], uJoints[i + 1], uJoints[i + 2], vec4(0.0, 0.0, 0.0, 1.0)));
@@ -114,6 +119,13 @@ void main() {
     vLights = aLights;
     float d = length(uCameraPosition - world.xyz) * uFogDensity;
     vFog = clamp(exp(-d * d), 0.0, 1.0);
+    // Looked up 2 cm out along the normal on the eye's side (both faces of
+    // planes and open meshes), so that a surface does not shadow itself.
+    vec3 n = normalize(vNormal);
+    if (dot(n, uCameraPosition - world.xyz) < 0.0) n = -n;
+    vec4 lifted = vec4(world.xyz + n * 0.02, 1.0);
+    vShadow0 = uShadowMatrix[0] * lifted;
+    vShadow1 = uShadowMatrix[1] * lifted;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -125,6 +137,8 @@ in vec2 vUv;
 in vec4 vTangent;
 flat in vec4 vLights;
 in float vFog;
+in vec4 vShadow0;
+in vec4 vShadow1;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform sampler2D uNormalMap;
@@ -136,19 +150,18 @@ uniform vec3 uCameraPosition;
 uniform int uFog;                     // 0 none, 1 per pixel, 2 per vertex
 uniform vec3 uFogColor;
 uniform float uFogDensity;
-uniform vec4 uLightPositionRange[8];  // xyz position, w range
-uniform vec4 uLightColorKind[8];      // rgb colour x intensity, w 0 point / 1 spot
-uniform vec4 uLightDirectionCone[8];  // xyz spot direction, w cos of the half angle
-uniform int uShadowLight[2];          // the lights with shadow maps, -1 for none
-uniform mat4 uShadowMatrix[2];        // world to each shadow map's [0, 1] cube
-uniform sampler2DShadow uShadowMap0;  // a spot light's
-uniform sampler2DShadow uShadowMap1;  // a point light's, looking down
+uniform vec4 uLightPositionReach[8]; // xyz position, w 1 / range²
+uniform vec4 uLightColorCone[8];     // rgb colour x intensity, w the cone's offset
+uniform vec4 uLightDirectionCone[8]; // xyz spot direction, w the cone's scale
+uniform int uShadowLight[2];         // the lights with shadow maps, -1 for none
+uniform sampler2DShadow uShadowMap0; // a spot light's
+uniform sampler2DShadow uShadowMap1; // a point light's, looking down
 uniform vec2 uUvScale;
 uniform float uExposure; // the player's brightness, on the final linear colour
 out vec4 fragColor;
-// `facing`: n·l, for a bias that grows as the light grazes the surface.
-float Lit(sampler2DShadow map, mat4 shadowMatrix, vec3 world, vec3 n, float facing) {
-    vec4 p = shadowMatrix * vec4(world + n * 0.02, 1.0);
+// `p`: the point in the map before the division; `facing`: n·l, for a bias
+// that grows as the light grazes the surface.
+float Lit(sampler2DShadow map, vec4 p, float facing) {
     if (p.w <= 0.0) return 1.0;
     vec3 q = p.xyz / p.w;
     if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;
@@ -184,40 +197,43 @@ void main() {
         for (int k = 0; k < 4; ++k) {
             int i = int(vLights[k]);
             if (i < 0) break;
-            vec3 toLight = uLightPositionRange[i].xyz - vWorldPosition;
-            float range = uLightPositionRange[i].w;
+            vec3 toLight = uLightPositionReach[i].xyz - vWorldPosition;
             float d2 = dot(toLight, toLight);
-            if (d2 >= range * range) continue;
-            float d = sqrt(d2);
-            vec3 l = toLight / max(d, 1e-4);
-            float x = d / range;
-            float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
-            float falloff = window * window / (1.0 + d2);
-            if (uLightColorKind[i].w > 0.5) {
-                float cosOuter = uLightDirectionCone[i].w;
-                float cosInner = mix(cosOuter, 1.0, 0.25);
-                falloff *= smoothstep(cosOuter, cosInner, dot(-l, uLightDirectionCone[i].xyz));
-            }
+            float x2 = d2 * uLightPositionReach[i].w; // (distance / range)²
+            if (x2 >= 1.0) continue;
+            vec3 l = toLight * inversesqrt(max(d2, 1e-8));
+            float window = 1.0 - x2 * x2;
+            // Full strength in the inner quarter of a spot's cone (cosines),
+            // none at its edge; a point light's scale 0 and offset 1 keep it whole.
+            float cone = clamp(dot(-l, uLightDirectionCone[i].xyz) * uLightDirectionCone[i].w + uLightColorCone[i].w, 0.0, 1.0);
             float facing = max(dot(n, l), 0.0);
-            if (falloff * facing <= 0.0) continue;
-            vec3 share = uLightColorKind[i].rgb * facing * falloff;
+            float strength = facing * window * window * cone * cone * (3.0 - 2.0 * cone) / (1.0 + d2);
+            vec3 share = uLightColorCone[i].rgb * strength;
             if (i == uShadowLight[0]) { shadowed0 = share; facing0 = facing; }
             else if (i == uShadowLight[1]) { shadowed1 = share; facing1 = facing; }
             else light += share;
         }
-        if (facing0 > 0.0) light += shadowed0 * Lit(uShadowMap0, uShadowMatrix[0], vWorldPosition, n, facing0);
-        if (facing1 > 0.0) light += shadowed1 * Lit(uShadowMap1, uShadowMatrix[1], vWorldPosition, n, facing1);
+        // Only where the light reaches (in range, in its cone, facing it).
+        if (dot(shadowed0, vec3(1.0)) > 0.0) light += shadowed0 * Lit(uShadowMap0, vShadow0, facing0);
+        if (dot(shadowed1, vec3(1.0)) > 0.0) light += shadowed1 * Lit(uShadowMap1, vShadow1, facing1);
         color *= light;
     }
     color += uEmission;
     if (uFog == 1) {
-        float d = length(uCameraPosition - vWorldPosition) * uFogDensity;
-        color = mix(uFogColor, color, clamp(exp(-d * d), 0.0, 1.0));
+        // exp(-(distance × density)²), without the square root.
+        vec3 e = uCameraPosition - vWorldPosition;
+        color = mix(uFogColor, color, exp2(dot(e, e) * (uFogDensity * uFogDensity * -1.442695)));
     } else if (uFog == 2) {
         color = mix(uFogColor, color, vFog);
     }
     color *= uExposure;
-    fragColor = vec4(pow(max(color, vec3(0.0)), vec3(1.0 / 2.2)), base.a);
+    // The screen's gamma 2.2: c^(1/2.2) as a sum of c and its square and
+    // fourth roots, within 0.53 of a level of 255 everywhere (0 stays 0 and 1
+    // stays 1): two square roots cost a software rasteriser far less than
+    // pow's logarithm and exponential.
+    vec3 c = clamp(color, 0.0, 1.0);
+    vec3 root = sqrt(c);
+    fragColor = vec4(-0.07219263 * c + 0.99979188 * root + 0.07240075 * sqrt(root), base.a);
 }
 )";
 
@@ -379,7 +395,7 @@ struct GLRenderer::Gpu {
     std::unordered_map<const Texture*, TextureObject> surfaceTextures;
     struct {
         GLint viewProjection, color, texture, emission, unlit, ambient, cameraPosition, fog,
-            fogColor, fogDensity, lightPositionRange, lightColorKind, lightDirectionCone, skinned, joints,
+            fogColor, fogDensity, lightPositionReach, lightColorCone, lightDirectionCone, skinned, joints,
             normalMap, hasNormalMap, shadowLight, shadowMatrix, shadowMap0, shadowMap1, uvScale, exposure;
     } mesh{};
     // This frame's renderers in a pass, sorted so that neighbours share their
@@ -413,7 +429,9 @@ struct GLRenderer::Gpu {
     GLuint instanceBuffers[kPasses] = {};
     // This frame's lights, nearest the eye first, and what the shader reads of them.
     std::vector<const Light*> lights;
-    Vector4 positionRange[kMaxLights], colorKind[kMaxLights], directionCone[kMaxLights];
+    Vector4 positionRange[kMaxLights];
+    // As the lit shader reads them, with what it can be spared worked out once a frame.
+    Vector4 positionReach[kMaxLights], colorCone[kMaxLights], directionCone[kMaxLights];
     int shadowLight[2] = {-1, -1};
     Matrix4 shadowMatrix[2] = {Matrix4(1.0f), Matrix4(1.0f)};
     uint64_t frameNumber = 0;
@@ -517,7 +535,7 @@ struct GLRenderer::Gpu {
         auto at = [this](const char* name) { return glGetUniformLocation(meshProgram, name); };
         mesh = {at("uViewProjection"), at("uColor"), at("uTexture"),
                 at("uEmission"), at("uUnlit"), at("uAmbient"), at("uCameraPosition"), at("uFog"), at("uFogColor"),
-                at("uFogDensity"), at("uLightPositionRange"), at("uLightColorKind"),
+                at("uFogDensity"), at("uLightPositionReach"), at("uLightColorCone"),
                 at("uLightDirectionCone"), at("uSkinned"), at("uJoints"), at("uNormalMap"), at("uHasNormalMap"),
                 at("uShadowLight"), at("uShadowMatrix"), at("uShadowMap0"), at("uShadowMap1"), at("uUvScale"),
                 at("uExposure")};
@@ -640,7 +658,10 @@ struct GLRenderer::Gpu {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        // Bilinear in the nearest mip level: half the texel reads (and sRGB
+        // decodes) of blending two levels, which a software rasteriser pays
+        // on every pixel, for a step between levels no one sees in the dark.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -823,9 +844,13 @@ struct GLRenderer::Gpu {
             const Light& l = *lights[i];
             const Transform& t = l.GetTransform();
             positionRange[i] = Vector4(t.Position(), std::max(l.m_range, 1e-3f));
-            colorKind[i] = Vector4(Rgb(l.m_color) * l.m_intensity, l.m_type == LightType::Spot ? 1.0f : 0.0f);
             const float half = std::clamp(l.m_spotAngle, 1.0f, 179.0f) * 0.5f * Math::Deg2Rad;
-            directionCone[i] = Vector4(t.Forward(), std::cos(half));
+            const float cosOuter = std::cos(half), cosInner = cosOuter + 0.25f * (1.0f - cosOuter);
+            const float scale = l.m_type == LightType::Spot ? 1.0f / std::max(cosInner - cosOuter, 1e-6f) : 0.0f;
+            const float offset = l.m_type == LightType::Spot ? -cosOuter * scale : 1.0f;
+            positionReach[i] = Vector4(t.Position(), 1.0f / (positionRange[i].w * positionRange[i].w));
+            colorCone[i] = Vector4(Rgb(l.m_color) * l.m_intensity, offset);
+            directionCone[i] = Vector4(t.Forward(), scale);
         }
     }
 
@@ -840,7 +865,7 @@ struct GLRenderer::Gpu {
             const float d2 = glm::dot(nearest - p, nearest - p);
             const float r = positionRange[i].w;
             if (d2 >= r * r) continue;
-            const Vector3 c(colorKind[i]);
+            const Vector3 c(colorCone[i]);
             const float s = (c.x + c.y + c.z) / (1.0f + d2);
             int at = n < kLightsPerDraw ? n++ : kLightsPerDraw;
             if (at == kLightsPerDraw && s <= strength[kLightsPerDraw - 1]) continue;
@@ -1182,8 +1207,8 @@ struct GLRenderer::Gpu {
         glUniform1i(mesh.normalMap, 1);
         const auto count = static_cast<GLsizei>(lights.size());
         if (count > 0) {
-            glUniform4fv(mesh.lightPositionRange, count, glm::value_ptr(positionRange[0]));
-            glUniform4fv(mesh.lightColorKind, count, glm::value_ptr(colorKind[0]));
+            glUniform4fv(mesh.lightPositionReach, count, glm::value_ptr(positionReach[0]));
+            glUniform4fv(mesh.lightColorCone, count, glm::value_ptr(colorCone[0]));
             glUniform4fv(mesh.lightDirectionCone, count, glm::value_ptr(directionCone[0]));
         }
 
