@@ -35,11 +35,14 @@ bool Screen(std::string_view text, std::string& where, std::string& error) {
         } else if (c == '-' || std::isdigit(static_cast<unsigned char>(c))) {
             size_t end = i;
             while (end < text.size() && IsNumberChar(text[end])) ++end;
-            // The parser reads numbers with strtod too, so this agrees with it.
-            const std::string token(text.substr(i, end - i));
-            if (std::isinf(std::strtod(token.c_str(), nullptr))) {
+            // Only an exponent or over 300 digits reach past 1.8e308: every
+            // other number is left to the parser (which reads numbers with
+            // strtod too, so this agrees with it), not read twice.
+            const std::string_view digits = text.substr(i, end - i);
+            const bool mayOverflow = digits.size() > 300 || digits.find_first_of("eE") != std::string_view::npos;
+            if (mayOverflow && std::isinf(std::strtod(std::string(digits).c_str(), nullptr))) {
                 where = LineAndColumn(std::string(text), i + 1);
-                error = "the number " + Cut(token) + " is beyond the range of a number";
+                error = "the number " + Cut(digits) + " is beyond the range of a number";
                 return false;
             }
             i = end - 1;

@@ -108,6 +108,8 @@ TEST(SceneRobustness, EveryReaderRefusesNumbersPastTheRangeAndRunawayNesting) {
         {"scene with a number past the double range", "scenes/Bad.json", WithField("m_float", "1e309"),
          "scenes/Bad.json: line 1, column 110: the number 1e309 is beyond the range"},
         {"scene with a negative one", "scenes/Bad.json", WithField("m_int", "-1e309"), "the number -1e309 is beyond"},
+        {"scene with 310 digits and no exponent", "scenes/Bad.json", WithField("m_float", std::string(310, '9')),
+         "scenes/Bad.json: line 1, column 110: the number 9999"},
         {"scene with a colour nested 100,000 deep", "scenes/Bad.json", WithField("m_color", deepColour),
          "nested deeper than"},
         {"scene with a 6 KB key", "scenes/Bad.json", R"({"objects": [{"name": "A", ")" + std::string(6000, 'k') + R"(": 1}]})",
