@@ -89,7 +89,9 @@ uniform mat4 uShadowMatrix[2]; // world to each shadow map's [0, 1] cube
 out vec3 vWorldPosition;
 out vec3 vNormal;
 out vec2 vUv;
+#ifdef NORMAL_MAP
 out vec4 vTangent;
+#endif
 flat out vec4 vLights;
 out float vFog;
 // Where the point lies in each shadow map, before the division: linear in
@@ -114,7 +116,9 @@ void main() {
     vec4 world = aModel * local;
     vWorldPosition = world.xyz;
     vNormal = aNormalMatrix * normal;
+#ifdef NORMAL_MAP
     vTangent = vec4(mat3(aModel) * tangent, aTangent.w);
+#endif
     vUv = aUv;
     vLights = aLights;
     float d = length(uCameraPosition - world.xyz) * uFogDensity;
@@ -134,15 +138,18 @@ constexpr const char* kMeshFragment = R"(
 in vec3 vWorldPosition;
 in vec3 vNormal;
 in vec2 vUv;
+#ifdef NORMAL_MAP
 in vec4 vTangent;
+#endif
 flat in vec4 vLights;
 in float vFog;
 in vec4 vShadow0;
 in vec4 vShadow1;
 uniform vec4 uColor;
 uniform sampler2D uTexture;
+#ifdef NORMAL_MAP
 uniform sampler2D uNormalMap;
-uniform int uHasNormalMap;
+#endif
 uniform vec3 uEmission;
 uniform int uUnlit;
 uniform vec3 uAmbient;
@@ -177,12 +184,12 @@ void main() {
     vec3 color = base.rgb;
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
-        if (uHasNormalMap == 1) {
-            vec3 t = normalize(vTangent.xyz - n * dot(n, vTangent.xyz));
-            vec3 b = cross(n, t) * (vTangent.w < 0.0 ? -1.0 : 1.0);
-            vec3 m = texture(uNormalMap, uv).xyz * 2.0 - 1.0;
-            n = normalize(t * m.x + b * m.y + n * m.z);
-        }
+#ifdef NORMAL_MAP
+        vec3 t = normalize(vTangent.xyz - n * dot(n, vTangent.xyz));
+        vec3 b = cross(n, t) * (vTangent.w < 0.0 ? -1.0 : 1.0);
+        vec3 m = texture(uNormalMap, uv).xyz * 2.0 - 1.0;
+        n = normalize(t * m.x + b * m.y + n * m.z);
+#endif
         vec3 toEye = uCameraPosition - vWorldPosition;
         if (dot(n, toEye) < 0.0) n = -n; // both faces of planes and open meshes
         vec3 light = uAmbient;
@@ -275,9 +282,11 @@ bool IsGles() { return true; } // WebGL 2 is OpenGL ES 3.0
 bool IsGles() { return !epoxy_is_desktop_gl(); }
 #endif
 
-GLuint Compile(GLenum kind, const char* body, std::string& error) {
+// `defines`: lines put before the body, choosing a variant of a shader.
+GLuint Compile(GLenum kind, const char* body, std::string& error, const char* defines = "") {
     const std::string source =
-        std::string(IsGles() ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n") + body;
+        std::string(IsGles() ? "#version 300 es\nprecision highp float;\nprecision highp sampler2DShadow;\n" : "#version 330 core\n") +
+        defines + body;
     const GLuint shader = glCreateShader(kind);
     const char* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);
@@ -294,10 +303,10 @@ GLuint Compile(GLenum kind, const char* body, std::string& error) {
     return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment, std::string& error) {
-    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+GLuint Link(const char* vertex, const char* fragment, std::string& error, const char* defines = "") {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error, defines);
     if (!vs) return 0;
-    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error, defines);
     if (!fs) {
         glDeleteShader(vs);
         return 0;
@@ -382,7 +391,10 @@ struct GLRenderer::Gpu {
 
     bool ready = false;
     bool failed = false;
-    GLuint meshProgram = 0, hudProgram = 0, depthProgram = 0;
+    // The lit surfaces' program without and with a normal map: a software
+    // rasteriser pays for the normal map's code on every pixel even behind
+    // a uniform that is always false.
+    GLuint meshPrograms[2] = {}, hudProgram = 0, depthProgram = 0;
     ShadowMap shadows[2];
     SceneTarget target;
     struct {
@@ -393,11 +405,11 @@ struct GLRenderer::Gpu {
     std::unordered_map<const Mesh*, MeshBuffers> meshes;
     std::unordered_map<const Texture*, TextureObject> textures;
     std::unordered_map<const Texture*, TextureObject> surfaceTextures;
-    struct {
+    struct MeshUniforms {
         GLint viewProjection, color, texture, emission, unlit, ambient, cameraPosition, fog,
             fogColor, fogDensity, lightPositionReach, lightColorCone, lightDirectionCone, skinned, joints,
-            normalMap, hasNormalMap, shadowLight, shadowMatrix, shadowMap0, shadowMap1, uvScale, exposure;
-    } mesh{};
+            normalMap, shadowLight, shadowMatrix, shadowMap0, shadowMap1, uvScale, exposure;
+    } meshUniforms[2]{};
     // This frame's renderers in a pass, sorted so that neighbours share their
     // look and mesh (or, for depth, their distance), and drawn a run of
     // equals at a time with their object matrices and lights as instance
@@ -505,7 +517,7 @@ struct GLRenderer::Gpu {
         glDeleteTextures(1, &white);
         glDeleteBuffers(1, &hudVbo);
         glDeleteVertexArrays(1, &hudVao);
-        glDeleteProgram(meshProgram);
+        for (GLuint program : meshPrograms) glDeleteProgram(program);
         glDeleteProgram(hudProgram);
         glDeleteProgram(depthProgram);
         glDeleteBuffers(kPasses, instanceBuffers);
@@ -524,21 +536,24 @@ struct GLRenderer::Gpu {
 
     bool Setup() {
         std::string error;
-        meshProgram = Link(kMeshVertex, kMeshFragment, error);
-        if (meshProgram) hudProgram = Link(kHudVertex, kHudFragment, error);
+        meshPrograms[0] = Link(kMeshVertex, kMeshFragment, error);
+        if (meshPrograms[0]) meshPrograms[1] = Link(kMeshVertex, kMeshFragment, error, "#define NORMAL_MAP\n");
+        if (meshPrograms[1]) hudProgram = Link(kHudVertex, kHudFragment, error);
         if (hudProgram) depthProgram = Link(kMeshVertex, kDepthFragment, error);
-        if (!meshProgram || !hudProgram || !depthProgram) {
+        if (!meshPrograms[1] || !hudProgram || !depthProgram) {
             Log::Error("the renderer cannot build its shaders: " + error);
             failed = true;
             return false;
         }
-        auto at = [this](const char* name) { return glGetUniformLocation(meshProgram, name); };
-        mesh = {at("uViewProjection"), at("uColor"), at("uTexture"),
-                at("uEmission"), at("uUnlit"), at("uAmbient"), at("uCameraPosition"), at("uFog"), at("uFogColor"),
-                at("uFogDensity"), at("uLightPositionReach"), at("uLightColorCone"),
-                at("uLightDirectionCone"), at("uSkinned"), at("uJoints"), at("uNormalMap"), at("uHasNormalMap"),
-                at("uShadowLight"), at("uShadowMatrix"), at("uShadowMap0"), at("uShadowMap1"), at("uUvScale"),
-                at("uExposure")};
+        for (int k = 0; k < 2; ++k) {
+            auto at = [program = meshPrograms[k]](const char* name) { return glGetUniformLocation(program, name); };
+            meshUniforms[k] = {at("uViewProjection"), at("uColor"), at("uTexture"),
+                               at("uEmission"), at("uUnlit"), at("uAmbient"), at("uCameraPosition"), at("uFog"), at("uFogColor"),
+                               at("uFogDensity"), at("uLightPositionReach"), at("uLightColorCone"),
+                               at("uLightDirectionCone"), at("uSkinned"), at("uJoints"), at("uNormalMap"),
+                               at("uShadowLight"), at("uShadowMatrix"), at("uShadowMap0"), at("uShadowMap1"), at("uUvScale"),
+                               at("uExposure")};
+        }
         depth = {glGetUniformLocation(depthProgram, "uViewProjection"),
                  glGetUniformLocation(depthProgram, "uSkinned"), glGetUniformLocation(depthProgram, "uJoints")};
         glGenBuffers(kPasses, instanceBuffers);
@@ -1185,44 +1200,55 @@ struct GLRenderer::Gpu {
     void LitPass(const Matrix4& viewProjection, Vector3 eye, const RenderSettings& s, const QualityPreset& preset, float exposure) {
         glDepthMask(GL_TRUE);
         glDepthFunc(GL_LESS);
-        glUseProgram(meshProgram);
-        glUniform1iv(mesh.shadowLight, 2, shadowLight);
-        glUniformMatrix4fv(mesh.shadowMatrix, 2, GL_FALSE, glm::value_ptr(shadowMatrix[0]));
-        glUniform1i(mesh.shadowMap0, 2);
-        glUniform1i(mesh.shadowMap1, 3);
+        for (int k = 1; k >= 0; --k) { // the pass's uniforms in both programs, ending in the plain one
+            const MeshUniforms& mesh = meshUniforms[k];
+            glUseProgram(meshPrograms[k]);
+            glUniform1iv(mesh.shadowLight, 2, shadowLight);
+            glUniformMatrix4fv(mesh.shadowMatrix, 2, GL_FALSE, glm::value_ptr(shadowMatrix[0]));
+            glUniform1i(mesh.shadowMap0, 2);
+            glUniform1i(mesh.shadowMap1, 3);
+            glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+            glUniform3fv(mesh.cameraPosition, 1, glm::value_ptr(eye));
+            glUniform3fv(mesh.ambient, 1, glm::value_ptr(Rgb(s.m_ambientLight)));
+            glUniform1i(mesh.fog, !s.m_fog ? 0 : preset.vertexFog ? 2 : 1);
+            glUniform3fv(mesh.fogColor, 1, glm::value_ptr(Rgb(s.m_fogColor)));
+            glUniform1f(mesh.exposure, exposure);
+            glUniform1f(mesh.fogDensity, s.m_fogDensity);
+            glUniform1i(mesh.texture, 0);
+            glUniform1i(mesh.normalMap, 1);
+            const auto count = static_cast<GLsizei>(lights.size());
+            if (count > 0) {
+                glUniform4fv(mesh.lightPositionReach, count, glm::value_ptr(positionReach[0]));
+                glUniform4fv(mesh.lightColorCone, count, glm::value_ptr(colorCone[0]));
+                glUniform4fv(mesh.lightDirectionCone, count, glm::value_ptr(directionCone[0]));
+            }
+        }
         for (int slot = 0; slot < 2; ++slot) {
             glActiveTexture(GL_TEXTURE2 + static_cast<GLenum>(slot));
             // A slot without a map still needs a depth texture bound for its sampler; it is never read.
             glBindTexture(GL_TEXTURE_2D, shadows[slot].texture ? shadows[slot].texture : shadows[0].texture);
         }
         glActiveTexture(GL_TEXTURE0);
-        glUniformMatrix4fv(mesh.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-        glUniform3fv(mesh.cameraPosition, 1, glm::value_ptr(eye));
-        glUniform3fv(mesh.ambient, 1, glm::value_ptr(Rgb(s.m_ambientLight)));
-        glUniform1i(mesh.fog, !s.m_fog ? 0 : preset.vertexFog ? 2 : 1);
-        glUniform3fv(mesh.fogColor, 1, glm::value_ptr(Rgb(s.m_fogColor)));
-        glUniform1f(mesh.exposure, exposure);
-        glUniform1f(mesh.fogDensity, s.m_fogDensity);
-        glUniform1i(mesh.texture, 0);
-        glUniform1i(mesh.normalMap, 1);
-        const auto count = static_cast<GLsizei>(lights.size());
-        if (count > 0) {
-            glUniform4fv(mesh.lightPositionReach, count, glm::value_ptr(positionReach[0]));
-            glUniform4fv(mesh.lightColorCone, count, glm::value_ptr(colorCone[0]));
-            glUniform4fv(mesh.lightDirectionCone, count, glm::value_ptr(directionCone[0]));
-        }
 
         BeginCount(kCountLit);
         Order(kLitPass);
         const SurfaceLook* boundLook = nullptr;
         const Texture* boundTexture = nullptr;
+        int program = 0;
         for (size_t i = 0; i < order.size();) {
             const Draw& draw = draws[order[i].index];
             const size_t n = RunLength(i, true);
             const Mesh& m = *draw.mesh;
             const SurfaceLook& look = draw.look;
             const MeshBuffers& buffers = BuffersFor(m);
+            // Per mesh: a look's normal map needs the mesh's tangents.
             const bool normalMap = look.normalMap && buffers.tangents;
+            if (program != (normalMap ? 1 : 0)) {
+                program = normalMap ? 1 : 0;
+                glUseProgram(meshPrograms[program]);
+                boundLook = nullptr; // the look's uniforms are the program's own
+            }
+            const MeshUniforms& mesh = meshUniforms[program];
             if (!boundLook || !SameLook(*boundLook, look)) {
                 glUniform4f(mesh.color, look.color.r, look.color.g, look.color.b, look.color.a);
                 glUniform3f(mesh.emission, look.emission.r, look.emission.g, look.emission.b);
@@ -1232,8 +1258,6 @@ struct GLRenderer::Gpu {
                 boundLook = &look;
                 boundTexture = look.texture;
             }
-            // Per mesh: a look's normal map needs the mesh's tangents.
-            glUniform1i(mesh.hasNormalMap, normalMap ? 1 : 0);
             if (normalMap) {
                 glActiveTexture(GL_TEXTURE1);
                 glBindTexture(GL_TEXTURE_2D, TextureFor(look.normalMap, false));

@@ -258,6 +258,23 @@ TEST_F(DarkCorridor, ANormalMapTurnsAFlatWallTowardsOrAwayFromTheLight) {
     EXPECT_NEAR(flatRight, flatLeft, 4.0) << "a flat map lights alike from either side";
     EXPECT_GT(leaningRight, flatRight * 1.2) << "leaning towards the light catches more of it";
     EXPECT_LT(leaningLeft, flatLeft * 0.5) << "leaning away from the light leaves it dark";
+
+    // Halves with and without a flat map in one frame, lit alike from
+    // between them: the two kinds of surface are drawn by their own shader,
+    // and each must be lit as the other.
+    panel.GetTransform().SetLocalScale({0.5f, 1, 1});
+    panel.GetTransform().SetPosition({-1.5f, 1.5f, 3});
+    SceneObject& plain = world.CreateObject("Plain");
+    plain.GetTransform().SetPosition({1.5f, 1.5f, 3});
+    plain.GetTransform().SetLocalScale({0.5f, 1, 1});
+    auto& plainRenderer = plain.AddComponent<MeshRenderer>();
+    plainRenderer.m_mesh = Ref<Mesh>(quad.get());
+    material.m_normalMap = Ref<Texture>(flat.get());
+    bulb.GetTransform().SetPosition({0, 1.5f, 2.0f});
+    const auto halves = Frame();
+    const double mapped = gl.Brightness(halves, 0.3f, 0.4f, 0.45f, 0.6f), unmapped = gl.Brightness(halves, 0.55f, 0.4f, 0.7f, 0.6f);
+    EXPECT_GT(unmapped, 20.0) << "the half without a map is lit";
+    EXPECT_NEAR(mapped, unmapped, 4.0) << "a flat map lights as no map does";
 }
 
 namespace {
