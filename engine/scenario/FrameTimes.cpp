@@ -1,5 +1,6 @@
 #include "engine/scenario/FrameTimes.h"
 
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "engine/platform/Clock.h"
 #include "engine/platform/Task.h"
@@ -8,20 +9,36 @@
 #include <algorithm>
 #include <functional>
 #include <numeric>
+#include <string>
+#include <vector>
 
 namespace Engine::Scenario {
 
 namespace {
 
-// The scenes loaded now, the persistent one aside: "" between scenes.
-std::string PlayingScenes(const World& world) {
-    std::string names;
-    for (const Scene* scene : world.Scenes()) {
+// The scenes loaded now, the persistent one aside, by handle: a scene loaded
+// again under its old name is another scene.
+struct Playing {
+    std::vector<Ref<Scene>> scenes;
+    std::string names; // "" between scenes
+};
+
+Playing PlayingScenes(const World& world) {
+    Playing now;
+    for (Scene* scene : world.Scenes()) {
         if (scene->IsPersistent()) continue;
-        if (!names.empty()) names += "+";
-        names += scene->Name();
+        if (!now.names.empty()) now.names += "+";
+        now.names += scene->Name();
+        now.scenes.emplace_back(scene);
     }
-    return names;
+    return now;
+}
+
+bool SameScenes(const Playing& a, const Playing& b) {
+    if (a.scenes.size() != b.scenes.size()) return false;
+    for (size_t i = 0; i < a.scenes.size(); ++i)
+        if (!a.scenes[i] || a.scenes[i].TryGet() != b.scenes[i].TryGet()) return false;
+    return true;
 }
 
 // Whether loading work is waiting or under way: a scene queued, a task not delivered.
@@ -36,24 +53,25 @@ bool Loading(const World& world) {
 FrameTimes::FrameTimes() : m_figures(std::make_shared<Figures>()) {}
 
 FrameDriver FrameTimes::Driver(FrameDriver inner) {
-    return [figures = m_figures, inner = std::move(inner), previous = std::string()](World& world,
-                                                                                    float frameTime) mutable {
-        const std::string before = PlayingScenes(world);
+    return [figures = m_figures, inner = std::move(inner), previous = Playing()](World& world, float frameTime) mutable {
+        const Playing before = PlayingScenes(world);
         const bool loadingBefore = Loading(world);
         const double start = Platform::Now();
         const bool more = inner ? inner(world, frameTime) : (world.Step(frameTime), true);
         const double seconds = Platform::Now() - start;
-        const std::string after = PlayingScenes(world);
-        // A new scene's first frame brings its objects to life: loading too.
-        const bool loading = loadingBefore || Loading(world) || before != after || before != previous;
-        previous = after;
+        Playing after = PlayingScenes(world);
+        // A frame whose scenes changed, in it or just before it, is loading too.
+        const bool loading =
+            loadingBefore || Loading(world) || !SameScenes(before, after) || !SameScenes(previous, before);
+        const std::string names = after.names;
+        previous = std::move(after);
         ++figures->frames;
         figures->steppedSeconds += seconds;
-        if (loading || after.empty()) {
+        if (loading || names.empty()) {
             ++figures->loadingFrames;
             figures->loadingSeconds += seconds;
         } else {
-            figures->steady[after].push_back(seconds);
+            figures->steady[names].push_back(seconds);
             auto& slowest = figures->slowest;
             slowest.emplace_back(seconds, world.GetClock().frameCount);
             std::sort(slowest.begin(), slowest.end(), std::greater<>());

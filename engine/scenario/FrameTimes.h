@@ -1,8 +1,8 @@
 // How long a run's frames take on this machine, for the benchmarks that set
 // one build beside another (the browser's code under node beside the
 // desktop's): the wall time of each world step, grouped by the scene that
-// plays, with the frames that load (a scene read and built, a background
-// job waited for, the first frame of a new scene) kept apart from the
+// plays, with the frames that load (a scene read and built, or loaded again
+// under its old name; a background job waited for) kept apart from the
 // steady ones.
 //
 //   Scenario::FrameTimes times;
@@ -16,10 +16,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
-#include <cstdint>
 #include <utility>
 #include <vector>
 

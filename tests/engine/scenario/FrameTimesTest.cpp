@@ -27,18 +27,22 @@ TEST(FrameTimes, SteadyFramesByScenesAndLoadingFramesApart) {
     Engine::Scene& a = world.CreateScene("A");
     frames(4); // A's first frame loads, three steady
     world.UnloadScene(a);
-    world.CreateScene("B");
+    Engine::Scene& b = world.CreateScene("B");
     frames(3); // B's first loads, two steady
+    // Loaded again under the same name (a retry): another scene, loading again.
+    world.UnloadScene(b);
+    world.CreateScene("B");
+    frames(2);
     // A task started: its frame and the one it is delivered in wait for it.
     Engine::TaskHandle task = Engine::StartTask(
         world, [](const Engine::Platform::CancelFlag&) { return 1; }, [](int) {});
     frames(3);
     const nlohmann::json summary = times.Summary();
-    EXPECT_EQ(innerCalls, 12) << "the inner driver steps the world";
-    EXPECT_EQ(summary["frames"], 12);
-    EXPECT_EQ(summary["loadingFrames"], 2 + 1 + 1 + 1) << summary.dump();
+    EXPECT_EQ(innerCalls, 14) << "the inner driver steps the world";
+    EXPECT_EQ(summary["frames"], 14);
+    EXPECT_EQ(summary["loadingFrames"], 2 + 1 + 1 + 1 + 1) << summary.dump();
     EXPECT_EQ(summary["scenes"]["A"]["frames"], 3) << summary.dump();
-    EXPECT_EQ(summary["scenes"]["B"]["frames"], 2 + 2) << summary.dump();
+    EXPECT_EQ(summary["scenes"]["B"]["frames"], 2 + 1 + 2) << summary.dump();
     EXPECT_FALSE(summary["scenes"].contains("")) << summary.dump();
     for (const char* scene : {"A", "B"})
         for (const char* figure : {"medianMicros", "meanMicros", "p90Micros"})
