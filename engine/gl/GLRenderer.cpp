@@ -66,8 +66,9 @@ constexpr size_t kOccluderBudget = 8192;
 constexpr size_t kMaxParts = 16;
 constexpr float kPartedExtent = 2.5f; // units: smaller meshes stay whole
 
-// Shared by GL 3.3 core and GLES 3.0: only the first line differs.
-// The shadow maps and the lit pass use this same vertex shader.
+// Shared by GL 3.3 core and GLES 3.0: only the first line differs (and a
+// variant's defines after it). The shadow maps and the lit pass use this
+// same vertex shader.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
