@@ -20,7 +20,8 @@
 namespace App {
 
 int RunHeadless(const Options& options) {
-    if (!options.scenario.empty() && !options.frameTimes.empty()) {
+    if (!options.scenario.empty()) {
+        if (options.frameTimes.empty()) return Engine::Scenario::RunFile(options.scenario, options.trace);
         Engine::Scenario::FrameTimes times;
         Engine::Scenario::PlayOptions play;
         play.driver = times.Driver();
@@ -33,7 +34,6 @@ int RunHeadless(const Options& options) {
         }
         return code;
     }
-    if (!options.scenario.empty()) return Engine::Scenario::RunFile(options.scenario, options.trace);
 
     std::unique_ptr<Engine::Scenario::TraceWriter> trace;
     if (!options.trace.empty()) {

@@ -1029,15 +1029,12 @@ struct GLRenderer::Gpu {
             const MeshBuffers& buffers = BuffersFor(m);
             const Faces faces = FacesOf(*renderer, m);
             for (size_t p = 0; p < buffers.parts.size(); ++p) {
-                const Bounds bounds = buffers.parts.size() == 1 ? whole : buffers.parts[p].bounds.Transformed(renderer->WorldMatrix());
-                if (buffers.parts.size() > 1 && !cone.Intersects(bounds)) continue;
+                Bounds bounds;
+                if (!PartSeen(buffers, p, *renderer, whole, cone, bounds)) continue;
                 // Beyond the light's reach a caster can only shade what it does not light.
                 const float distance = Math::Distance(glm::clamp(lightPosition, bounds.min, bounds.max), lightPosition);
                 if (distance >= range) continue;
-                Draw d{renderer, &m, look, distance, {-1.0f, -1.0f, -1.0f, -1.0f}, faces};
-                d.part = static_cast<uint16_t>(p);
-                d.bounds = bounds;
-                draws.push_back(d);
+                draws.push_back(PartDraw(*renderer, m, look, distance, faces, buffers, p, bounds));
             }
         }
         // Nothing in reach changed at all: no need to work out what is seen.
@@ -1109,6 +1106,26 @@ struct GLRenderer::Gpu {
         }
     }
 
+    // Part `p` of a renderer whose whole bounds `frustum` already keeps: its
+    // world bounds into `bounds`, and whether the frustum keeps it too.
+    static bool PartSeen(const MeshBuffers& buffers, size_t p, const Renderer& renderer, const Bounds& whole,
+                         const Frustum& frustum, Bounds& bounds) {
+        if (buffers.parts.size() == 1) {
+            bounds = whole;
+            return true;
+        }
+        bounds = buffers.parts[p].bounds.Transformed(renderer.WorldMatrix());
+        return frustum.Intersects(bounds);
+    }
+    static Draw PartDraw(const Renderer& renderer, const Mesh& m, const SurfaceLook& look, float distance, Faces faces,
+                         const MeshBuffers& buffers, size_t p, const Bounds& bounds) {
+        Draw d{&renderer, &m, look, distance, {-1.0f, -1.0f, -1.0f, -1.0f}, faces};
+        d.part = static_cast<uint16_t>(p);
+        d.bigFace = buffers.parts.size() > 1;
+        d.bounds = bounds;
+        return d;
+    }
+
     // The view's renderers, each with its distance from the eye and its lights.
     void CollectView(const RenderWorld& scene, const Frustum& frustum, Vector3 eye) {
         draws.clear();
@@ -1122,13 +1139,10 @@ struct GLRenderer::Gpu {
             const SurfaceLook look = renderer->Look();
             const Faces faces = FacesOf(*renderer, m);
             for (size_t p = 0; p < buffers.parts.size(); ++p) {
-                const Bounds bounds = buffers.parts.size() == 1 ? whole : buffers.parts[p].bounds.Transformed(renderer->WorldMatrix());
-                if (buffers.parts.size() > 1 && !frustum.Intersects(bounds)) continue;
-                const Vector3 nearest = glm::clamp(eye, bounds.min, bounds.max);
-                Draw d{renderer, &m, look, Math::Distance(nearest, eye), {}, faces};
-                d.part = static_cast<uint16_t>(p);
-                d.bigFace = buffers.parts.size() > 1;
-                d.bounds = bounds;
+                Bounds bounds;
+                if (!PartSeen(buffers, p, *renderer, whole, frustum, bounds)) continue;
+                const float distance = Math::Distance(glm::clamp(eye, bounds.min, bounds.max), eye);
+                Draw d = PartDraw(*renderer, m, look, distance, faces, buffers, p, bounds);
                 LightsFor(bounds, d.lights);
                 draws.push_back(d);
             }
